@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/ref.h"
+
+namespace convoy {
+
+class AnimationFlags;
+class SceneObject;
+class SoundManager;
+class UiText;
+
+// The one controller of a level screen, on the object named "GameController": win and
+// fail with their progress updates, pause and resume, the back key, the dialogs' buttons,
+// the control schemes, the cash display and the objective text.
+class GameController final : public Component {
+public:
+    Ref<SceneObject> game_win_dialogue;
+    Ref<SceneObject> game_fail_dialogue;
+    Ref<SceneObject> pauseDialogue;
+    Ref<SoundManager> sound_manager;
+    // The canvas flags "isObjectiveDown" and "isObjectiveUp" move the objective panel.
+    Ref<AnimationFlags> canvasAnimator;
+    // The control scheme in force: 0, 1 or 2.
+    int controlNo = 0;
+    std::array<Ref<SceneObject>, 3> controlsArray;
+    Ref<UiText> cashValue;
+    Ref<SceneObject> RateUsDialoge;
+    Ref<UiText> obj_text;
+    // The highest level number the screen's layout holds: after winning it, the next
+    // button returns to the main menu instead of loading an empty level.
+    int last_level = 9;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    void gameWinMessage();
+    void gameFailMessage();
+    void pauseButtonPress();
+    void resumeButton();
+    void menuButton();
+    void restartButton();
+    void LevelCompleteRestartButton();
+    void nextButton();
+    void activeControl(int cNo);
+    void RateusLikeIt();
+    void RateUsNotNow();
+    void okButtonObjectiveDialogue();
+    void objectiveText();
+
+    // True once the level has been won or failed; a second win or fail does nothing.
+    [[nodiscard]] bool level_ended() const { return level_ended_; }
+
+private:
+    void CheckRateUsDialogeActive();
+    void click();
+    bool level_ended_ = false;
+};
+
+// The objective text for a vehicle object's name; null for a name without one.
+[[nodiscard]] const char* objective_text_for(const std::string& vehicle_name);
+
+}  // namespace convoy

@@ -1,0 +1,61 @@
+#include "platform/audio.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/engine.h"
+#include "platform/scene_object.h"
+
+namespace convoy {
+
+void RecordingAudioBackend::play(const AudioSource& source, const AudioClip& clip, bool one_shot) {
+    events_.push_back(
+        {one_shot ? Event::Kind::kOneShot : Event::Kind::kPlay, source.object().name(), clip.name, volume_});
+}
+
+void RecordingAudioBackend::stop(const AudioSource& source) {
+    events_.push_back({Event::Kind::kStop, source.object().name(), "", volume_});
+}
+
+void RecordingAudioBackend::set_master_volume(float volume) {
+    volume_ = volume;
+    events_.push_back({Event::Kind::kVolume, "", "", volume_});
+}
+
+AudioService::AudioService(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {}
+
+void AudioService::set_master_volume(float volume) {
+    master_volume_ = std::clamp(volume, 0.0F, 1.0F);
+    backend_->set_master_volume(master_volume_);
+}
+
+void AudioService::set_backend(std::unique_ptr<AudioBackend> backend) {
+    backend_ = std::move(backend);
+    backend_->set_master_volume(master_volume_);
+}
+
+void AudioSource::play() {
+    playing_ = true;
+    if (clip) {
+        engine().audio().backend().play(*this, *clip, false);
+    }
+}
+
+void AudioSource::stop() {
+    playing_ = false;
+    engine().audio().backend().stop(*this);
+}
+
+void AudioSource::play_one_shot(const AudioClipPtr& one) {
+    if (one) {
+        engine().audio().backend().play(*this, *one, true);
+    }
+}
+
+void AudioSource::on_disable() {
+    if (playing_) {
+        stop();
+    }
+}
+
+}  // namespace convoy

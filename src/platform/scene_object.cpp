@@ -1,0 +1,180 @@
+#include "platform/scene_object.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+
+#include "platform/component.h"
+#include "platform/engine.h"
+
+namespace convoy {
+
+SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::set_layer(int layer) {
+    assert(layer >= 0 && layer < 32 && "layers are 0 to 31");
+    layer_ = std::clamp(layer, 0, 31);
+}
+
+bool SceneObject::active_in_hierarchy() const {
+    for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
+        if (!o->active_self_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SceneObject::set_active(bool active) {
+    if (active_self_ == active) {
+        return;
+    }
+    bool was_active = active_in_hierarchy();
+    active_self_ = active;
+    propagate_activation(was_active);
+}
+
+void SceneObject::propagate_activation(bool was_active) {
+    bool now_active = active_in_hierarchy();
+    if (was_active == now_active) {
+        return;
+    }
+    if (now_active) {
+        engine_->wake_subtree(*this);
+    } else {
+        engine_->disable_subtree(*this);
+    }
+}
+
+SceneObject* SceneObject::child(std::size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+SceneObject* SceneObject::find_child(const std::string& name) const {
+    for (const auto& c : children_) {
+        if (c->name_ == name) {
+            return c.get();
+        }
+    }
+    return nullptr;
+}
+
+SceneObject& SceneObject::create_child(std::string name) {
+    auto owned = std::make_unique<SceneObject>(*engine_, std::move(name));
+    owned->id_ = engine_->next_object_id_++;
+    owned->parent_ = this;
+    children_.push_back(std::move(owned));
+    return *children_.back();
+}
+
+void SceneObject::set_parent(SceneObject* new_parent) {
+    SceneObject* target = new_parent != nullptr ? new_parent : engine_->scene_root_.get();
+    if (target == parent_ || parent_ == nullptr) {
+        return;
+    }
+    for (const SceneObject* o = target; o != nullptr; o = o->parent_) {
+        assert(o != this && "an object cannot become its own descendant");
+        if (o == this) {
+            return;
+        }
+    }
+    glm::vec3 world_pos = position();
+    glm::quat world_rot = rotation();
+    bool was_active = active_in_hierarchy();
+    auto& siblings = parent_->children_;
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    assert(it != siblings.end());
+    std::unique_ptr<SceneObject> self = std::move(*it);
+    siblings.erase(it);
+    parent_ = target;
+    target->children_.push_back(std::move(self));
+    set_position(world_pos);
+    set_rotation(world_rot);
+    propagate_activation(was_active);
+}
+
+glm::mat4 SceneObject::world_matrix() const {
+    glm::mat4 local = glm::translate(glm::mat4(1.0F), local_position_) * glm::toMat4(local_rotation_) *
+                      glm::scale(glm::mat4(1.0F), local_scale_);
+    return parent_ != nullptr ? parent_->world_matrix() * local : local;
+}
+
+glm::vec3 SceneObject::position() const {
+    if (parent_ == nullptr) {
+        return local_position_;
+    }
+    return glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1.0F));
+}
+
+glm::quat SceneObject::rotation() const {
+    return parent_ != nullptr ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
+}
+
+void SceneObject::set_position(glm::vec3 world) {
+    if (parent_ == nullptr) {
+        local_position_ = world;
+        return;
+    }
+    local_position_ = glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(world, 1.0F));
+}
+
+void SceneObject::set_rotation(glm::quat world) {
+    world = glm::normalize(world);
+    local_rotation_ = parent_ != nullptr ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+}
+
+glm::vec3 SceneObject::forward() const {
+    return rotation() * glm::vec3(0.0F, 0.0F, 1.0F);
+}
+
+void SceneObject::rotate_around(glm::vec3 point, glm::vec3 axis, float degrees) {
+    glm::quat turn = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    set_position(point + turn * (position() - point));
+    set_rotation(turn * rotation());
+}
+
+void SceneObject::look_at(glm::vec3 target, glm::vec3 up) {
+    glm::vec3 dir = target - position();
+    if (glm::length(dir) < 1e-6F) {
+        return;
+    }
+    dir = glm::normalize(dir);
+    // quatLookAtLH maps +Z to `dir`, matching forward().
+    if (glm::length(glm::cross(dir, up)) < 1e-6F) {
+        up = glm::vec3(0.0F, 0.0F, 1.0F);
+    }
+    set_rotation(glm::quatLookAtLH(dir, up));
+}
+
+void SceneObject::attach(std::unique_ptr<Component> component) {
+    component->object_ = this;
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    engine_->register_component(ref);
+}
+
+void SceneObject::destroy() {
+    if (!is_container_ && !destroy_requested_) {
+        destroy_requested_ = true;
+        engine_->destroys_pending_ = true;
+    }
+}
+
+void set_active(const Ref<SceneObject>& object, bool active) {
+    if (SceneObject* o = object.get()) {
+        o->set_active(active);
+    }
+}
+
+bool is_shown(const Ref<SceneObject>& object) {
+    SceneObject* o = object.get();
+    return o != nullptr && o->active_in_hierarchy();
+}
+
+}  // namespace convoy

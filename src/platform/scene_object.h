@@ -1,0 +1,157 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/ref.h"
+
+namespace convoy {
+
+class Component;
+class Engine;
+
+// A node of the running scene. The tree owns its children and the object owns its
+// components; everything else refers to objects through Ref. destroy() is deferred to the
+// end of the frame.
+class SceneObject final {
+public:
+    SceneObject(Engine& engine, std::string name);
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    [[nodiscard]] Engine& engine() const { return *engine_; }
+    [[nodiscard]] const LifeToken& life_token() const { return life_; }
+    // Unique for the engine's lifetime; never reused.
+    [[nodiscard]] unsigned long long id() const { return id_; }
+
+    // --- Identity -------------------------------------------------------------------------
+    [[nodiscard]] const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    // "Untagged" unless set.
+    [[nodiscard]] const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    [[nodiscard]] bool compare_tag(const std::string& tag) const { return tag_ == tag; }
+    // Physics layer, 0 to 31.
+    [[nodiscard]] int layer() const { return layer_; }
+    void set_layer(int layer);
+
+    // --- Activation -----------------------------------------------------------------------
+    [[nodiscard]] bool active_self() const { return active_self_; }
+    // True when this object and all its ancestors are active.
+    [[nodiscard]] bool active_in_hierarchy() const;
+    // Shows or hides the object; components below it get on_enable/on_disable (and awake on
+    // their first activation) as their effective state changes.
+    void set_active(bool active);
+
+    // --- Tree -----------------------------------------------------------------------------
+    // The parent object; null for an object at the scene root.
+    [[nodiscard]] SceneObject* parent() const {
+        return parent_ != nullptr && !parent_->is_container_ ? parent_ : nullptr;
+    }
+    [[nodiscard]] std::size_t child_count() const { return children_.size(); }
+    // Child by index, or null when the index is out of range.
+    [[nodiscard]] SceneObject* child(std::size_t index) const;
+    // First direct child with that name, active or not; null when there is none.
+    [[nodiscard]] SceneObject* find_child(const std::string& name) const;
+    // Creates a child at the end of the child list (local transform = identity).
+    SceneObject& create_child(std::string name);
+    // Moves this object under a new parent (null = the scene root), keeping its world pose.
+    void set_parent(SceneObject* new_parent);
+    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
+
+    // --- Transform (positions in world units, rotations as unit quaternions) --------------
+    [[nodiscard]] glm::vec3 local_position() const { return local_position_; }
+    [[nodiscard]] glm::quat local_rotation() const { return local_rotation_; }
+    [[nodiscard]] glm::vec3 local_scale() const { return local_scale_; }
+    void set_local_position(glm::vec3 p) { local_position_ = p; }
+    void set_local_rotation(glm::quat r) { local_rotation_ = glm::normalize(r); }
+    void set_local_scale(glm::vec3 s) { local_scale_ = s; }
+    [[nodiscard]] glm::vec3 position() const;
+    [[nodiscard]] glm::quat rotation() const;
+    void set_position(glm::vec3 world);
+    void set_rotation(glm::quat world);
+    // Direction of the object's local +Z axis in world space.
+    [[nodiscard]] glm::vec3 forward() const;
+    // Turns the object about `axis` (world space) through `point` by `degrees`, moving its
+    // position and its rotation together.
+    void rotate_around(glm::vec3 point, glm::vec3 axis, float degrees);
+    // Turns the object so that its +Z axis points at `target`, with `up` as the up hint.
+    void look_at(glm::vec3 target, glm::vec3 up = {0.0F, 1.0F, 0.0F});
+
+    // --- Components -----------------------------------------------------------------------
+    // Adds a component. Outside a layout build it wakes at once (awake, then on_enable when
+    // the object is active); inside one it wakes when the build ends.
+    template <typename T, typename... Args>
+    T& add_component(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        attach(std::move(owned));
+        return ref;
+    }
+    // First component of type T (including disabled ones); null when there is none.
+    template <typename T>
+    [[nodiscard]] T* get_component() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    // First component of type T on this object or any descendant (active or not).
+    template <typename T>
+    [[nodiscard]] T* get_component_in_children() const {
+        if (auto* t = get_component<T>()) {
+            return t;
+        }
+        for (const auto& child : children_) {
+            if (auto* t = child->get_component_in_children<T>()) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // --- Lifetime -------------------------------------------------------------------------
+    // Requests destruction at the end of the frame (children go with it).
+    void destroy();
+    [[nodiscard]] bool destroy_requested() const { return destroy_requested_; }
+
+private:
+    friend class Engine;
+    void attach(std::unique_ptr<Component> component);
+    void propagate_activation(bool was_active);
+    [[nodiscard]] glm::mat4 world_matrix() const;
+
+    Engine* engine_;
+    LifeToken life_;
+    unsigned long long id_ = 0;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool active_self_ = true;
+    bool destroy_requested_ = false;
+    bool is_container_ = false;  // the engine's scene or persistent root
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    glm::vec3 local_position_{0.0F};
+    glm::quat local_rotation_{1.0F, 0.0F, 0.0F, 0.0F};
+    glm::vec3 local_scale_{1.0F};
+};
+
+// Shows or hides an object held by a ref; does nothing when the ref is empty.
+void set_active(const Ref<SceneObject>& object, bool active);
+// True when the ref holds an object that is active in the hierarchy.
+[[nodiscard]] bool is_shown(const Ref<SceneObject>& object);
+
+}  // namespace convoy

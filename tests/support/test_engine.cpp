@@ -1,0 +1,73 @@
+#include "support/test_engine.h"
+
+#include <cmath>
+#include <utility>
+
+#include "platform/scene_object.h"
+#include "platform/ui_button.h"
+
+namespace convoy::testing {
+
+TestEngine::TestEngine(double fixed_step, std::uint64_t seed) {
+    EngineOptions options;
+    options.fixed_step = fixed_step;
+    options.seed = seed;
+    auto device = std::make_unique<RecordingDevice>();
+    device_ = device.get();
+    options.device = std::move(device);
+    auto audio = std::make_unique<RecordingAudioBackend>();
+    audio_ = audio.get();
+    options.audio = std::move(audio);
+    engine_ = std::make_unique<Engine>(std::move(options));
+    engine_->log().set_sink(log_.sink());
+}
+
+void TestEngine::step_frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        engine_->run_frame();
+    }
+}
+
+void TestEngine::step_seconds(double seconds) {
+    int frames = static_cast<int>(std::lround(seconds / engine_->fixed_step()));
+    step_frames(frames);
+}
+
+bool TestEngine::step_until(const std::function<bool()>& done, double max_seconds) {
+    double end = engine_->time().real_time() + max_seconds;
+    while (!done()) {
+        if (engine_->time().real_time() >= end) {
+            return false;
+        }
+        engine_->run_frame();
+    }
+    return true;
+}
+
+bool TestEngine::press(const std::string& name) {
+    SceneObject* object = engine_->find(name);
+    if (object == nullptr) {
+        return false;
+    }
+    auto* button = object->get_component<UiButton>();
+    if (button == nullptr) {
+        return false;
+    }
+    Ref<UiButton> ref(button);
+    bool pressed = button->press();
+    if (UiButton* still = ref.get()) {
+        still->release();
+    }
+    return pressed;
+}
+
+void TestEngine::back() {
+    engine_->input().queue_key_down(Key::kBack);
+    engine_->run_frame();
+}
+
+int TestEngine::add_screen(const std::string& name, std::function<void(Engine&)> builder) {
+    return engine_->screens().add(name, std::move(builder));
+}
+
+}  // namespace convoy::testing
