@@ -83,6 +83,7 @@ bool fsync_path(const std::filesystem::path& p, int flags) {
 
 FilePreferenceStore::FilePreferenceStore(std::filesystem::path path, DebugLog& log)
     : path_(std::move(path)), log_(&log) {
+    remove_stale_temporaries();
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
         return;  // no file yet: a first run
@@ -183,6 +184,22 @@ bool FilePreferenceStore::write_atomically(const std::filesystem::path& path,
     auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
     fsync_path(dir, O_RDONLY | O_DIRECTORY);
     return true;
+}
+
+}  // namespace convoy
+
+namespace convoy {
+
+void FilePreferenceStore::remove_stale_temporaries() const {
+    // A run killed mid-write leaves its temporary file behind; the real file is intact.
+    std::error_code ec;
+    auto dir = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
+    const std::string prefix = path_.filename().string() + ".tmp-";
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            std::filesystem::remove(entry.path(), ec);
+        }
+    }
 }
 
 }  // namespace convoy

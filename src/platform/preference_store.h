@@ -85,6 +85,7 @@ public:
                                  const std::map<std::string, std::int32_t>& values, std::string& error);
 
 private:
+    void remove_stale_temporaries() const;
     std::filesystem::path path_;
     std::filesystem::path quarantined_;
     DebugLog* log_ = nullptr;

@@ -43,8 +43,8 @@ private:
 };
 
 TEST(Engine, LayoutIsWokenInCreationOrderAndFramesRunInOrder) {
+    std::vector<std::string> j;  // outlives the engine, whose teardown still writes to it
     TestEngine t;
-    std::vector<std::string> j;
     t.add_screen("s", [&](Engine& e) {
         e.create_object("a").add_component<Journal>(j, "a");
         e.create_object("b").add_component<Journal>(j, "b");
@@ -61,6 +61,245 @@ TEST(Engine, LayoutIsWokenInCreationOrderAndFramesRunInOrder) {
     t.step_frames(1);
     EXPECT_EQ(j, (std::vector<std::string>{"a.update", "b.update", "a.seq-step", "b.seq-step", "a.late",
                                            "b.late"}));
+}
+
+}  // namespace
+}  // namespace convoy
+
+namespace convoy {
+namespace {
+
+using testing::TestEngine;
+
+// Counts what the scheduler runs for it.
+class Waiter final : public Component {
+public:
+    int delayed_runs = 0;
+    int scaled_steps = 0;
+    int real_steps = 0;
+    bool sequence_finished = false;
+
+    TimedSequence scaled(double s) {
+        co_await wait_seconds(s);
+        ++scaled_steps;
+        sequence_finished = true;
+    }
+    TimedSequence real(double s) {
+        co_await wait_realtime(s);
+        ++real_steps;
+    }
+    TimedSequence forever() {
+        for (;;) {
+            co_await next_frame();
+            ++scaled_steps;
+        }
+    }
+};
+
+struct Fixture {
+    TestEngine t;
+    Waiter* w = nullptr;
+    SceneObject* object = nullptr;
+    Fixture() {
+        object = &t->create_object("waiter");
+        w = &object->add_component<Waiter>();
+    }
+};
+
+TEST(Engine, TimeScaleZeroFreezesScaledWaitsButNotRealOnes) {
+    Fixture f;
+    f.w->invoke("op", 1.0, [&] { ++f.w->delayed_runs; });
+    f.w->start_sequence(f.w->scaled(1.0));
+    f.w->start_sequence(f.w->real(1.0));
+    f.t->time().set_time_scale(0.0);
+    f.t.step_seconds(5.0);
+    EXPECT_EQ(f.w->delayed_runs, 0);
+    EXPECT_EQ(f.w->scaled_steps, 0);
+    EXPECT_EQ(f.w->real_steps, 1);
+    EXPECT_DOUBLE_EQ(f.t->time().scaled_time(), 0.0);
+
+    f.t->time().set_time_scale(1.0);
+    f.t.step_seconds(0.5);
+    EXPECT_EQ(f.w->delayed_runs, 0);
+    f.t.step_seconds(0.5);
+    EXPECT_EQ(f.w->delayed_runs, 1);
+    EXPECT_EQ(f.w->scaled_steps, 1);
+}
+
+TEST(Engine, ScaledWaitEndsOnTheFrameItsTimeIsReached) {
+    // 6.5 s at 60 frames per second is 390 frames, even though the clock is a float sum.
+    Fixture f;
+    f.w->start_sequence(f.w->scaled(6.5));
+    f.t.step_frames(389);
+    EXPECT_FALSE(f.w->sequence_finished);
+    f.t.step_frames(1);
+    EXPECT_TRUE(f.w->sequence_finished);
+}
+
+TEST(Engine, DelayedCallsAndSequencesEndWithTheirObject) {
+    Fixture f;
+    f.w->invoke("op", 0.5, [&] { ++f.w->delayed_runs; });
+    f.w->start_sequence(f.w->forever());
+    f.t.step_frames(2);
+    int steps = f.w->scaled_steps;
+    EXPECT_GT(steps, 0);
+    Ref<Waiter> ref(f.w);
+    f.object->destroy();
+    // Destruction is deferred to the end of the frame: the object lives through it.
+    EXPECT_TRUE(ref);
+    f.t.step_frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(f.t->scheduler().sequence_count(), 0U);
+    f.t.step_seconds(1.0);
+    EXPECT_EQ(f.t->scheduler().delayed_count(), 0U);
+}
+
+TEST(Engine, DeactivationStopsSequencesButDisablingTheComponentDoesNot) {
+    Fixture f;
+    f.w->start_sequence(f.w->forever());
+    f.w->set_enabled(false);
+    f.t.step_frames(3);
+    EXPECT_EQ(f.w->scaled_steps, 3);
+    f.object->set_active(false);
+    f.object->set_active(true);
+    f.t.step_frames(3);
+    EXPECT_EQ(f.w->scaled_steps, 3);
+    EXPECT_EQ(f.t->scheduler().sequence_count(), 0U);
+}
+
+TEST(Engine, DelayedCallCanBeCancelledByName) {
+    Fixture f;
+    f.w->invoke("a", 0.1, [&] { ++f.w->delayed_runs; });
+    f.w->invoke("b", 0.1, [&] { f.w->delayed_runs += 10; });
+    EXPECT_TRUE(f.w->is_invoking("a"));
+    f.w->cancel_invoke("a");
+    EXPECT_FALSE(f.w->is_invoking("a"));
+    f.t.step_seconds(0.2);
+    EXPECT_EQ(f.w->delayed_runs, 10);
+}
+
+// Notes its hooks on a shared counter so the test can see destroyed components stay quiet.
+class Probe final : public Component {
+public:
+    explicit Probe(int& updates) : updates_(updates) {}
+    void update() override { ++updates_; }
+
+private:
+    int& updates_;
+};
+
+TEST(Engine, ScreenLoadsAreDeferredLastRequestWinsAndBadIndexIsRefused) {
+    TestEngine t;
+    int updates = 0;
+    t.add_screen("zero", [&](Engine& e) { e.create_object("in-zero").add_component<Probe>(updates); });
+    t.add_screen("one", [](Engine& e) { e.create_object("in-one"); });
+    t.add_screen("two", [](Engine& e) { e.create_object("in-two"); });
+    ASSERT_TRUE(t->load_screen_now(0));
+    SceneObject& keeper = t->create_object("keeper");
+    t->survive_loads(keeper);
+    Ref<SceneObject> keep(&keeper);
+
+    EXPECT_TRUE(t->screens().load(1));
+    EXPECT_TRUE(t->screens().load(2));
+    EXPECT_FALSE(t->screens().load(7));
+    EXPECT_TRUE(t.log().contains(
+        "screen load refused: index 7 is not in the screen list (0 to 2); staying on screen 0"));
+    EXPECT_EQ(t->screens().current(), 0);
+    EXPECT_NE(t->find("in-zero"), nullptr);  // still here until the end of the frame
+    t.step_frames(1);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(t->screens().current(), 2);
+    EXPECT_EQ(t->find("in-zero"), nullptr);
+    EXPECT_EQ(t->find("in-one"), nullptr);
+    EXPECT_NE(t->find("in-two"), nullptr);
+    ASSERT_TRUE(keep);
+    EXPECT_TRUE(t->survives_loads(keeper));
+    t.step_frames(1);
+    EXPECT_EQ(updates, 1);
+}
+
+TEST(Engine, FindSeesActiveObjectsOnly) {
+    TestEngine t;
+    SceneObject& parent = t->create_object("parent");
+    SceneObject& child = parent.create_child("child");
+    child.set_tag("Vehicle");
+    child.add_component<Waiter>();
+    EXPECT_EQ(t->find("child"), &child);
+    EXPECT_EQ(t->find_with_tag("Vehicle"), &child);
+    EXPECT_NE(t->find_component<Waiter>(), nullptr);
+    parent.set_active(false);
+    EXPECT_EQ(t->find("child"), nullptr);
+    EXPECT_EQ(t->find_with_tag("Vehicle"), nullptr);
+    EXPECT_EQ(t->find_component<Waiter>(), nullptr);
+    EXPECT_EQ(parent.find_child("child"), &child);  // direct lookups still see it
+}
+
+TEST(Engine, ComponentOnInactiveObjectWakesOnFirstActivation) {
+    std::vector<std::string> j;  // outlives the engine, whose teardown still writes to it
+    TestEngine t;
+    SceneObject& o = t->create_object("late");
+    o.set_active(false);
+    o.add_component<Journal>(j, "late");
+    EXPECT_TRUE(j.empty());
+    t.step_frames(1);
+    EXPECT_TRUE(j.empty());
+    o.set_active(true);
+    EXPECT_EQ(j, (std::vector<std::string>{"late.awake", "late.enable"}));
+    t.step_frames(1);
+    EXPECT_EQ(j.at(2), "late.start");
+}
+
+TEST(Engine, WorldTransformFollowsParent) {
+    TestEngine t;
+    SceneObject& parent = t->create_object("parent");
+    parent.set_position({10.0F, 0.0F, 0.0F});
+    parent.set_rotation(glm::angleAxis(glm::radians(90.0F), glm::vec3(0.0F, 1.0F, 0.0F)));
+    SceneObject& child = parent.create_child("child");
+    child.set_local_position({0.0F, 0.0F, 1.0F});
+    glm::vec3 p = child.position();
+    EXPECT_NEAR(p.x, 11.0F, 1e-5);
+    EXPECT_NEAR(p.z, 0.0F, 1e-5);
+    child.set_position({0.0F, 2.0F, 0.0F});
+    EXPECT_NEAR(child.position().y, 2.0F, 1e-5);
+    EXPECT_NEAR(child.position().x, 0.0F, 1e-5);
+}
+
+TEST(Engine, StagedTriggerEventsReachEnabledComponentsOnly) {
+    std::vector<std::string> j;  // outlives the engine, whose teardown still writes to it
+    TestEngine t;
+    SceneObject& car = t->create_object("car");
+    auto& on = car.add_component<Journal>(j, "on");
+    auto& off = car.add_component<Journal>(j, "off");
+    off.set_enabled(false);
+    SceneObject& zone = t->create_object("zone");
+    j.clear();
+    t->dispatch_trigger_enter(car, zone);
+    EXPECT_EQ(j, (std::vector<std::string>{"on.trigger:zone"}));
+    (void)on;
+}
+
+TEST(Engine, MainThreadQueueRunsPostedWorkAtTheStartOfTheNextFrame) {
+    TestEngine t;
+    int runs = 0;
+    t->main_thread().post([&] { ++runs; });
+    EXPECT_EQ(runs, 0);
+    t.step_frames(1);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(Engine, RandomRangeIsHalfOpenAndSeeded) {
+    RandomSource a(42);
+    RandomSource b(42);
+    bool saw_min = false;
+    for (int i = 0; i < 1000; ++i) {
+        int v = a.range(3, 6);
+        EXPECT_EQ(v, b.range(3, 6));
+        EXPECT_GE(v, 3);
+        EXPECT_LT(v, 6);
+        saw_min = saw_min || v == 3;
+    }
+    EXPECT_TRUE(saw_min);
+    EXPECT_EQ(a.range(4, 4), 4);
 }
 
 }  // namespace

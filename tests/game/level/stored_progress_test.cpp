@@ -1,0 +1,96 @@
+#include "game/level/stored_progress.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/preference_store.h"
+
+namespace convoy {
+namespace {
+
+struct WinCase {
+    bool has_unlock;
+    int levelno, unlocklevelno;
+    int after_levelno, after_unlock;
+};
+
+class WinRule : public ::testing::TestWithParam<WinCase> {};
+
+TEST_P(WinRule, AdvancesTheStoredLevelsAsTheWinTableSays) {
+    const WinCase& c = GetParam();
+    MemoryPreferenceStore store;
+    store.set_int(progress::kLevelNo, c.levelno);
+    if (c.has_unlock) {
+        store.set_int(progress::kUnlockLevelNo, c.unlocklevelno);
+    }
+    store.set_int(progress::kCash, 50);
+    progress::apply_win(store);
+    EXPECT_EQ(store.get_int(progress::kLevelNo), c.after_levelno);
+    EXPECT_EQ(store.get_int(progress::kUnlockLevelNo), c.after_unlock);
+    EXPECT_EQ(store.get_int(progress::kCash), 1050);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WinRule,
+                         ::testing::Values(WinCase{true, 1, 1, 2, 3},   // first win of the game
+                                           WinCase{true, 2, 3, 3, 4},   // the newest open level
+                                           WinCase{true, 1, 4, 2, 4},   // replay of an old level
+                                           WinCase{false, 0, 0, 1, 2},  // nothing stored
+                                           WinCase{true, 9, 11, 10, 11}));
+
+TEST(StoredProgress, ReplayAfterAWinKeepsCashAndOpenSlots) {
+    MemoryPreferenceStore store;
+    store.set_int(progress::kLevelNo, 1);
+    store.set_int(progress::kUnlockLevelNo, 1);
+    progress::apply_win(store);
+    progress::rewind_level_for_replay(store);
+    EXPECT_EQ(store.get_int(progress::kLevelNo), 1);
+    EXPECT_EQ(store.get_int(progress::kUnlockLevelNo), 3);
+    EXPECT_EQ(store.get_int(progress::kCash), 1000);
+}
+
+TEST(StoredProgress, RateUsIsDueAtEverySecondWin) {
+    MemoryPreferenceStore store;
+    std::vector<bool> due;
+    for (int win = 1; win <= 6; ++win) {
+        due.push_back(progress::count_win_for_rate_us(store));
+    }
+    EXPECT_EQ(due, (std::vector<bool>{false, true, false, true, false, true}));
+    EXPECT_EQ(store.get_int(progress::kRateUsCount), 0);
+}
+
+TEST(StoredProgress, PurchaseNeedsCashAtLeastThePrice) {
+    MemoryPreferenceStore store;
+    store.set_int(progress::kCash, 2999);
+    EXPECT_FALSE(progress::purchase_vehicle(store, 3, 3000));
+    EXPECT_EQ(store.get_int(progress::kCash), 2999);
+    EXPECT_FALSE(store.has_key("vehicle3lock"));
+    store.set_int(progress::kCash, 3000);
+    EXPECT_TRUE(progress::purchase_vehicle(store, 3, 3000));
+    EXPECT_EQ(store.get_int(progress::kCash), 0);
+    EXPECT_TRUE(progress::vehicle_owned(store, 3));
+}
+
+TEST(StoredProgress, VehicleAdvanceCyclesZeroToFourAndLeavesOthers) {
+    const std::pair<int, int> cases[] = {{0, 1}, {2, 3}, {4, 0}, {7, 7}};
+    for (auto [before, after] : cases) {
+        MemoryPreferenceStore store;
+        store.set_int(progress::kVehicle, before);
+        progress::advance_vehicle(store);
+        EXPECT_EQ(store.get_int(progress::kVehicle), after) << "from " << before;
+    }
+}
+
+TEST(StoredProgress, LevelSelectionDefaults) {
+    MemoryPreferenceStore store;
+    progress::ensure_unlock_level(store);
+    progress::ensure_level_number(store);
+    EXPECT_EQ(store.get_int(progress::kUnlockLevelNo), 1);
+    EXPECT_EQ(store.get_int(progress::kLevelNo), 1);
+    store.set_int(progress::kUnlockLevelNo, 0);  // present: never reset
+    progress::ensure_unlock_level(store);
+    EXPECT_EQ(store.get_int(progress::kUnlockLevelNo), 0);
+    EXPECT_EQ(progress::vehicle_lock_key(12), "vehicle12lock");
+    EXPECT_EQ(progress::steer_control(store), 1);
+}
+
+}  // namespace
+}  // namespace convoy
