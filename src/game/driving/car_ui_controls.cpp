@@ -1,0 +1,11 @@
+#include "game/driving/car_ui_controls.h"
+
+#include "platform/engine.h"
+
+namespace convoy {
+
+void CarUiControls::restartlevel() {
+    engine().screens().reload();
+}
+
+}  // namespace convoy
