@@ -1,0 +1,54 @@
+#include "platform/ads/ad_surface.h"
+
+#include "platform/ads/admob_sdk.h"
+#include "platform/services.h"
+
+namespace convoy {
+
+AdBannerRect place_banner(const ShownBanner& banner, int screen_width, int screen_height) {
+    AdBannerRect rect{banner.network, banner.format, banner.anchor, 0, 0, banner.width, banner.height};
+    const int column = static_cast<int>(banner.anchor) % 3;  // 0 left, 1 centre, 2 right
+    const int row = static_cast<int>(banner.anchor) / 3;     // 0 top, 1 centre, 2 bottom
+    rect.x = column == 0 ? 0 : column == 1 ? (screen_width - banner.width) / 2 : screen_width - banner.width;
+    rect.y = row == 0 ? 0 : row == 1 ? (screen_height - banner.height) / 2 : screen_height - banner.height;
+    return rect;
+}
+
+namespace {
+
+template <typename Sdk, typename Visit>
+void with(const ServiceRegistry& services, Visit visit) {
+    if (const Sdk* sdk = services.find<Sdk>()) {
+        visit(*sdk);
+    }
+}
+
+template <typename Visit>
+void each_sdk(const ServiceRegistry& services, Visit visit) {
+    with<AdmobSdk>(services, visit);
+}
+
+}  // namespace
+
+std::vector<AdOverlay> visible_overlays(const ServiceRegistry& services) {
+    std::vector<AdOverlay> out;
+    each_sdk(services, [&](const auto& sdk) {
+        for (auto& overlay : sdk.overlays()) {
+            out.push_back(std::move(overlay));
+        }
+    });
+    return out;
+}
+
+std::vector<AdBannerRect> visible_banners(const ServiceRegistry& services, int screen_width,
+                                          int screen_height) {
+    std::vector<AdBannerRect> out;
+    each_sdk(services, [&](const auto& sdk) {
+        for (const auto& banner : sdk.banners()) {
+            out.push_back(place_banner(banner, screen_width, screen_height));
+        }
+    });
+    return out;
+}
+
+}  // namespace convoy

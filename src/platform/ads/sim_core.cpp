@@ -1,0 +1,129 @@
+#include "platform/ads/sim_core.h"
+
+#include <exception>
+
+#include "platform/engine.h"
+
+namespace convoy {
+
+SimCore::SimCore(Engine& engine, std::string network, SimOptions options)
+    : engine_(engine),
+      queue_(engine.main_thread()),
+      network_(std::move(network)),
+      options_(options),
+      random_(options.seed) {}
+
+std::shared_ptr<SimCore> SimCore::create(Engine& engine, std::string network, SimOptions options) {
+    auto core = std::make_shared<SimCore>(engine, std::move(network), options);
+    if (!core->scripted()) {
+        core->start_worker();
+    }
+    return core;
+}
+
+SimCore::~SimCore() {
+    if (worker_.joinable()) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        worker_.join();
+    }
+}
+
+double SimCore::now() const {
+    return engine_.time().real_time();
+}
+
+bool SimCore::draw_fill() {
+    return random_.unit() < options_.behaviour.fill;
+}
+
+std::string SimCore::next_ad_id() {
+    return network_ + "-" + std::to_string(next_ad_++);
+}
+
+std::function<void()> SimCore::guarded(std::function<void()> callback) {
+    return [weak = weak_from_this(), callback = std::move(callback)] {
+        auto core = weak.lock();
+        if (!core) {
+            return;
+        }
+        try {
+            callback();
+        } catch (const std::exception& e) {
+            core->log_line(core->network_ + " SDK: a callback failed: " + e.what());
+        } catch (...) {
+            core->log_line(core->network_ + " SDK: a callback failed with an unknown error");
+        }
+    };
+}
+
+void SimCore::post(std::function<void()> callback) {
+    queue_.post(guarded(std::move(callback)));
+}
+
+void SimCore::deliver(double delay_seconds, std::function<void()> callback) {
+    if (scripted()) {
+        post(std::move(callback));
+        return;
+    }
+    auto work = guarded(std::move(callback));
+    std::lock_guard lock(mutex_);
+    timeline_.emplace(std::make_pair(now() + delay_seconds, order_++), std::move(work));
+}
+
+void SimCore::record(std::string op, std::map<std::string, std::string> args) {
+    calls_.push_back(SdkCall{std::move(op), std::move(args)});
+}
+
+void SimCore::log_line(const std::string& line) {
+    engine_.log().write(line);
+}
+
+void SimCore::start_worker() {
+    worker_ = std::thread([this] { worker_loop(); });
+    queue_.post([weak = weak_from_this()] {
+        if (auto core = weak.lock()) {
+            core->pump();
+        }
+    });
+}
+
+void SimCore::pump() {
+    const double frame_now = now();
+    {
+        std::unique_lock lock(mutex_);
+        if (!timeline_.empty() && timeline_.begin()->first.first <= frame_now) {
+            published_now_ = frame_now;
+            const std::uint64_t wanted = ++generation_;
+            wake_.notify_all();
+            wake_.wait(lock, [&] { return acknowledged_ == wanted; });
+        }
+    }
+    // Posted while the queue drains, so the pump runs again at the next frame's drain.
+    queue_.post([weak = weak_from_this()] {
+        if (auto core = weak.lock()) {
+            core->pump();
+        }
+    });
+}
+
+void SimCore::worker_loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || generation_ != acknowledged_; });
+        if (stop_) {
+            return;
+        }
+        while (!timeline_.empty() && timeline_.begin()->first.first <= published_now_) {
+            auto node = timeline_.extract(timeline_.begin());
+            queue_.post(std::move(node.mapped()));
+        }
+        acknowledged_ = generation_;
+        wake_.notify_all();
+    }
+}
+
+}  // namespace convoy

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/ads/sdk_call.h"
+#include "platform/ads/simulation_config.h"
+#include "platform/random_source.h"
+
+namespace convoy {
+
+class Engine;
+class MainThreadQueue;
+
+// The simulation shared by the five SDKs (internal to src/platform/ads).
+//
+// Outcomes are decided on the main thread when a call is made (the seeded draw happens in
+// call order), so a run is reproducible. Delivery:
+// - Scripted: each callback is posted to the engine's main-thread queue at once and runs
+//   at its next drain.
+// - Realistic: each callback goes into a timeline at a due time on the engine's real-time
+//   clock. The SDK's worker thread owns the timeline. Once per frame, at the queue step, a
+//   pump on the main thread publishes the frame's real time to the worker when something
+//   is due and waits for the worker to acknowledge; the worker then posts every due
+//   callback to the main-thread queue, where it runs at the next drain (the frame after it
+//   fell due). The wall clock is never read: a headless fixed-step run gives the same
+//   callbacks at the same frames on every machine, while the callbacks still travel from
+//   the worker thread through the queue as a phone SDK's do.
+//
+// Callbacks never run after their SDK (this core) is gone, and an exception that escapes
+// one is logged and swallowed.
+class SimCore : public std::enable_shared_from_this<SimCore> {
+public:
+    SimCore(Engine& engine, std::string network, SimOptions options);
+    ~SimCore();
+    SimCore(const SimCore&) = delete;
+    SimCore& operator=(const SimCore&) = delete;
+
+    // Made through this so that the pump can watch the core's lifetime.
+    [[nodiscard]] static std::shared_ptr<SimCore> create(Engine& engine, std::string network,
+                                                         SimOptions options);
+
+    [[nodiscard]] bool scripted() const { return options_.mode == SimMode::kScripted; }
+    [[nodiscard]] const NetworkSimulation& behaviour() const { return options_.behaviour; }
+    [[nodiscard]] const std::string& network() const { return network_; }
+    // Seconds of real time on the engine's clock.
+    [[nodiscard]] double now() const;
+    // Main thread: true when a load fills, drawn from the seeded source with the fill chance.
+    [[nodiscard]] bool draw_fill();
+    // A fresh id for an ad object of this network ("admob-3").
+    [[nodiscard]] std::string next_ad_id();
+
+    // Runs `callback` on the main thread: scripted, at the next drain; realistic, at the
+    // first drain after `delay_seconds` of real time from now (via the worker thread).
+    void deliver(double delay_seconds, std::function<void()> callback);
+    // Runs `callback` at the next drain in either mode.
+    void post(std::function<void()> callback);
+
+    void record(std::string op, std::map<std::string, std::string> args = {});
+    [[nodiscard]] const std::vector<SdkCall>& calls() const { return calls_; }
+    void log_line(const std::string& line);
+
+private:
+    void start_worker();
+    void pump();
+    void worker_loop();
+    [[nodiscard]] std::function<void()> guarded(std::function<void()> callback);
+
+    Engine& engine_;
+    MainThreadQueue& queue_;  // thread-safe; the worker posts here
+    std::string network_;
+    SimOptions options_;
+    RandomSource random_;
+    std::vector<SdkCall> calls_;
+    std::uint64_t next_ad_ = 1;
+
+    // Worker state, guarded by mutex_.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<std::pair<double, std::uint64_t>, std::function<void()>> timeline_;  // (due, order)
+    std::uint64_t order_ = 0;
+    double published_now_ = 0.0;
+    std::uint64_t generation_ = 0;
+    std::uint64_t acknowledged_ = 0;
+    bool stop_ = false;
+    std::thread worker_;
+};
+
+}  // namespace convoy

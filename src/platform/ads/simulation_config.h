@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace convoy {
+
+// How a simulated ad network behaves in realistic mode: one network's entry of the
+// configuration's "simulation" block.
+struct NetworkSimulation {
+    double fill = 0.9;          // chance (0..1) that a load fills
+    double load_seconds = 1.0;  // real seconds from a load (or a start) to its outcome
+    double show_seconds = 5.0;  // real seconds a shown full-screen ad stays on screen
+};
+
+// The "simulation" block: one entry per network.
+struct SimulationConfig {
+    NetworkSimulation admob;
+    NetworkSimulation unity;
+    NetworkSimulation applovin;
+    NetworkSimulation chartboost;
+    NetworkSimulation adcolony;
+};
+
+// Reads the "simulation" block ({"admob": {"fill": 0.8, ...}, ...}). Every key is
+// optional; a missing one keeps its default. Unknown keys, wrong types and values out of
+// range are errors: the result is empty and `error` names the key, e.g.
+// "simulation.unity.fill: must be a number from 0 to 1".
+[[nodiscard]] std::optional<SimulationConfig> parse_simulation_config(const nlohmann::json& block,
+                                                                      std::string& error);
+
+// Scripted: the test decides every outcome and callbacks arrive on the next drain of the
+// main-thread queue. Realistic: outcomes drawn from the seeded source, timed by the
+// NetworkSimulation, delivered from the SDK's worker thread.
+enum class SimMode { kScripted, kRealistic };
+
+// What each simulated SDK is built with.
+struct SimOptions {
+    SimMode mode = SimMode::kScripted;
+    NetworkSimulation behaviour;
+    // Seed of the SDK's own random source (realistic mode). The same seed and the same
+    // calls at the same frames give the same outcomes at the same frames.
+    std::uint64_t seed = 1;
+};
+
+}  // namespace convoy
