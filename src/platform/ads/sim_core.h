@@ -37,6 +37,66 @@ class MainThreadQueue;
 //
 // Callbacks never run after their SDK (this core) is gone, and an exception that escapes
 // one is logged and swallowed.
+// The life of one ad that an SDK tracks by key (a placement, an ad unit, a location): a
+// load waiting for its outcome, a loaded ad, a show waiting to open, an open ad. Serials
+// drop the outcomes of loads and shows that a newer one replaced.
+struct AdSlot {
+    bool load_pending = false;
+    bool loaded = false;
+    bool show_pending = false;
+    bool open = false;
+    bool visible = false;  // banners
+    std::uint64_t load_serial = 0;
+    std::uint64_t show_serial = 0;
+    double opened_at = 0.0;  // real seconds
+
+    // Starts a load; returns its serial.
+    std::uint64_t begin_load() {
+        loaded = false;
+        load_pending = true;
+        return ++load_serial;
+    }
+    // Lands a load outcome; false when the load was replaced.
+    bool end_load(std::uint64_t serial, bool filled) {
+        if (serial != load_serial) {
+            return false;
+        }
+        load_pending = false;
+        loaded = filled;
+        return true;
+    }
+    // Starts the show of a loaded ad (used up by it); 0 when there is nothing to show.
+    std::uint64_t begin_show() {
+        if (!loaded || open || show_pending) {
+            return 0;
+        }
+        loaded = false;
+        show_pending = true;
+        return ++show_serial;
+    }
+    bool end_open(std::uint64_t serial, double now) {
+        if (serial != show_serial || !show_pending) {
+            return false;
+        }
+        show_pending = false;
+        open = true;
+        opened_at = now;
+        return true;
+    }
+    bool end_close(std::uint64_t serial) {
+        if (serial != show_serial || !open) {
+            return false;
+        }
+        open = false;
+        return true;
+    }
+    // Real seconds until an open ad closes by itself.
+    [[nodiscard]] double time_left(double show_seconds, double now) const {
+        const double left = opened_at + show_seconds - now;
+        return left > 0.0 ? left : 0.0;
+    }
+};
+
 class SimCore : public std::enable_shared_from_this<SimCore> {
 public:
     SimCore(Engine& engine, std::string network, SimOptions options);
