@@ -6,6 +6,7 @@ CONVOY_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libfmt-dev libglm-dev libcli11-dev
     libbullet-dev libcurl4-openssl-dev
+    libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev fonts-dejavu-core xvfb xauth
 )
 
 # Installs whatever of CONVOY_PACKAGES (plus any extra names given) is missing, with
