@@ -1,6 +1,7 @@
 #include "platform/ads/ad_surface.h"
 
 #include "platform/ads/admob_sdk.h"
+#include "platform/ads/applovin_sdk.h"
 #include "platform/ads/unity_ads_sdk.h"
 #include "platform/services.h"
 
@@ -28,6 +29,7 @@ template <typename Visit>
 void each_sdk(const ServiceRegistry& services, Visit visit) {
     with<AdmobSdk>(services, visit);
     with<UnityAdsSdk>(services, visit);
+    with<AppLovinSdk>(services, visit);
 }
 
 }  // namespace
