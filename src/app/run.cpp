@@ -9,6 +9,7 @@
 
 #include "ads/mediation/ads_manager.h"
 #include "game/level/stored_progress.h"
+#include "platform/desktop_device.h"
 #include "platform/engine.h"
 
 namespace convoy {
@@ -58,6 +59,7 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         engine.log().set_sink(DebugLog::stream_sink(log_file.file));
     }
     engine.set_preferences(std::make_unique<FilePreferenceStore>(data_dir / "prefs.json", engine.log()));
+    engine.set_device(std::make_unique<DesktopDevice>(engine.log()));
     add_screens(engine);
     engine.load_screen_now(0);
 
