@@ -2,6 +2,7 @@
 
 #include "platform/ads/admob_sdk.h"
 #include "platform/ads/applovin_sdk.h"
+#include "platform/ads/chartboost_sdk.h"
 #include "platform/ads/unity_ads_sdk.h"
 #include "platform/services.h"
 
@@ -30,6 +31,7 @@ void each_sdk(const ServiceRegistry& services, Visit visit) {
     with<AdmobSdk>(services, visit);
     with<UnityAdsSdk>(services, visit);
     with<AppLovinSdk>(services, visit);
+    with<ChartboostSdk>(services, visit);
 }
 
 }  // namespace
