@@ -1,5 +1,6 @@
 #include "platform/ads/ad_surface.h"
 
+#include "platform/ads/adcolony_sdk.h"
 #include "platform/ads/admob_sdk.h"
 #include "platform/ads/applovin_sdk.h"
 #include "platform/ads/chartboost_sdk.h"
@@ -32,6 +33,7 @@ void each_sdk(const ServiceRegistry& services, Visit visit) {
     with<UnityAdsSdk>(services, visit);
     with<AppLovinSdk>(services, visit);
     with<ChartboostSdk>(services, visit);
+    with<AdColonySdk>(services, visit);
 }
 
 }  // namespace
