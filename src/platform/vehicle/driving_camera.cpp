@@ -1,0 +1,11 @@
+#include "platform/vehicle/driving_camera.h"
+
+#include "platform/scene_object.h"
+
+namespace convoy {
+
+void DrivingCamera::set_target(SceneObject* vehicle) {
+    target_ = vehicle;
+}
+
+}  // namespace convoy
