@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/ref.h"
+
+namespace convoy {
+
+class DrivingCamera;
+class SceneObject;
+
+// Before the first frame, activates the level numbered "levelno" (child k of its own
+// object is level k), puts the vehicle numbered "vehicle" on that level's "carPosition"
+// and points the driving camera at the vehicle's second child.
+class LevelManager final : public Component {
+public:
+    // Level objects by level number, used only by activeLevel().
+    std::vector<Ref<SceneObject>> levels;
+    // The vehicles by vehicle index.
+    std::vector<Ref<SceneObject>> activeVehicle;
+    Ref<DrivingCamera> rc_cam;
+
+    void start() override;
+    // Activates levels[active_level] when that index exists; otherwise does nothing.
+    void activeLevel();
+
+private:
+    int active_level = 0;
+    Ref<SceneObject> car_pos_obj;
+};
+
+}  // namespace convoy

@@ -1,0 +1,25 @@
+#include "game/level/level_screen.h"
+
+#include "game/level/game_controller.h"
+#include "platform/engine.h"
+#include "platform/scene_object.h"
+
+namespace convoy {
+
+GameController* find_game_controller(const Engine& engine) {
+    SceneObject* holder = engine.find("GameController");
+    return holder != nullptr ? holder->get_component<GameController>() : nullptr;
+}
+
+void offer_way_back(Engine& engine, const std::string& problem) {
+    GameController* gc = find_game_controller(engine);
+    if (gc != nullptr && gc->level_ended()) {
+        return;
+    }
+    engine.log().write(problem);
+    if (gc != nullptr) {
+        gc->gameFailMessage();
+    }
+}
+
+}  // namespace convoy

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/component.h"
+#include "platform/ref.h"
+#include "platform/timed_sequence.h"
+
+namespace convoy {
+
+class AnimationFlags;
+class SceneObject;
+
+// The level intro, on the driving camera object: the camera starts at the object tagged
+// "startCam" and circles the vehicle at 10 degrees per second; 6.5 s in the objective
+// dialog comes down, and 1.5 s later the camera controller and the driving controls are
+// handed to the player and the game freezes until the objective's OK.
+class rotateCam final : public Component {
+public:
+    // The vehicle to circle: the object tagged "Vehicle", found at start.
+    Ref<SceneObject> targetCar;
+    // The intro's soldiers: the object named "armyMan", found at start.
+    Ref<SceneObject> armyMen;
+    Ref<SceneObject> objectiveDialogue;
+    // The canvas flags "isObjectiveDown" and "isObjectiveUp" move the objective panel.
+    Ref<AnimationFlags> canvasAnimator;
+    // The on-screen driving controls: the object named "controls", found at start.
+    Ref<SceneObject> carControls;
+
+    void start() override;
+    void update() override;
+
+private:
+    void lateStart();
+    TimedSequence camSwitch();
+};
+
+// Degrees the intro camera turns about the vehicle per second of scaled time.
+inline constexpr float kIntroOrbitDegreesPerSecond = 10.0F;
+
+}  // namespace convoy
