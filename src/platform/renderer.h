@@ -8,7 +8,22 @@
 
 namespace convoy {
 
-// Draws the object's mesh with one material colour (RGBA, 0..1).
+// Draws the object's mesh with one material colour (RGBA, 0..1; alpha below 1 blends).
+// Meshes are simple shaded primitives of one unit, shaped by the object's world transform
+// (position, rotation, scale), with the object's +Y up and +Z forward:
+//   "box"       cube of side 1, centred on the object
+//   "cylinder"  radius 0.5, height 1 along Y, centred
+//   "wheel"     radius 0.5, width 1 along X (the axle), centred, with a lighter hub
+//   "plane"     1 x 1 on XZ at y 0, facing up, with a faint 1 m grid (ground)
+//   "road"      like "plane", darker, with dashed centre and edge lines along Z
+//   "water"     like "plane", with moving ripples and a glint
+//   "sphere"    diameter 1, centred
+//   "cone"      radius 0.5 at y -0.5 to a point at y 0.5
+//   "gate"      a glowing arch inside the unit cube: two posts, a top bar and a translucent
+//               panel between them, standing on y -0.5, open along Z
+//   "fire"      flickering glowing flames within the unit cube, standing on y -0.5
+// "gate" and "fire" glow (they are not darkened by the light). An unknown or empty name
+// draws a box.
 class Renderer final : public Component {
 public:
     Renderer() = default;
