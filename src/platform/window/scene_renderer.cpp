@@ -1,0 +1,622 @@
+#include "platform/window/scene_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <vector>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/renderer.h"
+#include "platform/scene_object.h"
+
+namespace convoy {
+
+Camera* active_camera(const Engine& engine) {
+    for (Camera* camera : engine.find_components<Camera>()) {
+        if (camera->is_active_and_enabled()) {
+            return camera;
+        }
+    }
+    return nullptr;
+}
+
+glm::mat4 world_matrix_of(const SceneObject& object) {
+    glm::mat4 m = glm::translate(glm::mat4{1.0F}, object.local_position()) *
+                  glm::toMat4(object.local_rotation()) * glm::scale(glm::mat4{1.0F}, object.local_scale());
+    if (const SceneObject* parent = object.parent()) {
+        return world_matrix_of(*parent) * m;
+    }
+    return m;
+}
+
+ViewSetup view_setup(const Engine& engine, float aspect) {
+    ViewSetup setup;
+    const float safe_aspect = aspect > 0.0F ? aspect : 16.0F / 9.0F;
+    if (Camera* camera = active_camera(engine)) {
+        const SceneObject& o = camera->object();
+        const glm::quat r = o.rotation();
+        setup.eye = o.position();
+        setup.view = glm::lookAtLH(setup.eye, setup.eye + r * glm::vec3{0.0F, 0.0F, 1.0F},
+                                   r * glm::vec3{0.0F, 1.0F, 0.0F});
+        const float fov = std::clamp(camera->field_of_view, 1.0F, 170.0F);
+        const float near_clip = std::max(camera->near_clip, 0.01F);
+        const float far_clip = std::max(camera->far_clip, near_clip * 2.0F);
+        setup.projection = glm::perspectiveLH_NO(glm::radians(fov), safe_aspect, near_clip, far_clip);
+    } else {
+        setup.eye = glm::vec3{0.0F, 12.0F, -20.0F};
+        setup.view = glm::lookAtLH(setup.eye, glm::vec3{0.0F}, glm::vec3{0.0F, 1.0F, 0.0F});
+        setup.projection = glm::perspectiveLH_NO(glm::radians(60.0F), safe_aspect, 0.3F, 1000.0F);
+    }
+    return setup;
+}
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// Surface effects of the object shader (u_pattern).
+enum Pattern : int { kPlain = 0, kGrid = 1, kRoad = 2, kWater = 3, kGatePanel = 4, kFire = 5 };
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    float shade;
+};
+
+class MeshBuilder {
+public:
+    void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, float shade = 1.0F) {
+        glm::vec3 n = glm::cross(b - a, c - a);
+        const float len = glm::length(n);
+        n = len > 0.0F ? n / len : glm::vec3{0.0F, 1.0F, 0.0F};
+        vertices.push_back({a, n, shade});
+        vertices.push_back({b, n, shade});
+        vertices.push_back({c, n, shade});
+    }
+    void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, float shade = 1.0F) {
+        triangle(a, b, c, shade);
+        triangle(a, c, d, shade);
+    }
+    void box(glm::vec3 lo, glm::vec3 hi, float shade = 1.0F) {
+        const glm::vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
+                                {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
+                                {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
+        quad(p[0], p[1], p[2], p[3], shade);
+        quad(p[5], p[4], p[7], p[6], shade);
+        quad(p[4], p[0], p[3], p[7], shade);
+        quad(p[1], p[5], p[6], p[2], shade);
+        quad(p[3], p[2], p[6], p[7], shade);
+        quad(p[4], p[5], p[1], p[0], shade);
+    }
+    // A ring of smooth side faces around Y from y0 to y1 (radius r0 at y0, r1 at y1).
+    void side(float r0, float r1, float y0, float y1, int segments, float shade = 1.0F) {
+        const float slope = (r0 - r1) / std::max(y1 - y0, 1e-4F);
+        for (int i = 0; i < segments; ++i) {
+            const float a0 = 2.0F * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            const float a1 = 2.0F * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+            const glm::vec3 d0{std::cos(a0), 0.0F, std::sin(a0)};
+            const glm::vec3 d1{std::cos(a1), 0.0F, std::sin(a1)};
+            const glm::vec3 n0 = glm::normalize(d0 + glm::vec3{0.0F, slope, 0.0F});
+            const glm::vec3 n1 = glm::normalize(d1 + glm::vec3{0.0F, slope, 0.0F});
+            const glm::vec3 b0 = d0 * r0 + glm::vec3{0.0F, y0, 0.0F};
+            const glm::vec3 b1 = d1 * r0 + glm::vec3{0.0F, y0, 0.0F};
+            const glm::vec3 t0 = d0 * r1 + glm::vec3{0.0F, y1, 0.0F};
+            const glm::vec3 t1 = d1 * r1 + glm::vec3{0.0F, y1, 0.0F};
+            vertices.push_back({b0, n0, shade});
+            vertices.push_back({t0, n0, shade});
+            vertices.push_back({t1, n1, shade});
+            vertices.push_back({b0, n0, shade});
+            vertices.push_back({t1, n1, shade});
+            vertices.push_back({b1, n1, shade});
+        }
+    }
+    // A flat disc (or ring from r_in to r_out) around Y at height y; `shade_of(i)` per segment.
+    template <typename ShadeOf>
+    void disc(float r_in, float r_out, float y, int segments, bool up, ShadeOf shade_of) {
+        const glm::vec3 n{0.0F, up ? 1.0F : -1.0F, 0.0F};
+        for (int i = 0; i < segments; ++i) {
+            const float a0 = 2.0F * kPi * static_cast<float>(i) / static_cast<float>(segments);
+            const float a1 = 2.0F * kPi * static_cast<float>(i + 1) / static_cast<float>(segments);
+            const glm::vec3 d0{std::cos(a0), 0.0F, std::sin(a0)};
+            const glm::vec3 d1{std::cos(a1), 0.0F, std::sin(a1)};
+            const glm::vec3 h{0.0F, y, 0.0F};
+            const float s = shade_of(i);
+            const glm::vec3 q[4] = {h + d0 * r_in, h + d0 * r_out, h + d1 * r_out, h + d1 * r_in};
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+                vertices.push_back({q[k], n, s});
+            }
+        }
+    }
+    void sphere(float radius, int rings, int segments) {
+        for (int r = 0; r < rings; ++r) {
+            const float p0 = kPi * static_cast<float>(r) / static_cast<float>(rings) - kPi / 2.0F;
+            const float p1 = kPi * static_cast<float>(r + 1) / static_cast<float>(rings) - kPi / 2.0F;
+            for (int s = 0; s < segments; ++s) {
+                const float a0 = 2.0F * kPi * static_cast<float>(s) / static_cast<float>(segments);
+                const float a1 = 2.0F * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
+                auto at = [](float p, float a) {
+                    return glm::vec3{std::cos(p) * std::cos(a), std::sin(p), std::cos(p) * std::sin(a)};
+                };
+                const glm::vec3 q[4] = {at(p0, a0), at(p1, a0), at(p1, a1), at(p0, a1)};
+                for (int k : {0, 1, 2, 0, 2, 3}) {
+                    vertices.push_back({q[k] * radius, q[k], 1.0F});
+                }
+            }
+        }
+    }
+    // Turns everything added so far so that the builder's Y axis becomes X.
+    void y_to_x() {
+        for (auto& v : vertices) {
+            v.position = glm::vec3{v.position.y, -v.position.x, v.position.z};
+            v.normal = glm::vec3{v.normal.y, -v.normal.x, v.normal.z};
+        }
+    }
+    std::vector<Vertex> vertices;
+};
+
+enum class MeshId { kBox, kCylinder, kWheel, kPlane, kSphere, kCone, kGateFrame, kGatePanel, kFire };
+
+std::vector<Vertex> build_mesh(MeshId id) {
+    MeshBuilder b;
+    auto flat = [](int) { return 1.0F; };
+    switch (id) {
+        case MeshId::kBox:
+            b.box(glm::vec3{-0.5F}, glm::vec3{0.5F});
+            break;
+        case MeshId::kCylinder:
+            b.side(0.5F, 0.5F, -0.5F, 0.5F, 28);
+            b.disc(0.0F, 0.5F, 0.5F, 28, true, flat);
+            b.disc(0.0F, 0.5F, -0.5F, 28, false, flat);
+            break;
+        case MeshId::kWheel: {
+            // Tread, dark side walls and a lighter hub with spokes, so turning shows.
+            auto hub = [](int i) { return i % 4 < 2 ? 3.2F : 2.0F; };
+            auto wall = [](int) { return 0.7F; };
+            b.side(0.5F, 0.5F, -0.5F, 0.5F, 28);
+            for (bool up : {true, false}) {
+                const float y = up ? 0.5F : -0.5F;
+                b.disc(0.3F, 0.5F, y, 28, up, wall);
+                b.disc(0.0F, 0.3F, y, 28, up, hub);
+            }
+            b.y_to_x();
+            break;
+        }
+        case MeshId::kPlane:
+            b.quad({-0.5F, 0.0F, -0.5F}, {-0.5F, 0.0F, 0.5F}, {0.5F, 0.0F, 0.5F}, {0.5F, 0.0F, -0.5F});
+            break;
+        case MeshId::kSphere:
+            b.sphere(0.5F, 14, 24);
+            break;
+        case MeshId::kCone:
+            b.side(0.5F, 0.0F, -0.5F, 0.5F, 28);
+            b.disc(0.0F, 0.5F, -0.5F, 28, false, flat);
+            break;
+        case MeshId::kGateFrame:
+            b.box({-0.5F, -0.5F, -0.5F}, {-0.42F, 0.5F, 0.5F});
+            b.box({0.42F, -0.5F, -0.5F}, {0.5F, 0.5F, 0.5F});
+            b.box({-0.42F, 0.38F, -0.5F}, {0.42F, 0.5F, 0.5F}, 1.15F);
+            break;
+        case MeshId::kGatePanel:
+            b.quad({-0.42F, -0.5F, 0.0F}, {-0.42F, 0.38F, 0.0F}, {0.42F, 0.38F, 0.0F}, {0.42F, -0.5F, 0.0F});
+            break;
+        case MeshId::kFire:
+            // Crossed flame shapes: wide at the base, to a point at the top.
+            for (int k = 0; k < 3; ++k) {
+                const float a = kPi * static_cast<float>(k) / 3.0F;
+                const glm::vec3 d{std::cos(a), 0.0F, std::sin(a)};
+                const glm::vec3 up{0.0F, 1.0F, 0.0F};
+                const glm::vec3 base{0.0F, -0.5F, 0.0F};
+                b.quad(base - d * 0.45F, base - d * 0.3F + up * 0.55F, base + d * 0.3F + up * 0.55F,
+                       base + d * 0.45F);
+                b.triangle(base - d * 0.3F + up * 0.55F, base + up, base + d * 0.3F + up * 0.55F);
+            }
+            break;
+    }
+    return b.vertices;
+}
+
+struct MeshPart {
+    MeshId mesh;
+    Pattern pattern;
+    float emissive;
+    bool transparent;
+    bool additive;
+};
+
+std::vector<MeshPart> parts_of(const std::string& name) {
+    static const std::map<std::string, std::vector<MeshPart>> kParts{
+        {"box", {{MeshId::kBox, kPlain, 0.0F, false, false}}},
+        {"cylinder", {{MeshId::kCylinder, kPlain, 0.0F, false, false}}},
+        {"wheel", {{MeshId::kWheel, kPlain, 0.0F, false, false}}},
+        {"plane", {{MeshId::kPlane, kGrid, 0.0F, false, false}}},
+        {"road", {{MeshId::kPlane, kRoad, 0.0F, false, false}}},
+        {"water", {{MeshId::kPlane, kWater, 0.0F, false, false}}},
+        {"sphere", {{MeshId::kSphere, kPlain, 0.0F, false, false}}},
+        {"cone", {{MeshId::kCone, kPlain, 0.0F, false, false}}},
+        {"gate",
+         {{MeshId::kGateFrame, kPlain, 0.7F, false, false},
+          {MeshId::kGatePanel, kGatePanel, 1.0F, true, false}}},
+        {"fire", {{MeshId::kFire, kFire, 1.0F, true, true}}},
+    };
+    auto it = kParts.find(name);
+    return it != kParts.end() ? it->second : kParts.at("box");
+}
+
+const char* const kObjectVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in float a_shade;
+uniform mat4 u_model;
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_projection;
+uniform int u_pattern;
+uniform float u_time;
+out vec3 v_world;
+out vec3 v_normal;
+out vec3 v_local;
+out float v_shade;
+void main() {
+    vec3 p = a_position;
+    if (u_pattern == 5) {
+        float h = p.y + 0.5;
+        p.x += sin(u_time * 7.0 + h * 5.0) * 0.07 * h;
+        p.z += cos(u_time * 6.0 + h * 4.0) * 0.07 * h;
+        p.y = -0.5 + h * (0.9 + 0.1 * sin(u_time * 11.0));
+    }
+    vec4 world = u_model * vec4(p, 1.0);
+    v_world = world.xyz;
+    v_normal = u_normal_matrix * a_normal;
+    v_local = a_position;
+    v_shade = a_shade;
+    gl_Position = u_view_projection * world;
+}
+)";
+
+const char* const kObjectFragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec3 v_local;
+in float v_shade;
+uniform vec4 u_color;
+uniform float u_emissive;
+uniform int u_pattern;
+uniform float u_time;
+uniform vec3 u_scale;
+uniform vec3 u_sun;
+uniform vec3 u_eye;
+uniform vec3 u_haze;
+out vec4 frag;
+void main() {
+    vec3 to_eye = normalize(u_eye - v_world);
+    vec3 n = normalize(v_normal);
+    if (dot(n, to_eye) < 0.0) n = -n;
+    vec3 base = u_color.rgb * v_shade;
+    float alpha = u_color.a;
+    float gloss = 0.06;
+    float shininess = 24.0;
+    if (u_pattern == 1) {
+        vec2 g = abs(fract(v_world.xz) - 0.5);
+        vec2 g10 = abs(fract(v_world.xz * 0.1) - 0.5);
+        float line = smoothstep(0.46, 0.5, max(g.x, g.y));
+        float line10 = smoothstep(0.49, 0.5, max(g10.x, g10.y));
+        base *= 1.0 - 0.08 * line - 0.16 * line10;
+    } else if (u_pattern == 2) {
+        float across = abs(v_local.x) * u_scale.x;
+        float half_width = 0.5 * u_scale.x;
+        float along = v_local.z * u_scale.z;
+        float centre = step(across, 0.08) * step(0.5, fract(along * 0.25));
+        float edge = step(half_width - 0.45, across) * step(across, half_width - 0.3);
+        base = mix(base, vec3(0.92, 0.9, 0.78), max(centre, edge));
+    } else if (u_pattern == 3) {
+        float wx = cos(v_world.x * 0.9 + u_time * 1.3) + 0.6 * cos((v_world.x + v_world.z) * 0.5 + u_time);
+        float wz = cos(v_world.z * 1.3 - u_time * 1.7) + 0.6 * cos((v_world.x - v_world.z) * 0.7 - u_time * 0.8);
+        n = normalize(n + vec3(wx, 0.0, wz) * 0.08);
+        base *= 0.9 + 0.06 * (wx + wz);
+        gloss = 0.7;
+        shininess = 80.0;
+    } else if (u_pattern == 4) {
+        float h = clamp(v_local.y + 0.5, 0.0, 1.0);
+        alpha *= (0.22 + 0.1 * sin(u_time * 3.0 + h * 8.0)) * (1.2 - h);
+    } else if (u_pattern == 5) {
+        float h = clamp(v_local.y + 0.5, 0.0, 1.0);
+        float flicker = 0.75 + 0.25 * sin(u_time * 17.0 + v_local.x * 13.0) * sin(u_time * 11.0 + v_local.z * 9.0);
+        base = mix(vec3(1.0, 0.92, 0.45), u_color.rgb, h);
+        alpha *= (1.0 - h) * flicker;
+    }
+    vec3 sun_colour = vec3(1.0, 0.95, 0.85);
+    vec3 ambient = mix(vec3(0.32, 0.29, 0.24), vec3(0.6, 0.7, 0.85), n.y * 0.5 + 0.5);
+    float diffuse = max(dot(n, u_sun), 0.0);
+    vec3 halfway = normalize(u_sun + to_eye);
+    float spec = pow(max(dot(n, halfway), 0.0), shininess) * gloss;
+    vec3 lit = base * (ambient * 0.62 + sun_colour * diffuse * 0.75) + sun_colour * spec;
+    vec3 colour = mix(lit, base * 1.15, u_emissive);
+    float dist = length(u_eye - v_world);
+    float haze = 1.0 - exp(-pow(dist * 0.0045, 1.5));
+    colour = mix(colour, u_haze, clamp(haze, 0.0, 1.0) * (1.0 - 0.5 * u_emissive));
+    frag = vec4(colour, alpha);
+}
+)";
+
+const char* const kSkyVertex = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    v_ndc = p;
+    gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 330 core
+in vec2 v_ndc;
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_eye;
+uniform vec3 u_sun;
+uniform vec3 u_haze;
+out vec4 frag;
+void main() {
+    vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
+    vec3 ray = normalize(far_point.xyz / far_point.w - u_eye);
+    vec3 zenith = vec3(0.28, 0.48, 0.78);
+    vec3 colour = mix(u_haze, zenith, clamp(ray.y * 2.2, 0.0, 1.0));
+    colour = mix(colour, u_haze * 0.85, clamp(-ray.y * 4.0, 0.0, 1.0));
+    float sun = max(dot(ray, u_sun), 0.0);
+    colour += vec3(1.0, 0.9, 0.7) * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.15);
+    frag = vec4(colour, 1.0);
+}
+)";
+
+const glm::vec3 kHaze{0.74F, 0.8F, 0.86F};
+
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        std::array<char, 2048> log{};
+        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        error += log.data();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(const char* vertex, const char* fragment, std::string& error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (vs == 0 || fs == 0) {
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        std::array<char, 2048> log{};
+        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        error += log.data();
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// The normal matrix as the cofactor of the model's 3x3 part: it stays finite for flat
+// (zero) scales, where the inverse transpose does not; the shader normalises the result.
+glm::mat3 normal_matrix(const glm::mat4& model) {
+    const glm::vec3 c0{model[0]};
+    const glm::vec3 c1{model[1]};
+    const glm::vec3 c2{model[2]};
+    return glm::mat3{glm::cross(c1, c2), glm::cross(c2, c0), glm::cross(c0, c1)};
+}
+
+}  // namespace
+
+struct SceneRenderer::Impl {
+    struct GpuMesh {
+        GLuint vao = 0;
+        GLuint vbo = 0;
+        GLsizei count = 0;
+    };
+    struct Uniforms {
+        GLint model = -1, normal_matrix = -1, view_projection = -1, pattern = -1, time = -1, color = -1,
+              emissive = -1, scale = -1, sun = -1, eye = -1, haze = -1;
+    };
+    struct Draw {
+        glm::mat4 model;
+        glm::vec4 color;
+        MeshPart part;
+        float distance;
+    };
+
+    std::string error;
+    GLuint object_program = 0;
+    GLuint sky_program = 0;
+    GLuint sky_vao = 0;
+    Uniforms u;
+    std::map<MeshId, GpuMesh> meshes;
+
+    Impl() {
+        object_program = link(kObjectVertex, kObjectFragment, error);
+        sky_program = link(kSkyVertex, kSkyFragment, error);
+        glGenVertexArrays(1, &sky_vao);
+        if (object_program != 0) {
+            auto loc = [this](const char* name) { return glGetUniformLocation(object_program, name); };
+            u = Uniforms{loc("u_model"),    loc("u_normal_matrix"), loc("u_view_projection"),
+                         loc("u_pattern"),  loc("u_time"),          loc("u_color"),
+                         loc("u_emissive"), loc("u_scale"),         loc("u_sun"),
+                         loc("u_eye"),      loc("u_haze")};
+        }
+        for (MeshId id : {MeshId::kBox, MeshId::kCylinder, MeshId::kWheel, MeshId::kPlane, MeshId::kSphere,
+                          MeshId::kCone, MeshId::kGateFrame, MeshId::kGatePanel, MeshId::kFire}) {
+            meshes[id] = upload(build_mesh(id));
+        }
+    }
+    ~Impl() {
+        for (auto& [id, mesh] : meshes) {
+            glDeleteBuffers(1, &mesh.vbo);
+            glDeleteVertexArrays(1, &mesh.vao);
+        }
+        glDeleteVertexArrays(1, &sky_vao);
+        glDeleteProgram(object_program);
+        glDeleteProgram(sky_program);
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    static GpuMesh upload(const std::vector<Vertex>& vertices) {
+        GpuMesh mesh;
+        mesh.count = static_cast<GLsizei>(vertices.size());
+        glGenVertexArrays(1, &mesh.vao);
+        glGenBuffers(1, &mesh.vbo);
+        glBindVertexArray(mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                     vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));  // NOLINT
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, shade)));  // NOLINT
+        glBindVertexArray(0);
+        return mesh;
+    }
+
+    void draw_one(const Draw& d) {
+        const glm::vec3 scale{glm::length(glm::vec3{d.model[0]}), glm::length(glm::vec3{d.model[1]}),
+                              glm::length(glm::vec3{d.model[2]})};
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(d.model));
+        const glm::mat3 nm = normal_matrix(d.model);
+        glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, glm::value_ptr(nm));
+        glUniform4fv(u.color, 1, glm::value_ptr(d.color));
+        glUniform1f(u.emissive, d.part.emissive);
+        glUniform1i(u.pattern, d.part.pattern);
+        glUniform3fv(u.scale, 1, glm::value_ptr(scale));
+        const GpuMesh& mesh = meshes.at(d.part.mesh);
+        glBindVertexArray(mesh.vao);
+        glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    }
+
+    void draw(const Engine& engine, glm::ivec2 drawable, double seconds) {
+        glViewport(0, 0, drawable.x, drawable.y);
+        glClearColor(kHaze.r, kHaze.g, kHaze.b, 1.0F);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (object_program == 0 || sky_program == 0 || drawable.x <= 0 || drawable.y <= 0) {
+            return;
+        }
+        const ViewSetup setup =
+            view_setup(engine, static_cast<float>(drawable.x) / static_cast<float>(drawable.y));
+        const glm::mat4 view_projection = setup.projection * setup.view;
+        const glm::vec3 sun = glm::normalize(glm::vec3{-0.45F, 0.8F, -0.35F});
+        const auto time = static_cast<float>(std::fmod(seconds, 3600.0));
+
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glUseProgram(sky_program);
+        const glm::mat4 inverse = glm::inverse(view_projection);
+        glUniformMatrix4fv(glGetUniformLocation(sky_program, "u_inverse_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
+        glUniform3fv(glGetUniformLocation(sky_program, "u_eye"), 1, glm::value_ptr(setup.eye));
+        glUniform3fv(glGetUniformLocation(sky_program, "u_sun"), 1, glm::value_ptr(sun));
+        glUniform3fv(glGetUniformLocation(sky_program, "u_haze"), 1, glm::value_ptr(kHaze));
+        glBindVertexArray(sky_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+
+        std::vector<Draw> opaque;
+        std::vector<Draw> blended;
+        for (Renderer* r : engine.find_components<Renderer>()) {
+            if (!r->is_active_and_enabled()) {
+                continue;
+            }
+            const glm::mat4 model = world_matrix_of(r->object());
+            const float distance = glm::length(glm::vec3{model[3]} - setup.eye);
+            for (const MeshPart& part : parts_of(r->mesh)) {
+                Draw d{model, r->material_color, part, distance};
+                (part.transparent || r->material_color.a < 1.0F ? blended : opaque).push_back(d);
+            }
+        }
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glUseProgram(object_program);
+        glUniformMatrix4fv(u.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+        glUniform1f(u.time, time);
+        glUniform3fv(u.sun, 1, glm::value_ptr(sun));
+        glUniform3fv(u.eye, 1, glm::value_ptr(setup.eye));
+        glUniform3fv(u.haze, 1, glm::value_ptr(kHaze));
+        // Ground-level planes share a height with roads and water on them; a small offset
+        // by draw order keeps the later ones on top instead of flickering.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        float offset = 0.0F;
+        for (const Draw& d : opaque) {
+            if (d.part.mesh == MeshId::kPlane) {
+                offset -= 1.0F;
+                glPolygonOffset(offset, offset);
+            } else {
+                glPolygonOffset(0.0F, 0.0F);
+            }
+            draw_one(d);
+        }
+        glPolygonOffset(0.0F, 0.0F);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+
+        // Translucent parts far to near, without writing depth.
+        std::stable_sort(blended.begin(), blended.end(),
+                         [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+        for (const Draw& d : blended) {
+            if (d.part.additive) {
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            } else {
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            draw_one(d);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glBindVertexArray(0);
+        glUseProgram(0);
+    }
+};
+
+SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::~SceneRenderer() = default;
+
+bool SceneRenderer::ready() const {
+    return impl_->object_program != 0 && impl_->sky_program != 0;
+}
+
+const std::string& SceneRenderer::error() const {
+    return impl_->error;
+}
+
+void SceneRenderer::draw(const Engine& engine, glm::ivec2 drawable, double seconds) {
+    impl_->draw(engine, drawable, seconds);
+}
+
+}  // namespace convoy

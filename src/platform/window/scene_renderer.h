@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+
+namespace convoy {
+
+class Camera;
+class Engine;
+class SceneObject;
+
+// The camera the scene is drawn from: the first Camera, in scene order, that is enabled on
+// an active object; null when there is none.
+[[nodiscard]] Camera* active_camera(const Engine& engine);
+
+// The object's world matrix: its own and its ancestors' position, rotation and scale.
+[[nodiscard]] glm::mat4 world_matrix_of(const SceneObject& object);
+
+// The view and projection of the drawn frame (left-handed world: +X right, +Y up, +Z
+// forward): from the active camera, or from a default view of the origin without one.
+struct ViewSetup {
+    glm::mat4 view{1.0F};
+    glm::mat4 projection{1.0F};
+    glm::vec3 eye{0.0F};
+};
+[[nodiscard]] ViewSetup view_setup(const Engine& engine, float aspect);
+
+// Draws the 3D scene (every enabled Renderer on an active object, see renderer.h for the
+// meshes) under a sky, with a sun, sky light and distance haze, into the current OpenGL
+// 3.3 framebuffer. Needs a current context for its whole life.
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // False when the shaders did not build (error() says why); draw() then only clears.
+    [[nodiscard]] bool ready() const;
+    [[nodiscard]] const std::string& error() const;
+
+    // Draws a frame of `drawable` pixels; `seconds` drives the water and fire motion.
+    void draw(const Engine& engine, glm::ivec2 drawable, double seconds);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace convoy

@@ -1,0 +1,188 @@
+#include "platform/window/sdl_audio_backend.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include "platform/debug_log.h"
+#include "platform/scene_object.h"
+#include "platform/window/clip_synth.h"
+
+namespace convoy {
+
+namespace {
+
+constexpr int kSampleRate = 44100;
+constexpr int kSourceChannels = 16;  // reserved: one per playing source
+constexpr int kTotalChannels = 48;   // the rest take one-shots
+
+}  // namespace
+
+struct SdlAudioBackend::Impl {
+    struct Sound {
+        std::vector<Uint8> data;  // in the mixer's format; the chunk points into it
+        Mix_Chunk* chunk = nullptr;
+    };
+
+    DebugLog& log;
+    bool subsystem = false;
+    bool open = false;
+    int frequency = kSampleRate;
+    Uint16 format = AUDIO_S16SYS;
+    int channels = 2;
+    std::map<std::string, Sound> sounds;
+    std::map<unsigned long long, int> source_channel;  // object id -> reserved channel
+    int next_channel = 0;
+    int volume = MIX_MAX_VOLUME;
+
+    explicit Impl(DebugLog& l) : log(l) {}
+
+    bool try_open() {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            return false;
+        }
+        subsystem = true;
+        if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            subsystem = false;
+            return false;
+        }
+        return true;
+    }
+
+    void start() {
+        if (!try_open()) {
+            const std::string first = SDL_GetError();
+            // No sound device (a server, a container): mix into SDL's dummy driver so that
+            // the game runs the same way, only unheard.
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            const bool dummy = try_open();
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+            if (!dummy) {
+                log.write("audio: no sound device and no dummy driver (" + first + "); running silent");
+                return;
+            }
+            log.write("audio: no sound device (" + first + "); mixing into the dummy driver");
+        }
+        open = true;
+        int channel_count = 2;
+        Mix_QuerySpec(&frequency, &format, &channel_count);
+        channels = channel_count;
+        Mix_AllocateChannels(kTotalChannels);
+        Mix_ReserveChannels(kSourceChannels);
+        Mix_MasterVolume(volume);
+    }
+
+    ~Impl() {
+        if (open) {
+            Mix_HaltChannel(-1);
+            for (auto& [name, sound] : sounds) {
+                Mix_FreeChunk(sound.chunk);
+            }
+            Mix_CloseAudio();
+        }
+        if (subsystem) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    Mix_Chunk* chunk_for(const std::string& name) {
+        auto it = sounds.find(name);
+        if (it != sounds.end()) {
+            return it->second.chunk;
+        }
+        std::vector<std::int16_t> mono = synthesize_clip(name, kSampleRate);
+        SDL_AudioCVT cvt;
+        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kSampleRate, format, static_cast<Uint8>(channels),
+                              frequency) < 0) {
+            log.write("audio: cannot convert clip \"" + name + "\": " + SDL_GetError());
+            return nullptr;
+        }
+        const auto bytes = static_cast<int>(mono.size() * sizeof(std::int16_t));
+        Sound sound;
+        sound.data.resize(static_cast<std::size_t>(bytes) * static_cast<std::size_t>(cvt.len_mult));
+        std::memcpy(sound.data.data(), mono.data(), static_cast<std::size_t>(bytes));
+        cvt.buf = sound.data.data();
+        cvt.len = bytes;
+        if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
+            log.write("audio: cannot convert clip \"" + name + "\": " + SDL_GetError());
+            return nullptr;
+        }
+        const auto length = cvt.needed != 0 ? cvt.len_cvt : bytes;
+        sound.data.resize(static_cast<std::size_t>(length));
+        sound.chunk = Mix_QuickLoad_RAW(sound.data.data(), static_cast<Uint32>(sound.data.size()));
+        if (sound.chunk == nullptr) {
+            return nullptr;
+        }
+        Mix_Chunk* chunk = sound.chunk;
+        sounds.emplace(name, std::move(sound));
+        return chunk;
+    }
+
+    int channel_of(unsigned long long source) {
+        auto it = source_channel.find(source);
+        if (it != source_channel.end()) {
+            return it->second;
+        }
+        // Reserved channels are handed out in turn; with more playing sources than
+        // channels the oldest one gives its channel up.
+        const int channel = next_channel;
+        next_channel = (next_channel + 1) % kSourceChannels;
+        std::erase_if(source_channel, [channel](const auto& entry) { return entry.second == channel; });
+        source_channel[source] = channel;
+        return channel;
+    }
+};
+
+SdlAudioBackend::SdlAudioBackend(DebugLog& log) : impl_(std::make_unique<Impl>(log)) {
+    impl_->start();
+}
+
+SdlAudioBackend::~SdlAudioBackend() = default;
+
+bool SdlAudioBackend::mixing() const {
+    return impl_->open;
+}
+
+void SdlAudioBackend::play(const AudioSource& source, const AudioClip& clip, bool one_shot) {
+    if (!impl_->open) {
+        return;
+    }
+    Mix_Chunk* chunk = impl_->chunk_for(clip.name);
+    if (chunk == nullptr) {
+        return;
+    }
+    if (one_shot) {
+        Mix_PlayChannel(-1, chunk, 0);
+        return;
+    }
+    const int channel = impl_->channel_of(source.object().id());
+    Mix_HaltChannel(channel);
+    Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0);
+}
+
+void SdlAudioBackend::stop(const AudioSource& source) {
+    if (!impl_->open) {
+        return;
+    }
+    auto it = impl_->source_channel.find(source.object().id());
+    if (it != impl_->source_channel.end()) {
+        Mix_HaltChannel(it->second);
+        impl_->source_channel.erase(it);
+    }
+}
+
+void SdlAudioBackend::set_master_volume(float volume) {
+    impl_->volume = mixer_volume(volume);
+    if (impl_->open) {
+        Mix_MasterVolume(impl_->volume);
+    }
+}
+
+}  // namespace convoy

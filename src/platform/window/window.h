@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "platform/ui_rect.h"
+
+namespace convoy {
+
+class Engine;
+
+// What a run's scripted hook (tests, replays) can do between frames.
+class WindowControl {
+public:
+    virtual ~WindowControl() = default;
+    // Frames run so far in this window run (0 before the first).
+    [[nodiscard]] virtual std::uint64_t frames_run() const = 0;
+    // The window's size in window pixels (UI coordinates).
+    [[nodiscard]] virtual glm::vec2 window_size() const = 0;
+    // Queues an SDL left mouse button event at `point` (window pixels), handled before the
+    // next frame exactly as a real click would be.
+    virtual void push_mouse_button(bool down, glm::vec2 point) = 0;
+    // Queues an SDL key press of Escape (the back key) for the next frame.
+    virtual void push_escape() = 0;
+    // Where the first active object named `name` with a UiRect is drawn; nullopt when none.
+    [[nodiscard]] virtual std::optional<ScreenRect> ui_rect_of(const std::string& name) const = 0;
+};
+
+struct WindowOptions {
+    std::string title = "Convoy";
+    // Initial size of the window in window pixels; the window can be resized.
+    int width = 1280;
+    int height = 720;
+    // Ends the run after this many frames; 0 runs until the window is closed or the engine
+    // asks to quit.
+    std::uint64_t frames = 0;
+    // When set, the last frame is written there as a PNG.
+    std::string screenshot;
+    // Frame rate cap (frames per second) on top of vsync; 0 for no cap.
+    int max_fps = 60;
+    bool vsync = true;
+    // Plays the engine's audio through SDL_mixer (SdlAudioBackend) for the run.
+    bool sound = true;
+    // Called before each frame's events are read (tests and scripted runs).
+    std::function<void(WindowControl&)> before_frame;
+};
+
+// Runs `engine` in a window until the window is closed, Engine::quit_requested(), or
+// `options.frames` frames have run: each frame reads the SDL events (Escape is the back
+// key, clicks press and release UI buttons, the driving keys and gamepad fill the
+// DrivingInput service), runs Engine::run_frame with the steady clock's step (at most
+// 0.1 s, so a stall does not leap the game ahead), then draws the 3D scene and the UI.
+// Returns 0 after a normal end, 1 when the window or its OpenGL 3.3 context cannot be made
+// or the screenshot cannot be written (each logged in the engine's log with the reason).
+int run_window(Engine& engine, const WindowOptions& options);
+
+}  // namespace convoy

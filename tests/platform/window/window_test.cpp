@@ -1,0 +1,341 @@
+#include "platform/window/window.h"
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/driving_input.h"
+#include "platform/scene_object.h"
+#include "platform/ui_button.h"
+#include "platform/ui_text.h"
+#include "platform/window/png_image.h"
+#include "platform/window/toy_scene.h"
+#include "support/test_engine.h"
+
+// Libraries that SDL and Mesa load at run time stay loaded to the end of the test program,
+// so that LeakSanitizer can name them in its report and lsan_window.supp can match them.
+extern "C" int dlclose(void* /*handle*/) {
+    return 0;
+}
+
+namespace convoy {
+namespace {
+
+using testing::TestEngine;
+
+// The window tests draw for real. Each one runs again in a child process of this test
+// program under Xvfb (xvfb-run, Mesa's software renderer), so that they neither need nor
+// disturb a desktop; the child is marked by this variable. Without xvfb-run they run on
+// $DISPLAY, and without either they are skipped.
+constexpr const char* kChildVariable = "CONVOY_WINDOW_TEST_CHILD";
+
+enum class DisplayPlan { kHere, kRerun, kSkip };
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) {
+        return false;
+    }
+    std::string dirs = path;
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::filesystem::path candidate =
+            std::filesystem::path(dirs.substr(start, end - start)) / program;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+DisplayPlan plan_display() {
+    if (std::getenv(kChildVariable) != nullptr) {
+        return DisplayPlan::kHere;
+    }
+    if (on_path("xvfb-run")) {
+        return DisplayPlan::kRerun;
+    }
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0' ? DisplayPlan::kHere : DisplayPlan::kSkip;
+}
+
+// Runs xvfb-run on this program, filtered to the current test; returns the exit status and
+// fills `output` with what the child printed.
+int run_child(std::string& output) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::array<int, 2> pipe_ends{};
+    if (::pipe(pipe_ends.data()) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::dup2(pipe_ends[1], STDERR_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        ::setenv(kChildVariable, "1", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);  // the dummy driver: no sound card in tests
+        // Under LeakSanitizer, the graphics and bus libraries' own process-long allocations
+        // are not ours to report.
+        const std::string suppressions =
+            "suppressions=" + (std::filesystem::path(__FILE__).parent_path() / "lsan_window.supp").string();
+        ::setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
+        std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", self, filter};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        ::execvp("xvfb-run", argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    output.clear();
+    std::array<char, 4096> buffer{};
+    for (ssize_t n = 0; (n = ::read(pipe_ends[0], buffer.data(), buffer.size())) > 0;) {
+        output.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void rerun_under_xvfb() {
+    std::string output;
+    int status = -1;
+    // xvfb-run -a can lose a race for a display number to a parallel test; try again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        status = run_child(output);
+        if (status == 0 || output.find("Xvfb failed to start") == std::string::npos) {
+            break;
+        }
+    }
+    EXPECT_EQ(status, 0) << "the test under Xvfb failed:\n" << output;
+}
+
+#define CONVOY_DRAW_UNDER_A_DISPLAY()                     \
+    do {                                                  \
+        const DisplayPlan plan = plan_display();          \
+        if (plan == DisplayPlan::kSkip) {                 \
+            GTEST_SKIP() << "no display and no xvfb-run"; \
+        }                                                 \
+        if (plan == DisplayPlan::kRerun) {                \
+            rerun_under_xvfb();                           \
+            return;                                       \
+        }                                                 \
+    } while (false)
+
+std::string temp_png(const std::string& stem) {
+    return ::testing::TempDir() + "/" + stem + "-" + std::to_string(::getpid()) + ".png";
+}
+
+struct Rgb {
+    int r = 0;
+    int g = 0;
+    int b = 0;
+};
+
+Rgb pixel(const RgbImage& image, int x, int y) {
+    const auto i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) *
+        3U;
+    return Rgb{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
+}
+
+// Share of pixels that differ (by more than a little) between two pictures of one size.
+double share_different(const RgbImage& a, const RgbImage& b) {
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
+        int d = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            d += std::abs(static_cast<int>(a.pixels[i + c]) - static_cast<int>(b.pixels[i + c]));
+        }
+        differ += d > 24 ? 1U : 0U;
+    }
+    return static_cast<double>(differ) / static_cast<double>(a.pixels.size() / 3U);
+}
+
+TEST(Window, ToySceneShowsItsObjectsAndUi) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    const std::string empty_path = temp_png("empty");
+    const std::string scene_path = temp_png("toy");
+    {
+        TestEngine empty;
+        WindowOptions options;
+        options.frames = 5;
+        options.screenshot = empty_path;
+        options.max_fps = 0;
+        ASSERT_EQ(run_window(empty.engine(), options), 0) << empty.log().lines().size();
+    }
+    TestEngine t;
+    build_toy_scene(t.engine());
+    WindowOptions options;
+    options.frames = 20;
+    options.screenshot = scene_path;
+    options.max_fps = 0;
+    std::optional<ScreenRect> button;
+    options.before_frame = [&](WindowControl& control) { button = control.ui_rect_of("PlayButton"); };
+    ASSERT_EQ(run_window(t.engine(), options), 0);
+
+    const auto empty = read_png(empty_path);
+    const auto scene = read_png(scene_path);
+    ASSERT_TRUE(empty.has_value());
+    ASSERT_TRUE(scene.has_value());
+    ASSERT_EQ(scene->width, 1280);
+    ASSERT_EQ(scene->height, 720);
+    ASSERT_EQ(empty->width, scene->width);
+
+    // Not a blank frame: many colours, and far from one flat colour.
+    std::set<int> colours;
+    RgbImage flat = *scene;
+    const Rgb corner = pixel(*scene, 0, 0);
+    for (std::size_t i = 0; i + 2 < scene->pixels.size(); i += 3) {
+        colours.insert(scene->pixels[i] << 16 | scene->pixels[i + 1] << 8 | scene->pixels[i + 2]);
+        flat.pixels[i] = static_cast<std::uint8_t>(corner.r);
+        flat.pixels[i + 1] = static_cast<std::uint8_t>(corner.g);
+        flat.pixels[i + 2] = static_cast<std::uint8_t>(corner.b);
+    }
+    EXPECT_GT(colours.size(), 500U);
+    EXPECT_GT(share_different(*scene, flat), 0.5);
+    // The scene's objects cover much of what an empty scene leaves as sky.
+    EXPECT_GT(share_different(*scene, *empty), 0.3);
+
+    // The sky is blue above, the ground green below the horizon on the side of the road.
+    const Rgb sky = pixel(*scene, 900, 100);
+    EXPECT_GT(sky.b, sky.r);
+    const Rgb grass = pixel(*scene, 1200, 400);
+    EXPECT_GT(grass.g, grass.r);
+    EXPECT_GT(grass.g, grass.b);
+    // The orange button sits where its UiRect puts it (bottom centre).
+    ASSERT_TRUE(button.has_value());
+    EXPECT_NEAR(button->min.x, 490.0F, 1.0F);
+    EXPECT_NEAR(button->max.y, 680.0F, 1.0F);
+    const Rgb face =
+        pixel(*scene, static_cast<int>(button->min.x) + 20, static_cast<int>(button->max.y) - 20);
+    EXPECT_GT(face.r, 150);
+    EXPECT_GT(face.r, face.g);
+    EXPECT_GT(face.g, face.b);
+    std::filesystem::remove(empty_path);
+    std::filesystem::remove(scene_path);
+}
+
+TEST(Window, SdlMouseClickPressesOnDownAndReleasesOnUp) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    TestEngine t;
+    build_toy_scene(t.engine());
+    SceneObject* play = t->find("PlayButton");
+    ASSERT_NE(play, nullptr);
+    auto* button = play->get_component<UiButton>();
+    std::vector<std::string> journal;
+    button->bind_pressed([&] { journal.push_back("press@" + std::to_string(t->time().frame())); });
+    button->bind_released([&] { journal.push_back("release@" + std::to_string(t->time().frame())); });
+    float scale_while_held = 0.0F;
+
+    WindowOptions options;
+    options.frames = 14;
+    options.max_fps = 0;
+    options.before_frame = [&](WindowControl& control) {
+        const auto rect = control.ui_rect_of("PlayButton");
+        ASSERT_TRUE(rect.has_value());
+        const glm::vec2 centre = (rect->min + rect->max) * 0.5F;
+        switch (control.frames_run()) {
+            case 2:
+                control.push_mouse_button(true, {5.0F, 5.0F});
+                break;  // nothing there
+            case 3:
+                control.push_mouse_button(false, {5.0F, 5.0F});
+                break;
+            case 4:
+                control.push_mouse_button(true, centre);
+                break;
+            case 6:
+                scale_while_held = play->local_scale().x;
+                break;
+            case 7:
+                control.push_mouse_button(false, centre);
+                break;
+            // Pressed on the button, let go elsewhere: the release still reaches it.
+            case 9:
+                control.push_mouse_button(true, centre);
+                break;
+            case 10:
+                control.push_mouse_button(false, {5.0F, 5.0F});
+                break;
+            default:
+                break;
+        }
+    };
+    ASSERT_EQ(run_window(t.engine(), options), 0);
+    // Clicks are handled between frames, before the frame that follows the event.
+    EXPECT_EQ(journal, (std::vector<std::string>{"press@4", "release@7", "press@9", "release@10"}));
+    EXPECT_FLOAT_EQ(scale_while_held, 0.8F);
+    EXPECT_FLOAT_EQ(play->local_scale().x, 1.0F);
+    EXPECT_EQ(t->find("PressText")->get_component<UiText>()->text, "presses: 2");
+}
+
+// Reads the keys and driving input as the game would, and quits on the back key.
+class BackWatcher final : public Component {
+public:
+    int backs = 0;
+    int stamped_frames = 0;
+    void update() override {
+        if (const auto* input = engine().services().find<DrivingInput>()) {
+            stamped_frames += input->frame == engine().time().frame() ? 1 : 0;
+        }
+        if (engine().input().key_down(Key::kBack)) {
+            ++backs;
+            engine().request_quit();
+        }
+    }
+};
+
+TEST(Window, EscapeIsTheBackKeyAndQuittingEndsTheRun) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    TestEngine t;
+    const std::string shot = temp_png("quit");
+    auto& watcher = t->create_object("Watcher").add_component<BackWatcher>();
+    std::uint64_t frames_seen = 0;
+    WindowOptions options;
+    options.frames = 200;
+    options.max_fps = 0;
+    options.screenshot = shot;
+    options.before_frame = [&](WindowControl& control) {
+        frames_seen = control.frames_run();
+        if (control.frames_run() == 5) {
+            control.push_escape();
+        }
+    };
+    ASSERT_EQ(run_window(t.engine(), options), 0);
+    EXPECT_EQ(watcher.backs, 1);
+    EXPECT_EQ(frames_seen, 5U);  // the frame that saw the key was the last
+    EXPECT_EQ(watcher.stamped_frames, 6);
+    EXPECT_TRUE(read_png(shot).has_value()) << "a run ended by quitting still writes its screenshot";
+    std::filesystem::remove(shot);
+}
+
+TEST(Window, UnwritableScreenshotIsReportedAndLogged) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    TestEngine t;
+    WindowOptions options;
+    options.frames = 2;
+    options.max_fps = 0;
+    options.screenshot = "/nonexistent-dir/shot.png";
+    EXPECT_EQ(run_window(t.engine(), options), 1);
+    EXPECT_TRUE(t.log().contains("window: cannot write the screenshot \"/nonexistent-dir/shot.png\""));
+}
+
+}  // namespace
+}  // namespace convoy
