@@ -1,0 +1,129 @@
+#include "platform/vehicle/computer_driver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "platform/vehicle/waypoint_container.h"
+
+namespace convoy {
+
+namespace {
+
+constexpr float kPi = 3.14159265F;
+// Below this speed (m/s) while pressing on, the vehicle counts as stuck.
+constexpr float kStuckSpeed = 0.5F;
+
+glm::vec3 flat(glm::vec3 v) {
+    return {v.x, 0.0F, v.z};
+}
+
+// Signed angle (radians) from `from` to `to` about the vertical axis, both horizontal;
+// positive turns toward +X, which is the vehicle's right when it faces +Z.
+float heading_angle(glm::vec3 from, glm::vec3 to) {
+    float s = from.z * to.x - from.x * to.z;
+    float c = from.x * to.x + from.z * to.z;
+    return std::atan2(s, c);
+}
+
+}  // namespace
+
+void ComputerDriver::set_waypoints(WaypointContainer* container) {
+    waypoints_ = container;
+    target_ = 0;
+    reached_ = 0;
+    stuck_for_ = 0.0;
+    reverse_left_ = 0.0;
+}
+
+WaypointContainer* ComputerDriver::waypoints() const {
+    return waypoints_.get();
+}
+
+bool ComputerDriver::has_course() const {
+    const WaypointContainer* course = waypoints_.get();
+    return course != nullptr && course->size() > 0;
+}
+
+DrivingInput ComputerDriver::drive(const DriverView& view, double seconds) {
+    DrivingInput in;
+    WaypointContainer* course = waypoints_.get();
+    if (course == nullptr || course->size() == 0) {
+        return in;
+    }
+    const std::size_t n = course->size();
+    target_ %= n;
+    // Several waypoints may lie within reach at once (a tight cluster): pass them all.
+    for (std::size_t guard = 0; guard < n; ++guard) {
+        if (glm::length(flat(course->point(target_) - view.position)) > reach_radius) {
+            break;
+        }
+        target_ = (target_ + 1) % n;
+        ++reached_;
+    }
+
+    const glm::vec3 target = course->point(target_);
+    const glm::vec3 after = course->point(target_ + 1);
+    const glm::vec3 to_target = flat(target - view.position);
+    const float distance = glm::length(to_target);
+    glm::vec3 forward = flat(view.forward);
+    if (glm::length(forward) < 1e-4F) {
+        forward = {0.0F, 0.0F, 1.0F};
+    }
+    forward = glm::normalize(forward);
+    const float error = distance > 1e-4F ? heading_angle(forward, to_target / distance) : 0.0F;
+
+    // Steering: full lock once the error reaches the wheels' lock angle.
+    const float lock = std::max(view.max_steer_degrees, 1.0F) * kPi / 180.0F;
+    const float steer = std::clamp(error / lock, -1.0F, 1.0F);
+
+    // Speed: slow enough at the waypoint for the turn that follows it, slow enough now for
+    // the heading error still to be corrected.
+    const glm::vec3 leg = flat(after - target);
+    float turn = 0.0F;
+    if (distance > 1e-4F && glm::length(leg) > 1e-4F) {
+        turn = std::abs(heading_angle(to_target / distance, glm::normalize(leg)));
+    }
+    const float cruise = std::max(cruise_speed, 0.5F);
+    const float corner = std::clamp(corner_speed, 0.5F, cruise);
+    auto speed_for = [&](float angle) {
+        float k = std::clamp(angle / (kPi * 0.5F), 0.0F, 1.0F);
+        return cruise + (corner - cruise) * k;
+    };
+    const float at_turn = speed_for(turn);
+    const float room = std::max(0.0F, distance - reach_radius);
+    const float approach = std::sqrt(at_turn * at_turn + 2.0F * std::max(planned_deceleration, 0.5F) * room);
+    const float desired = std::min({cruise, approach, speed_for(std::abs(error))});
+
+    const auto dt = static_cast<float>(std::max(seconds, 0.0));
+    if (reverse_left_ > 0.0) {
+        reverse_left_ -= dt;
+        in.brake = 1.0F;  // held at a standstill, brake backs the vehicle off
+        in.steer = reverse_steer_;
+        return in;
+    }
+
+    const float speed = view.forward_speed;
+    if (speed < desired) {
+        in.throttle = std::clamp((desired - speed) * 0.5F + 0.3F, 0.0F, 1.0F);
+    } else if (speed > desired + 1.0F) {
+        in.brake = std::clamp((speed - desired) * 0.3F, 0.0F, 1.0F);
+    }
+    in.steer = steer;
+
+    if (in.throttle > 0.0F && std::abs(speed) < kStuckSpeed) {
+        stuck_for_ += dt;
+        if (stuck_for_ >= stuck_seconds) {
+            stuck_for_ = 0.0;
+            reverse_left_ = reverse_seconds;
+            // Backing off with the wheels turned away points the nose toward the target.
+            reverse_steer_ = steer >= 0.0F ? -1.0F : 1.0F;
+        }
+    } else {
+        stuck_for_ = 0.0;
+    }
+    return in;
+}
+
+}  // namespace convoy

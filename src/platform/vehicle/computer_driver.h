@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+
+#include <glm/vec3.hpp>
+
+#include "platform/component.h"
+#include "platform/driving_input.h"
+#include "platform/ref.h"
+
+namespace convoy {
+
+class WaypointContainer;
+
+// What the computer driver knows of its vehicle in a frame.
+struct DriverView {
+    glm::vec3 position{0.0F};             // world units
+    glm::vec3 forward{0.0F, 0.0F, 1.0F};  // the vehicle's +Z axis, world space
+    float forward_speed = 0.0F;           // m/s along forward; negative when reversing
+    float max_steer_degrees = 30.0F;      // the wheels' angle at full lock
+};
+
+// The computer-driver controller of a vehicle: it drives through the waypoints of its
+// container in order, round and round (the course is closed), producing the same controls
+// a player gives (DrivingInput). It sits on the vehicle object beside the VehicleBody,
+// which asks it for the controls every frame while it is enabled and has waypoints; the
+// player's input is ignored meanwhile.
+//
+// It steers toward the waypoint ahead, slows down before sharp turns so that it can take
+// them, and when it has been stuck (pressing on but not moving) it backs off for a moment
+// with the wheels turned the other way before trying again.
+class ComputerDriver final : public Component {
+public:
+    // Speed on straights, m/s.
+    float cruise_speed = 12.0F;
+    // Speed for a turn of 90 degrees or more at a waypoint, m/s.
+    float corner_speed = 5.0F;
+    // A waypoint counts as reached within this horizontal distance, world units.
+    float reach_radius = 5.0F;
+    // Deceleration planned for when slowing down before a turn, m/s^2.
+    float planned_deceleration = 4.0F;
+    // Seconds of pressing on below 0.5 m/s before it backs off, and seconds of backing off.
+    float stuck_seconds = 1.5F;
+    float reverse_seconds = 1.5F;
+
+    // The course to follow (null: none); the next waypoint becomes the first one.
+    void set_waypoints(WaypointContainer* container);
+    // The course followed; null when none is set or its object was destroyed.
+    [[nodiscard]] WaypointContainer* waypoints() const;
+    // True with a course of at least one waypoint.
+    [[nodiscard]] bool has_course() const;
+    // Index of the waypoint being driven to.
+    [[nodiscard]] std::size_t target_index() const { return target_; }
+    // Waypoints reached since the course was set.
+    [[nodiscard]] int waypoints_reached() const { return reached_; }
+    // True while it is backing off after being stuck.
+    [[nodiscard]] bool recovering() const { return reverse_left_ > 0.0; }
+
+    // The controls for a frame of `seconds` of scaled time; advances to the next waypoint
+    // when the current one is reached. Released controls without a course.
+    [[nodiscard]] DrivingInput drive(const DriverView& view, double seconds);
+
+private:
+    Ref<WaypointContainer> waypoints_;
+    std::size_t target_ = 0;
+    int reached_ = 0;
+    double stuck_for_ = 0.0;
+    double reverse_left_ = 0.0;
+    float reverse_steer_ = 0.0F;
+};
+
+}  // namespace convoy

@@ -1,0 +1,130 @@
+#include "platform/vehicle/computer_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/scene_object.h"
+#include "platform/vehicle/waypoint_container.h"
+#include "support/test_engine.h"
+
+namespace convoy {
+namespace {
+
+using testing::TestEngine;
+
+// A container with waypoints at `points`, and a driver object.
+struct Course {
+    TestEngine t;
+    WaypointContainer* container = nullptr;
+    ComputerDriver* driver = nullptr;
+    explicit Course(const std::vector<glm::vec3>& points) {
+        SceneObject& c = t->create_object("Waypoints Container");
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            c.create_child("wp" + std::to_string(i)).set_position(points[i]);
+        }
+        container = &c.add_component<WaypointContainer>();
+        driver = &t->create_object("car").add_component<ComputerDriver>();
+        driver->set_waypoints(container);
+    }
+};
+
+TEST(WaypointContainer, ChildrenInOrderAreTheWaypoints) {
+    Course c({{0, 0, 10}, {10, 0, 10}, {10, 0, 0}});
+    ASSERT_EQ(c.container->size(), 3U);
+    EXPECT_EQ(c.container->point(1), glm::vec3(10, 0, 10));
+    EXPECT_EQ(c.container->point(4), glm::vec3(10, 0, 10));  // the course is closed
+    EXPECT_EQ(c.container->nearest({9, 0, 1}), 2U);
+    EXPECT_EQ(c.container->points().size(), 3U);
+}
+
+TEST(ComputerDriver, HandsOverAndForgetsADestroyedCourse) {
+    Course c({{0, 0, 10}});
+    EXPECT_EQ(c.driver->waypoints(), c.container);
+    EXPECT_TRUE(c.driver->has_course());
+    c.container->object().destroy();
+    c.t.step_frames(1);
+    EXPECT_EQ(c.driver->waypoints(), nullptr);
+    DrivingInput in = c.driver->drive(DriverView{}, 1.0 / 60.0);
+    EXPECT_EQ(in.throttle, 0.0F);
+    EXPECT_EQ(in.steer, 0.0F);
+}
+
+// Steering goes toward the waypoint: +X is the vehicle's right when it faces +Z.
+struct SteerCase {
+    glm::vec3 waypoint;
+    glm::vec3 forward;
+    float expected_sign;
+};
+
+class ComputerDriverSteer : public ::testing::TestWithParam<SteerCase> {};
+
+TEST_P(ComputerDriverSteer, TurnsTowardTheWaypoint) {
+    const SteerCase& sc = GetParam();
+    Course c({sc.waypoint, sc.waypoint + glm::vec3(0, 0, 50)});
+    DriverView view;
+    view.forward = sc.forward;
+    DrivingInput in = c.driver->drive(view, 1.0 / 60.0);
+    if (sc.expected_sign == 0.0F) {
+        EXPECT_NEAR(in.steer, 0.0F, 1e-4F);
+    } else {
+        EXPECT_GT(in.steer * sc.expected_sign, 0.1F);
+    }
+    EXPECT_GT(in.throttle, 0.0F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headings, ComputerDriverSteer,
+                         ::testing::Values(SteerCase{{0, 0, 30}, {0, 0, 1}, 0.0F},
+                                           SteerCase{{20, 0, 30}, {0, 0, 1}, 1.0F},
+                                           SteerCase{{-20, 0, 30}, {0, 0, 1}, -1.0F},
+                                           SteerCase{{30, 0, 0}, {0, 0, -1}, -1.0F},
+                                           SteerCase{{0, 0, 30}, {1, 0, 0}, -1.0F}));
+
+TEST(ComputerDriver, AdvancesPastReachedWaypointsAndLoops) {
+    Course c({{0, 0, 2}, {0, 0, 40}, {40, 0, 40}});
+    DriverView view;  // at the origin: the first waypoint is within reach
+    (void)c.driver->drive(view, 1.0 / 60.0);
+    EXPECT_EQ(c.driver->target_index(), 1U);
+    view.position = {20, 0, 40};  // the second is not within reach yet
+    (void)c.driver->drive(view, 1.0 / 60.0);
+    EXPECT_EQ(c.driver->target_index(), 1U);
+    view.position = {1, 0, 39};
+    (void)c.driver->drive(view, 1.0 / 60.0);
+    view.position = {39, 0, 41};
+    (void)c.driver->drive(view, 1.0 / 60.0);
+    EXPECT_EQ(c.driver->target_index(), 0U);  // past the last one, back to the first
+    EXPECT_EQ(c.driver->waypoints_reached(), 3);
+}
+
+TEST(ComputerDriver, BrakesBeforeASharpTurn) {
+    // Driving at 14 m/s, 15 m before a waypoint where the course turns back.
+    Course c({{0, 0, 20}, {0, 0, -30}});
+    DriverView view;
+    view.forward_speed = 14.0F;
+    DrivingInput in = c.driver->drive(view, 1.0 / 60.0);
+    EXPECT_GT(in.brake, 0.0F);
+    EXPECT_EQ(in.throttle, 0.0F);
+}
+
+TEST(ComputerDriver, BacksOffWhenStuckThenDrivesOnAgain) {
+    Course c({{10, 0, 30}, {10, 0, 80}});
+    c.driver->stuck_seconds = 1.0F;
+    c.driver->reverse_seconds = 0.5F;
+    DriverView view;  // pressing on, not moving
+    const double dt = 0.1;
+    DrivingInput in;
+    for (int i = 0; i < 10; ++i) {
+        in = c.driver->drive(view, dt);
+    }
+    EXPECT_TRUE(c.driver->recovering());
+    in = c.driver->drive(view, dt);
+    EXPECT_EQ(in.brake, 1.0F);
+    EXPECT_EQ(in.throttle, 0.0F);
+    EXPECT_LT(in.steer, 0.0F);  // wheels turned away from the waypoint on the right
+    for (int i = 0; i < 5; ++i) {
+        in = c.driver->drive(view, dt);
+    }
+    EXPECT_FALSE(c.driver->recovering());
+    EXPECT_GT(in.throttle, 0.0F);
+}
+
+}  // namespace
+}  // namespace convoy
