@@ -8,12 +8,14 @@
 #include <string>
 #include <utility>
 
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 
 #include "platform/engine.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/raycast_wheels.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene_object.h"
 
@@ -66,6 +68,43 @@ Collider* collider_of(const btCollisionObjectWrapper* wrap, int index) {
     return static_cast<Collider*>(shape->getUserPointer());
 }
 
+// Wheel rays of a raycast vehicle: they meet solid shapes only (never trigger zones, nor
+// the vehicle's own body), static scenery included.
+class WheelRaycaster final : public btVehicleRaycaster {
+public:
+    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        struct Closest final : btCollisionWorld::ClosestRayResultCallback {
+            Closest(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+                : ClosestRayResultCallback(a, b), self(s) {}
+            const btCollisionObject* self;
+            [[nodiscard]] bool needsCollision(btBroadphaseProxy* proxy) const override {
+                const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (other == self || !other->hasContactResponse()) {
+                    return false;
+                }
+                return ClosestRayResultCallback::needsCollision(proxy);
+            }
+        };
+        Closest hit(from, to, &self_);
+        world_.rayTest(from, to, hit);
+        if (!hit.hasHit() || hit.m_collisionObject == nullptr) {
+            return nullptr;
+        }
+        result.m_hitPointInWorld = hit.m_hitPointWorld;
+        result.m_hitNormalInWorld = hit.m_hitNormalWorld.safeNormalize();
+        result.m_distFraction = hit.m_closestHitFraction;
+        // The vehicle only tests the pointer for null.
+        return const_cast<btCollisionObject*>(
+            hit.m_collisionObject);  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    }
+
+private:
+    btCollisionWorld& world_;
+    const btCollisionObject& self_;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -85,6 +124,10 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btCompoundShape> compound;
         std::unique_ptr<btRigidBody> rigid;
         std::unique_ptr<btCollisionObject> solid;  // static scenery, when there is no body
+        // Wheels on a dynamic body: a raycast vehicle acting on `rigid`.
+        RaycastWheels* wheels = nullptr;
+        std::unique_ptr<WheelRaycaster> raycaster;
+        std::unique_ptr<btRaycastVehicle> vehicle;
         // The pose last written to or read from the object; a different pose means game
         // code moved the object, and the body is teleported.
         glm::vec3 written_position{0.0F};
@@ -179,6 +222,17 @@ struct PhysicsWorld::Impl {
     }
 
     void teardown(ObjectEntry& e) {
+        if (e.vehicle) {
+            world->removeAction(e.vehicle.get());
+            e.vehicle.reset();
+            e.raycaster.reset();
+        }
+        if (e.wheels != nullptr) {
+            e.wheels->in_world_ = false;
+            for (auto& w : e.wheels->states_) {
+                w.contact = false;
+            }
+        }
         if (e.rigid) {
             drop_joints_of(e.rigid.get());
             world->removeRigidBody(e.rigid.get());
@@ -259,6 +313,9 @@ struct PhysicsWorld::Impl {
                 }
             }
             world->addRigidBody(e.rigid.get());
+            if (e.wheels != nullptr && !kinematic) {
+                make_vehicle(e);
+            }
         } else if (e.compound->getNumChildShapes() > 0) {
             e.solid = std::make_unique<btCollisionObject>();
             e.solid->setCollisionShape(e.compound.get());
@@ -272,11 +329,69 @@ struct PhysicsWorld::Impl {
         e.written_rotation = object.rotation();
     }
 
+    void make_vehicle(ObjectEntry& e) {
+        RaycastWheels& wheels = *e.wheels;
+        const WheelTuning& t = wheels.tuning;
+        btRaycastVehicle::btVehicleTuning tuning;
+        tuning.m_suspensionStiffness = t.suspension_stiffness;
+        tuning.m_suspensionCompression = t.damping_compression;
+        tuning.m_suspensionDamping = t.damping_relaxation;
+        tuning.m_maxSuspensionTravelCm = t.max_suspension_travel * 100.0F;
+        tuning.m_frictionSlip = t.friction_slip;
+        tuning.m_maxSuspensionForce = t.max_suspension_force;
+        e.raycaster = std::make_unique<WheelRaycaster>(*world, *e.rigid);
+        e.vehicle = std::make_unique<btRaycastVehicle>(tuning, e.rigid.get(), e.raycaster.get());
+        // The object's axes: +X right, +Y up, +Z forward.
+        e.vehicle->setCoordinateSystem(0, 1, 2);
+        for (const WheelSpec& spec : wheels.wheels) {
+            btWheelInfo& info =
+                e.vehicle->addWheel(to_bt(spec.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                    std::max(spec.suspension_rest_length, 0.0F),
+                                    std::max(spec.radius, kMinExtent), tuning, false);
+            info.m_rollInfluence = t.roll_influence;
+        }
+        // A vehicle left asleep would not answer its controls.
+        e.rigid->setActivationState(DISABLE_DEACTIVATION);
+        world->addAction(e.vehicle.get());
+        wheels.states_.resize(wheels.wheels.size());
+        wheels.in_world_ = true;
+        read_wheels(e);
+    }
+
+    // Controls of every wheel set go to Bullet before a step.
+    void push_wheels() {
+        for (auto& [id, ep] : entries) {
+            ObjectEntry& e = *ep;
+            if (!e.vehicle) {
+                continue;
+            }
+            auto& states = e.wheels->states_;
+            for (int i = 0; i < e.vehicle->getNumWheels(); ++i) {
+                const auto& s = states[static_cast<std::size_t>(i)];
+                e.vehicle->applyEngineForce(s.engine_force, i);
+                // Bullet brakes by impulse per step.
+                e.vehicle->setBrake(static_cast<btScalar>(s.brake * settings.fixed_step), i);
+                e.vehicle->setSteeringValue(s.steering, i);
+            }
+        }
+    }
+
+    static void read_wheels(ObjectEntry& e) {
+        auto& states = e.wheels->states_;
+        for (int i = 0; i < e.vehicle->getNumWheels(); ++i) {
+            const btWheelInfo& info = e.vehicle->getWheelInfo(i);
+            auto& s = states[static_cast<std::size_t>(i)];
+            s.contact = info.m_raycastInfo.m_isInContact;
+            s.position = to_glm(info.m_worldTransform.getOrigin());
+            s.spin = static_cast<float>(info.m_rotation);
+        }
+    }
+
     // Rebuilds the object's Bullet side after a change; drops the entry when nothing of
     // the object is registered any more.
     void rebuild(ObjectEntry& e) {
         teardown(e);
-        if (e.colliders.empty() && e.body == nullptr) {
+        if (e.colliders.empty() && e.body == nullptr && e.wheels == nullptr) {
             entries.erase(e.object->id());
             return;
         }
@@ -388,11 +503,19 @@ struct PhysicsWorld::Impl {
             if (!e.rigid) {
                 continue;
             }
-            velocity_of(*e.body) = to_glm(e.rigid->getLinearVelocity());
+            const btTransform& t = e.rigid->getWorldTransform();
+            if (e.vehicle) {
+                // A raycast vehicle adds its suspension and tyre impulses after the step's
+                // motion (for the next step), so Bullet's velocity is ahead of the motion by
+                // them (at rest: up by gravity x step); the step's own motion is the true one.
+                velocity_of(*e.body) = to_glm((t.getOrigin() - e.before_step.getOrigin()) /
+                                              static_cast<btScalar>(settings.fixed_step));
+            } else {
+                velocity_of(*e.body) = to_glm(e.rigid->getLinearVelocity());
+            }
             if (e.body->is_kinematic()) {
                 continue;
             }
-            const btTransform& t = e.rigid->getWorldTransform();
             e.object->set_position(to_glm(t.getOrigin()));
             e.object->set_rotation(to_glm(t.getRotation()));
             e.written_position = e.object->position();
@@ -744,9 +867,15 @@ struct PhysicsWorld::Impl {
                 e->before_step = e->rigid->getWorldTransform();
             }
         }
+        push_wheels();
         auto dt = static_cast<btScalar>(settings.fixed_step);
         world->stepSimulation(dt, 0, dt);
         ++steps;
+        for (auto& [id, e] : entries) {
+            if (e->vehicle) {
+                read_wheels(*e);
+            }
+        }
         sync_out();
         std::vector<Event> events;
         collect_joint_breaks(events);
@@ -823,6 +952,11 @@ PhysicsWorld& PhysicsWorld::install(Engine& engine, PhysicsSettings settings) {
     for (BreakableJoint* j : engine.find_components<BreakableJoint>()) {
         if (j->is_active_and_enabled()) {
             world.add_joint(*j);
+        }
+    }
+    for (RaycastWheels* w : engine.find_components<RaycastWheels>()) {
+        if (w->is_active_and_enabled()) {
+            world.add_wheels(*w);
         }
     }
     return world;
@@ -975,6 +1109,30 @@ void PhysicsWorld::remove_joint(BreakableJoint& joint) {
         impl_->world->removeConstraint((*it)->constraint.get());
     }
     joints.erase(it);
+}
+
+void PhysicsWorld::add_wheels(RaycastWheels& wheels) {
+    Impl::ObjectEntry& e = impl_->entry_for(wheels.object());
+    if (e.wheels == &wheels) {
+        return;
+    }
+    if (e.wheels != nullptr) {
+        impl_->engine.log().write("physics: object \"" + wheels.object().name() +
+                                  "\" already has RaycastWheels; the second set is ignored");
+        return;
+    }
+    e.wheels = &wheels;
+    impl_->rebuild(e);
+}
+
+void PhysicsWorld::remove_wheels(RaycastWheels& wheels) {
+    Impl::ObjectEntry* e = impl_->entry_of(wheels.object());
+    if (e == nullptr || e->wheels != &wheels) {
+        return;
+    }
+    impl_->teardown(*e);
+    e->wheels = nullptr;
+    impl_->rebuild(*e);
 }
 
 std::uint64_t& PhysicsWorld::serial_of(Collider& collider) {

@@ -11,6 +11,7 @@ namespace convoy {
 class BreakableJoint;
 class Collider;
 class Engine;
+class RaycastWheels;
 class RigidBody;
 
 struct PhysicsSettings {
@@ -27,7 +28,7 @@ struct PhysicsSettings {
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFU;
 
 // The rigid-body world of an engine, an engine service (engine.services()). Colliders,
-// bodies and joints register themselves while they are enabled on active objects.
+// bodies, joints and wheel sets (RaycastWheels) register themselves while they are enabled on active objects.
 //
 // After each fixed step it dispatches, through the engine, to the components of both
 // objects: trigger enter and exit (once per entry and per exit of a collider pair; a
@@ -45,7 +46,8 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // Registers a new world as the engine's physics service, hooks it into the frame
-    // order (physics step) and takes in the colliders, bodies and joints already enabled.
+    // order (physics step) and takes in the colliders, bodies, joints and wheel sets already
+    // enabled.
     static PhysicsWorld& install(Engine& engine, PhysicsSettings settings = {});
 
     // Frame step: runs as many fixed steps as `scaled_seconds` (plus what is left from
@@ -69,6 +71,7 @@ private:
     friend class Collider;
     friend class RigidBody;
     friend class BreakableJoint;
+    friend class RaycastWheels;
     void add_collider(Collider& collider);
     void remove_collider(Collider& collider);
     void add_body(RigidBody& body);
@@ -77,6 +80,8 @@ private:
     void set_body_velocity(RigidBody& body, glm::vec3 velocity);
     void add_joint(BreakableJoint& joint);
     void remove_joint(BreakableJoint& joint);
+    void add_wheels(RaycastWheels& wheels);
+    void remove_wheels(RaycastWheels& wheels);
     void collider_changed(Collider& collider);
     // The components' world-side state, for the implementation.
     static std::uint64_t& serial_of(Collider& collider);
