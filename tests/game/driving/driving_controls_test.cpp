@@ -3,8 +3,11 @@
 #include "game/driving/car_ui_controls.h"
 #include "game/driving/look_at.h"
 #include "game/driving/vehicle_controller.h"
+#include "game/driving/way_point_finder.h"
 #include "game/level/stored_progress.h"
 #include "platform/engine.h"
+#include "platform/vehicle/computer_driver.h"
+#include "platform/vehicle/waypoint_container.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -74,6 +77,35 @@ TEST(LookAt, WithoutACourseItDoesNothing) {
     t.step_seconds(1.0);
     EXPECT_FALSE(arrow.get_component<LookAt>()->target);
     EXPECT_TRUE(t.log().lines().empty());
+}
+
+}  // namespace
+}  // namespace convoy
+
+namespace convoy {
+namespace {
+
+TEST(WayPointFinder, HandsTheWaypointsContainerToTheComputerDriver) {
+    testing::TestEngine t;
+    auto& container = t->create_object("Waypoints Container").add_component<WaypointContainer>();
+    SceneObject& car = t->create_object("car");
+    auto& driver = car.add_component<ComputerDriver>();
+    car.add_component<WayPointFinder>();
+    t.step_frames(1);
+    EXPECT_EQ(driver.waypoints(), &container);
+}
+
+TEST(WayPointFinder, DoesNothingWithoutAContainerOrADriver) {
+    testing::TestEngine t;
+    SceneObject& car = t->create_object("car");
+    auto& driver = car.add_component<ComputerDriver>();
+    car.add_component<WayPointFinder>();
+    t->create_object("Waypoints").add_component<WaypointContainer>();  // wrong name
+    SceneObject& lone = t->create_object("lone");
+    lone.add_component<WayPointFinder>();     // no driver on its object
+    t->create_object("Waypoints Container");  // no container component
+    t.step_frames(1);
+    EXPECT_EQ(driver.waypoints(), nullptr);
 }
 
 }  // namespace
