@@ -1,17 +1,28 @@
 #include "ads/mediation/ads_manager.h"
 
+#include <utility>
+
+#include "ads/mediation/ads_internal.h"
 #include "platform/class_field_reset.h"
 #include "platform/engine.h"
 
 namespace convoy {
 
 Action AdsManager::RewardedVideoComplete;
+std::shared_ptr<AdmobBannerView> AdsManager::admob_BannerView;
+std::shared_ptr<AdmobBannerView> AdsManager::admob_MediumRectBannerView;
+std::shared_ptr<AdmobInterstitial> AdsManager::admob_Interstitial;
+std::shared_ptr<AdmobRewardedAd> AdsManager::admob_RewardAd;
 Ref<AdsManager> AdsManager::Instance;
 Engine* AdsManager::run_ = nullptr;
 
 struct AdsManagerClassFields {
     static void reset(Engine* engine) {
         AdsManager::RewardedVideoComplete.clear();
+        AdsManager::admob_BannerView.reset();
+        AdsManager::admob_MediumRectBannerView.reset();
+        AdsManager::admob_Interstitial.reset();
+        AdsManager::admob_RewardAd.reset();
         AdsManager::Instance = nullptr;
         AdsManager::run_ = engine;
         if (engine != nullptr) {
@@ -25,9 +36,19 @@ const ClassFieldReset kReset{&AdsManagerClassFields::reset};
 }  // namespace
 
 void AdsManager::register_default_template(Engine& engine) {
-    engine.add_template("Adsmanager", [](Engine& e) -> SceneObject& {
+    register_template(engine, nullptr);
+}
+
+void AdsManager::register_template(Engine& engine, std::function<void(AdsManager&)> configure) {
+    engine.add_template("Adsmanager", [configure = std::move(configure)](Engine& e) -> SceneObject& {
+        // The settings must be in place before the ad layer wakes, as with a layout.
+        e.begin_build();
         SceneObject& object = e.create_object("Adsmanager");
-        object.add_component<AdsManager>();
+        AdsManager& ads = object.add_component<AdsManager>();
+        if (configure) {
+            configure(ads);
+        }
+        e.end_build();
         return object;
     });
 }
@@ -48,21 +69,31 @@ AdsManager* AdsManager::instance() {
     return Instance.get();
 }
 
-void AdsManager::debug_log(const char* line) const {
+void AdsManager::set_native_panel(Ref<SceneObject> panel, Ref<UiImage> icon, Ref<UiImage> choices,
+                                  Ref<UiText> headline, Ref<UiText> call_to_action, Ref<UiText> advertiser) {
+    adNativePanel = std::move(panel);
+    adIcon = std::move(icon);
+    adChoices = std::move(choices);
+    adHeadline = std::move(headline);
+    adCallToAction = std::move(call_to_action);
+    adAdvertiser = std::move(advertiser);
+}
+
+void AdsManager::debug_log(const std::string& line) const {
     if (debugLogEnable) {
         engine().log().write(line);
     }
 }
 
-void AdsManager::awake() {
-    debug_log("Adsmanager Awaked");
-    if (Instance.get() == nullptr) {
-        debug_log("instance created in awake");
-        Instance = this;
-        engine().survive_loads(object());
-    } else {
-        object().destroy();
-    }
+void AdsManager::always_log(const std::string& line) const {
+    engine().log().write(line);
+}
+
+AdmobRequest AdsManager::admob_request() const {
+    const bool consent = engine().prefs().get_int(ads_internal::kGdprPolicy) == 1;
+    AdmobRequest request;
+    request.extras.emplace("npa", std::string(consent ? "0" : "1"));
+    return request;
 }
 
 void AdsManager::on_destroy() {
@@ -70,48 +101,5 @@ void AdsManager::on_destroy() {
         Instance = nullptr;
     }
 }
-
-// The mediation operations below are filled in by the ad layer proper; until then they
-// accept every call and do nothing.
-void AdsManager::ShowInterstitial(Ads_Network, Ads_Network, bool) {}
-void AdsManager::AllAdNetworks_InterstitalShow(Ads_Network) {}
-bool AdsManager::CheckRewardedVideoIsAvailable() {
-    return false;
-}
-void AdsManager::ShowRewardedVideo() {}
-void AdsManager::ShowRewardedVideo_ForTesting(Ads_Network) {}
-void AdsManager::ShowBanner() {}
-void AdsManager::HideBanner() {}
-void AdsManager::ShowBanner_ForTestingOnly(Banner_Ads_Networks) {}
-void AdsManager::HideBanner_ForTestingOnly(Banner_Ads_Networks) {}
-void AdsManager::ShowBanner_MediumRect(mRec_Ads_Network) {}
-void AdsManager::HideBanner_MediumRect() {}
-void AdsManager::Show_mRecBanner_ForTestingOnly(mRec_Ads_Network) {}
-void AdsManager::Hide_mRecBanner_ForTestingOnly(mRec_Ads_Network) {}
-void AdsManager::ShowNativeAd_Admob(bool) {}
-void AdsManager::SetGDPRActivation(bool) {}
-void AdsManager::RateUs() {}
-void AdsManager::MoreApps() {}
-void AdsManager::PrivacyPolicy() {}
-void AdsManager::InAppReview() {}
-void AdsManager::UnityAnalytics_levelStart(int) {}
-void AdsManager::UnityAnalytics_levelComplete(int) {}
-void AdsManager::UnityAnalytics_levelFail(int) {}
-void AdsManager::UnityAnalytics_ModeSelect(int) {}
-TimedSequence AdsManager::DestroyAllAds() {
-    co_return;
-}
-void AdsManager::RequestInterstitial_Admob() {}
-void AdsManager::Request_Admob_RewardAdVideo() {}
-void AdsManager::Initialize_Banner_Applovin() {}
-void AdsManager::InitializeMRecAds_Applovin() {}
-void AdsManager::Request_AppLovin_Interstitial() {}
-void AdsManager::Request_Applovin_RewardedVideo() {}
-void AdsManager::Request_UnityBannerAd() {}
-void AdsManager::Request_UnityAd() {}
-void AdsManager::Request_Unity_RewardAd() {}
-void AdsManager::Request_BannerAd_Adcolony() {}
-void AdsManager::Request_Interstitial_Adcolony() {}
-void AdsManager::Request_RewardedAd_Adcolony() {}
 
 }  // namespace convoy

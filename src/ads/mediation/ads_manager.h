@@ -1,8 +1,18 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "platform/action.h"
+#include "platform/ads/adcolony_sdk.h"
+#include "platform/ads/admob_sdk.h"
+#include "platform/ads/applovin_sdk.h"
+#include "platform/ads/unity_ads_sdk.h"
 #include "platform/component.h"
 #include "platform/ref.h"
 #include "platform/timed_sequence.h"
@@ -10,6 +20,10 @@
 namespace convoy {
 
 class Engine;
+class SceneObject;
+class UiImage;
+class UiText;
+class UnityAdsEventListener;
 
 // Network choices for interstitials and rewarded videos.
 enum class Ads_Network : std::int32_t {
@@ -25,14 +39,32 @@ enum class Banner_Ads_Networks : std::int32_t { none = 0, Admob = 1, Unity = 2, 
 // Network choices for medium-rectangle banners.
 enum class mRec_Ads_Network : std::int32_t { none = 0, Admob = 1, applovin = 2 };
 
+// The always-reachable page requested once at start-up to learn whether the internet can
+// be reached (a connectivity-check endpoint that answers 204 without a body).
+inline constexpr const char* kDefaultProbeUrl = "http://connectivitycheck.gstatic.com/generate_204";
+// Seconds a connectivity probe may take before it counts as failed.
+inline constexpr double kProbeTimeoutSeconds = 5.0;
+
 // The ad layer: one long-lived component on the start-up screen that mediates the five
 // ad networks. Other components reach it only through instance(). The first AdsManager of
 // a run survives every screen load; a later one destroys its own object on creation.
+//
+// The networks' SDKs are engine services (AdmobSdk, UnityAdsSdk, AppLovinSdk, ...); an
+// operation on a network whose SDK is not registered does nothing. The source is split by
+// concern: ads_manager.cpp (access, hooks), ads_startup.cpp, ads_interstitials.cpp,
+// ads_rewarded.cpp, ads_banners.cpp, ads_native.cpp, ads_links_and_analytics.cpp,
+// ads_teardown.cpp, ads_settings.cpp.
 class AdsManager final : public Component {
 public:
     // --- Class-wide fields (reset by every new Engine) -----------------------------------
     // The reward hand-off: raised by the listeners when a network grants a reward.
     static Action RewardedVideoComplete;
+    // The current AdMob ad objects; each AdMob request replaces its object. The ad layer is
+    // their owner; the SDK keeps only weak references (hence shared_ptr).
+    static std::shared_ptr<AdmobBannerView> admob_BannerView;
+    static std::shared_ptr<AdmobBannerView> admob_MediumRectBannerView;
+    static std::shared_ptr<AdmobInterstitial> admob_Interstitial;
+    static std::shared_ptr<AdmobRewardedAd> admob_RewardAd;
 
     // The one ad layer. When there is none it is made from the "Adsmanager" template
     // (which an Engine always has; a layout may replace it) and kept across loads. Writes
@@ -41,13 +73,101 @@ public:
     static AdsManager* instance();
     // Replaces the engine's "Adsmanager" template with a bare ad layer at the defaults.
     static void register_default_template(Engine& engine);
+    // Replaces the "Adsmanager" template with an ad layer that `configure` sets up (the
+    // same settings as the start-up screen's) before it wakes.
+    static void register_template(Engine& engine, std::function<void(AdsManager&)> configure);
 
-    // --- Settings ----------------------------------------------------------------------
+    // --- Settings (defaults as a layout without values leaves them) -----------------------
+    float sceneLoadDelayTime = 3.0F;  // seconds of scaled time from settled consent to the move
+    AdmobAdPosition Admob_BannerPosition = AdmobAdPosition::kTop;
+    UnityBannerPosition unity_BannerPosition = UnityBannerPosition::kTopCenter;
+    AdColonyAdPosition adcolony_BannerPosition = AdColonyAdPosition::kTop;
+    MaxAdPosition applovin_BannerPosition = MaxAdPosition::kTopCenter;
+    AdmobAdPosition Admob_MediumRectBannerPosition = AdmobAdPosition::kBottomLeft;
+    MaxAdPosition applovin_mRecBanner_Position = MaxAdPosition::kCenterLeft;
+    bool Enable_AdmobAdNetwork = true;
+    bool Enable_UnityAdNetwork = true;
+    bool Enable_ApplovinAdNetwork = true;
+    bool Enable_ChartboostAdNetwork = true;
+    bool Enable_AdcolonyAdNetwork = true;
+    bool Enable_AdmobAdNetwork_NativeAd = true;
+    bool EnableAdmob_Banner = true;
+    bool EnableUnity_Banner = true;
+    bool EnableApplovin_Banner = true;
+    bool EnableAdcolony_Banner = true;
+    bool EnableAdmob_MediumRectBanner = true;
+    bool EnableApplovin_mRectBanner = true;
+    bool Enable_AdmobAdNetwork_RewardedVideo = true;
+    bool Enable_UnityAdNetwork_RewardedVideo = true;
+    bool Enable_ApplovinAdNetwork_Rewardedvideo = true;
+    bool Enable_AdcolonyAdNetwork_RewardedVideo = true;  // declared; no operation reads it
+    float loadingAd_DelayTime = 1.0F;  // seconds of real time the splash stays before a show
+    Ref<SceneObject> loadingAd_splash;
+    std::string admob_appId;  // no operation reads it
+    std::string AdmobBanner_Id;
+    std::string Admob_MediumRectBanner_Id;
+    std::string admob_Interstitial_Id;
+    std::string admob_Rewarded_Id;
+    std::string admob_Native_Id;
+    std::string chartboost_Appid;
+    std::string chartboost_App_Signature;  // secret: never logged
+    std::string UnityAd_App_Id;
+    std::string Unity_Banner_PlacementId = "Banner";
+    std::string Unity_Video_PlacementId = "video";
+    std::string Unity_RewardVideo_PlacementId = "rewardedVideo";
+    std::string Adcolony_AppID;
+    std::string Adcolony_Banner_ID;
+    std::string Adcolony_Interstitial_ID;
+    std::string Adcolony_RewardedVideo_ID;
+    std::string applovin_Key;  // secret, from configuration only: never logged
+    std::string applovin_Banner_Id;
+    std::string applovin_mRecBanner_Id;
+    std::string applovin_Interstitial_Id;
+    std::string applovin_RewardedVideo_Id;
+    std::string rateUsLink;
+    std::string moreAppsLink;
+    std::string PrivacyPloicyURL;  // empty unless the configuration gives the document page
+    Ref<SceneObject> GDPRDialoge;
+    bool RewardedVideoActive = false;  // no operation reads it
+    bool TestAdsEnable = false;
     // The ad layer and its listeners log only while this is on (a few lines always).
     bool debugLogEnable = false;
+    Ref<UnityAdsEventListener> unityAdEventListener;
+    // The connectivity probe (configuration key "probe_url"): a plain HTTP GET at start-up.
+    std::string probe_url = kDefaultProbeUrl;
+
+    // The native ad panel and its five parts (private in the system; the layout wires them
+    // here, before the ad layer wakes).
+    void set_native_panel(Ref<SceneObject> panel, Ref<UiImage> icon, Ref<UiImage> choices,
+                          Ref<UiText> headline, Ref<UiText> call_to_action, Ref<UiText> advertiser);
+
+    // --- State (written by the operations and the listeners) ------------------------------
+    bool AdmobBannerLoaded = false;
+    bool UnityBannerLoaded = false;
+    bool ApplovinBannerLoaded = false;
+    bool AdcolonyBannerLoaded = false;
+    bool Applovin_mRecBannerLoaded = false;
+    bool Admob_mRecBannerLoaded = false;
+    AdColonyView adcolony_Banner_adView;      // set by the AdColony listener
+    AdColonyAd adcolony_Interstitial_Ad;      // the last ad received for Adcolony_Interstitial_ID
+    AdColonyAd adcolony_RewardedVideo_Ad;     // the last ad received for Adcolony_RewardedVideo_ID
+    std::shared_ptr<AdmobNativeAd> adNative;  // shared with the loader that delivered it
+    bool nativeLoaded = false;
+    std::shared_ptr<AdmobAdLoader> adLoader;
+    AdColonyAppOptions appOptions;  // built at creation; the consent answer adds to it
+    int temp_SecondPriority = -1;   // -1: the random fallback is spent
+    Ads_Network firstPriorityAd = Ads_Network::none;
+    Ads_Network secondPriorityAd = Ads_Network::none;
+    Ads_Network current_rewardedAd_available = Ads_Network::none;
+
+    // The connectivity check succeeded, so interstitials may use the loading splash.
+    [[nodiscard]] bool splash_allowed() const { return isActive_AdSplash; }
 
     // --- Hooks -------------------------------------------------------------------------
     void awake() override;
+    void on_enable() override;
+    void start() override;
+    void update() override;
     void on_destroy() override;
 
     // --- Public operations -------------------------------------------------------------
@@ -96,10 +216,89 @@ public:
 private:
     friend struct AdsManagerClassFields;
     // Writes `line` to the log when debugLogEnable is on.
-    void debug_log(const char* line) const;
+    void debug_log(const std::string& line) const;
+    // Writes `line` whatever debugLogEnable says.
+    void always_log(const std::string& line) const;
+    // The SDK service of this run, or null when none is registered.
+    template <typename Sdk>
+    [[nodiscard]] Sdk* sdk() const;
+    // The "npa" extra of AdMob requests: "0" only with consent given (stored 1).
+    [[nodiscard]] AdmobRequest admob_request() const;
+
+    // Start-up, consent and connectivity.
+    TimedSequence start_up_sequence();
+    void InitAllAds();
+    void InitializeGoogleMobileAds();
+    void on_admob_started(const AdmobInitStatus& status);
+    void InitApplovin();
+    void InitUnityAd();
+    void ConfigureAds_Adcolony();
+    void Cache_ChartBoostAds();
+    void CreateChartboost();
+    void CheckInterNet_Connectivity();
+    TimedSequence CheckInternetConnection(std::function<void(bool)> action);
+    void SceneLoad();
+
+    // Interstitials.
+    TimedSequence ShowInterstitial_Delay();
+    void dispatch_interstitial(Ads_Network network);
+    void ShowChartBoost_Interstitial();
+    void ShowInterstitial_Admob();
+    void ShowUnityAd_Interstitial();
+    void Show_Interstitial_Adcolony();
+    void ShowAppLovin_Interstitial();
+
+    // Rewarded videos.
+    [[nodiscard]] bool Check_Admob_RewardAd();
+    [[nodiscard]] bool Check_Unity_RewardAd();
+    [[nodiscard]] bool Check_ApplovinRewardedVideo();
+    [[nodiscard]] bool Check_RewardedVideo_Adcolony_Available();
+    void dispatch_rewarded(Ads_Network network);
+    void ShowAdmob_RewardAd();
+    void ShowUnity_RewardAd();
+    void ShowApplovin_RewardedVideo();
+    void Show_RewardedVideo_Adcolony();
+
+    // Banners and medium rectangles.
+    void RequestBanner_Admob();
+    void ShowAdmob_Banner();
+    void HideAdmob_Banner();
+    void Show_Unity_Banner();
+    void Hide_Unity_Banner();
+    void Show_Banner_Applovin();
+    void Hide_Banner_Applovin();
+    void Show_Banner_Adcolony();
+    void Hide_Banner_Adcolony();
+    void Request_MediumRectBanner_Admob();
+    void ShowAdmob_MediumRectBanner();
+    void HideAdmob_MediumRectBanner();
+    void Show_mRecBanner_Applovin();
+    void Hide_mRecBanner_Applovin();
+
+    // Native ad.
+    void RequestNativeAd();
+    [[nodiscard]] AdmobRequest AdRequestBuild() const;
+    void HandleOnUnifiedNativeAdLoaded(const std::shared_ptr<AdmobNativeAd>& ad);
+    void bind_native_ad();
 
     static Ref<AdsManager> Instance;
     static Engine* run_;  // the engine of the current run, for instance()
+
+    bool isActive_AdSplash = false;
+    Ref<SceneObject> adNativePanel;
+    Ref<UiImage> adIcon;
+    Ref<UiImage> adChoices;
+    Ref<UiText> adHeadline;
+    Ref<UiText> adCallToAction;
+    Ref<UiText> adAdvertiser;
 };
+
+// Reads the configuration's "AdsManager" block onto `ads`, field by field, by the fields'
+// names exactly. Returns one message per problem (an unknown key, a wrong type, a value
+// outside its set); an empty list means every key was applied. Values of a key in error
+// are not applied; secrets are never quoted in a message.
+[[nodiscard]] std::vector<std::string> load_settings(AdsManager& ads, const nlohmann::json& block);
+// Reads the configuration's "probe_url" (an http:// or https:// address); a message on error.
+[[nodiscard]] std::vector<std::string> load_probe_url(AdsManager& ads, const nlohmann::json& value);
 
 }  // namespace convoy

@@ -1,0 +1,204 @@
+// Start-up of the ad layer: the single-instance rule, the consent answer, the start of the
+// five networks, the connectivity probe and the move to the next screen.
+
+#include <utility>
+
+#include "ads/listeners/unity_ads_event_listener.h"
+#include "ads/mediation/ads_internal.h"
+#include "platform/ads/chartboost_sdk.h"
+#include "platform/scene_object.h"
+
+namespace convoy {
+
+void AdsManager::awake() {
+    debug_log("Adsmanager Awaked");
+    if (Instance.get() == nullptr) {
+        debug_log("instance created in awake");
+        Instance = this;
+        engine().survive_loads(object());
+    } else {
+        // The rest of the creation step still runs on the doomed layer, as it always has;
+        // its object goes at the end of the frame.
+        object().destroy();
+    }
+    PreferenceStore& prefs = engine().prefs();
+    if (!prefs.has_key(ads_internal::kGdprPolicy)) {
+        prefs.set_int(ads_internal::kGdprPolicy, -1);
+    }
+    if (prefs.get_int(ads_internal::kGdprPolicy, -1) == -1 && GDPRDialoge) {
+        set_active(GDPRDialoge, true);
+    }
+    if (Enable_UnityAdNetwork && !unityAdEventListener) {
+        if (SceneObject* holder = engine().find("UnityAdsEventListener")) {
+            unityAdEventListener = holder->get_component<UnityAdsEventListener>();
+        }
+    }
+    if (Enable_AdcolonyAdNetwork) {
+        appOptions = AdColonyAppOptions{};
+        appOptions.orientation = AdColonyOrientation::kAll;
+    }
+}
+
+void AdsManager::on_enable() {
+    debug_log("Adsmanager Enabled");
+}
+
+void AdsManager::start() {
+    start_sequence(start_up_sequence());
+}
+
+TimedSequence AdsManager::start_up_sequence() {
+    debug_log("Adsmanager Started");
+    co_await next_frame();
+    const int consent = engine().prefs().get_int(ads_internal::kGdprPolicy, -1);
+    if (consent == 0 || consent == 1) {
+        set_active(GDPRDialoge, false);
+        CreateChartboost();
+        InitAllAds();
+        invoke("SceneLoad", sceneLoadDelayTime, [this] { SceneLoad(); });
+    }
+    CheckInterNet_Connectivity();
+}
+
+void AdsManager::SetGDPRActivation(bool isAgree) {
+    engine().prefs().set_int(ads_internal::kGdprPolicy, isAgree ? 1 : 0);
+    if (Enable_ChartboostAdNetwork) {
+        CreateChartboost();
+        if (auto* chartboost = sdk<ChartboostSdk>()) {
+            chartboost->add_data_use_consent(isAgree ? ChartboostGdprConsent::kBehavioral
+                                                     : ChartboostGdprConsent::kNonBehavioral);
+            chartboost->add_data_use_consent(isAgree ? ChartboostCcpaConsent::kOptInSale
+                                                     : ChartboostCcpaConsent::kOptOutSale);
+        }
+    }
+    if (Enable_ApplovinAdNetwork) {
+        auto* applovin = sdk<AppLovinSdk>();
+        if (applovin != nullptr && applovin->is_initialized() &&
+            applovin->configuration().consent_dialog_state == MaxConsentDialogState::kApplies) {
+            applovin->set_has_user_consent(isAgree);
+        }
+    }
+    if (Enable_UnityAdNetwork) {
+        if (auto* unity = sdk<UnityAdsSdk>()) {
+            UnityMetaData gdpr;
+            gdpr.category = "gdpr";
+            gdpr.set("consent", isAgree ? "true" : "false");
+            unity->set_metadata(gdpr);
+        }
+    }
+    if (Enable_AdcolonyAdNetwork) {
+        appOptions.set_privacy_consent_string(AdColonyPrivacyFramework::kGdpr, isAgree ? "1" : "0");
+        appOptions.set_privacy_framework_required(AdColonyPrivacyFramework::kGdpr, isAgree);
+    }
+    set_active(GDPRDialoge, false);
+    InitAllAds();
+    invoke("SceneLoad", sceneLoadDelayTime, [this] { SceneLoad(); });
+}
+
+void AdsManager::InitAllAds() {
+    debug_log("Initialization of All ads At adsmanager");
+    InitializeGoogleMobileAds();
+    InitApplovin();
+    InitUnityAd();
+    ConfigureAds_Adcolony();
+    Cache_ChartBoostAds();
+}
+
+void AdsManager::InitializeGoogleMobileAds() {
+    if (!Enable_AdmobAdNetwork) {
+        return;
+    }
+    debug_log("InitializeGoogleMobileAds At Adsmanager");
+    if (auto* admob = sdk<AdmobSdk>()) {
+        Ref<AdsManager> self(this);
+        admob->initialize([self](const AdmobInitStatus& status) {
+            if (AdsManager* ads = self.get()) {
+                ads->on_admob_started(status);
+            }
+        });
+    }
+}
+
+void AdsManager::on_admob_started(const AdmobInitStatus& status) {
+    debug_log("Google Mobile ads initialized status : " + status.text);
+    RequestBanner_Admob();
+    Request_MediumRectBanner_Admob();
+    RequestInterstitial_Admob();
+    Request_Admob_RewardAdVideo();
+    RequestNativeAd();
+}
+
+void AdsManager::InitApplovin() {
+    if (!Enable_ApplovinAdNetwork) {
+        return;
+    }
+    debug_log("InitApplovin Interstitial At Adsmanager");
+    if (auto* applovin = sdk<AppLovinSdk>()) {
+        applovin->set_sdk_key(applovin_Key);
+        applovin->initialize();
+    }
+}
+
+void AdsManager::InitUnityAd() {
+    if (!Enable_UnityAdNetwork) {
+        return;
+    }
+    debug_log("InitUnityAd At AdsManager");
+    if (auto* unity = sdk<UnityAdsSdk>()) {
+        UnityAdsInitializationReceiver receiver;
+        if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
+            receiver = listener->initialization_receiver();
+        }
+        unity->initialize(UnityAd_App_Id, TestAdsEnable, true, std::move(receiver));
+    }
+}
+
+void AdsManager::ConfigureAds_Adcolony() {
+    if (!Enable_AdcolonyAdNetwork) {
+        return;
+    }
+    debug_log("**** Configure ADC SDK ****");
+    if (auto* adcolony = sdk<AdColonySdk>()) {
+        adcolony->configure(Adcolony_AppID, appOptions,
+                            {Adcolony_Interstitial_ID, Adcolony_Banner_ID, Adcolony_RewardedVideo_ID});
+    }
+}
+
+void AdsManager::Cache_ChartBoostAds() {
+    if (!Enable_ChartboostAdNetwork) {
+        return;
+    }
+    debug_log("Cache_ChartBoostAds At Adsmanager");
+    if (auto* chartboost = sdk<ChartboostSdk>()) {
+        chartboost->cache_interstitial(kChartboostDefaultLocation);
+        chartboost->set_auto_cache_ads(true);
+    }
+}
+
+void AdsManager::CreateChartboost() {
+    if (!Enable_ChartboostAdNetwork) {
+        return;
+    }
+    debug_log("Create Chartboost At Adsmanager");
+    if (auto* chartboost = sdk<ChartboostSdk>()) {
+        chartboost->create(chartboost_Appid, chartboost_App_Signature);
+    }
+}
+
+void AdsManager::CheckInterNet_Connectivity() {
+    // No network service on this platform yet: the device counts as offline.
+    debug_log("mobile internet is off");
+}
+
+TimedSequence AdsManager::CheckInternetConnection(std::function<void(bool)> action) {
+    always_log("Error on internet check");
+    action(false);
+    co_return;
+}
+
+void AdsManager::SceneLoad() {
+    debug_log("splash deactive");
+    engine().screens().load(engine().screens().current() + 1);
+}
+
+}  // namespace convoy

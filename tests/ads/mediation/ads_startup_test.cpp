@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "ads/ads_test_kit.h"
+
+namespace convoy {
+namespace {
+
+using testing::AdsFixture;
+using testing::count;
+
+constexpr int kStartUp = 0;
+constexpr int kMainMenu = 1;
+
+class AdsStartUp : public AdsFixture {
+protected:
+    void SetUp() override {
+        t.add_screen("start-up", [](Engine&) {});
+        t.add_screen("main menu", [](Engine& e) { e.create_object("MainMenu"); });
+        ASSERT_TRUE(t->load_screen_now(kStartUp));
+    }
+    std::size_t networks_started() {
+        return count(admob.calls(), "initialize") + count(applovin.calls(), "initialize") +
+               count(unity.calls(), "initialize") + count(adcolony.calls(), "configure") +
+               count(chartboost.calls(), "create");
+    }
+};
+
+TEST_F(AdsStartUp, FirstLaunchStoresUnansweredShowsTheDialogAndWaits) {
+    build(std::nullopt);
+    EXPECT_TRUE(dialog->active_self());
+    t.step_seconds(10);
+    EXPECT_EQ(t.prefs().get_int("GDPRPolicy", 99), -1);
+    EXPECT_EQ(networks_started(), 0U);
+    EXPECT_EQ(t->screens().current(), kStartUp);
+}
+
+TEST_F(AdsStartUp, AgreeingPassesConsentStartsTheNetworksAndMovesAfterTheDelay) {
+    build(-1);
+    t.step_frames(2);
+    ads->SetGDPRActivation(true);
+    EXPECT_EQ(t.prefs().get_int("GDPRPolicy"), 1);
+    EXPECT_FALSE(dialog->active_self());
+    EXPECT_EQ(calls_named(chartboost.calls(), "create").at(0).arg("app_id"), "cb-app");
+    EXPECT_EQ(calls_named(chartboost.calls(), "consent.gdpr").at(0).arg("value"), "behavioral");
+    EXPECT_EQ(calls_named(chartboost.calls(), "consent.ccpa").at(0).arg("value"), "opt_in_sale");
+    ASSERT_EQ(unity.metadata().size(), 1U);
+    EXPECT_EQ(unity.metadata()[0].category, "gdpr");
+    EXPECT_EQ(unity.metadata()[0].entries.at("consent"), "true");
+    auto configure = calls_named(adcolony.calls(), "configure").at(0);
+    EXPECT_EQ(configure.arg("gdpr_consent"), "1");
+    EXPECT_EQ(configure.arg("gdpr_required"), "true");
+    EXPECT_EQ(configure.arg("zones"), "zone-inter,zone-banner,zone-rewarded");
+    EXPECT_TRUE(applovin.user_consents().empty()) << "AppLovin had not started";
+    EXPECT_EQ(count(applovin.calls(), "initialize"), 1U);
+    EXPECT_EQ(calls_named(applovin.calls(), "set_sdk_key").at(0).arg("length"), "86");
+    auto unity_init = calls_named(unity.calls(), "initialize").at(0);
+    EXPECT_EQ(unity_init.arg("game_id"), "unity-game");
+    EXPECT_EQ(unity_init.arg("test_mode"), "false");
+    EXPECT_EQ(unity_init.arg("per_placement_load"), "true");
+    EXPECT_EQ(count(chartboost.calls(), "interstitial.cache"), 1U);
+    EXPECT_EQ(calls_named(chartboost.calls(), "auto_cache").at(0).arg("on"), "true");
+    t.step_seconds(2.9);
+    EXPECT_EQ(t->screens().current(), kStartUp);
+    t.step_seconds(0.2);
+    EXPECT_EQ(t->screens().current(), kMainMenu);
+    EXPECT_NE(AdsManager::instance(), nullptr) << "the ad layer survives the move";
+}
+
+TEST_F(AdsStartUp, DecliningStoresZeroAndLaterAdmobRequestsCarryNpaOne) {
+    build(-1);
+    t.step_frames(2);
+    ads->SetGDPRActivation(false);
+    EXPECT_EQ(t.prefs().get_int("GDPRPolicy"), 0);
+    EXPECT_EQ(calls_named(chartboost.calls(), "consent.gdpr").at(0).arg("value"), "non_behavioral");
+    EXPECT_EQ(calls_named(chartboost.calls(), "consent.ccpa").at(0).arg("value"), "opt_out_sale");
+    EXPECT_EQ(unity.metadata().at(0).entries.at("consent"), "false");
+    auto configure = calls_named(adcolony.calls(), "configure").at(0);
+    EXPECT_EQ(configure.arg("gdpr_consent"), "0");
+    EXPECT_EQ(configure.arg("gdpr_required"), "false");
+    ASSERT_TRUE(admob.complete_start());
+    t.step_frames(1);
+    for (const char* op : {"banner.load", "interstitial.load", "rewarded.load"}) {
+        auto loads = calls_named(admob.calls(), op);
+        ASSERT_FALSE(loads.empty()) << op;
+        for (const auto& load : loads) {
+            EXPECT_EQ(load.arg("extra.npa"), "1") << op;
+        }
+    }
+}
+
+TEST_F(AdsStartUp, AnswerAfterAppLovinStartedWithConsentApplyingReachesIt) {
+    build(-1);
+    t.step_frames(2);
+    applovin.set_consent_dialog_state(MaxConsentDialogState::kApplies);
+    applovin.initialize();
+    applovin.complete_start();
+    t.step_frames(1);
+    ads->SetGDPRActivation(true);
+    EXPECT_EQ(applovin.user_consents(), std::vector<bool>{true});
+}
+
+TEST_F(AdsStartUp, SecondLaunchStartsOneFrameAfterTheStartWithoutConsentData) {
+    build(1);
+    EXPECT_FALSE(dialog->active_self());
+    t.step_frames(1);
+    EXPECT_EQ(networks_started(), 0U) << "the sequence waits one frame";
+    t.step_frames(1);
+    EXPECT_EQ(networks_started(), 5U);
+    EXPECT_TRUE(calls_named(chartboost.calls(), "consent.gdpr").empty());
+    EXPECT_TRUE(unity.metadata().empty());
+    EXPECT_TRUE(applovin.user_consents().empty());
+    auto configure = calls_named(adcolony.calls(), "configure").at(0);
+    EXPECT_EQ(configure.arg("gdpr_consent"), "");
+    t.step_seconds(3.1);
+    EXPECT_EQ(t->screens().current(), kMainMenu);
+}
+
+TEST_F(AdsStartUp, AdmobStartUpCompletionRequestsItsFirstAdsInOrder) {
+    build(1);
+    t.step_frames(2);
+    ads->debugLogEnable = true;
+    ASSERT_TRUE(admob.complete_start("Ready"));
+    t.step_frames(1);
+    const std::vector<std::string> order = {
+        "Google Mobile ads initialized status : Ready", "RequestBanner Admob At Adsmanager",
+        "Request MediumRectBanner Admob At Adsmanager", "Request Interstitial At Adsmanager",
+        "Request_Admob_RewardAdVideo At Adsmanager",    "Request Native Admob At Adsmanager"};
+    long at = 0;
+    for (const auto& line : order) {
+        at = t.log().find(line, static_cast<std::size_t>(at));
+        ASSERT_GE(at, 0) << line;
+    }
+}
+
+TEST_F(AdsStartUp, AllSwitchesOffStartsNothingAndStillMovesOn) {
+    build(0);
+    ads->Enable_AdmobAdNetwork = ads->Enable_UnityAdNetwork = ads->Enable_ApplovinAdNetwork = false;
+    ads->Enable_ChartboostAdNetwork = ads->Enable_AdcolonyAdNetwork = false;
+    ads->debugLogEnable = true;
+    t.step_seconds(3.2);
+    EXPECT_EQ(networks_started(), 0U);
+    EXPECT_EQ(t->screens().current(), kMainMenu);
+    EXPECT_TRUE(t.log().contains("Initialization of All ads At adsmanager"));
+    EXPECT_FALSE(t.log().contains("InitializeGoogleMobileAds At Adsmanager"));
+}
+
+TEST_F(AdsStartUp, OfflineDeviceNeverAllowsTheSplash) {
+    build(1);
+    ads->debugLogEnable = true;
+    t.step_frames(2);
+    EXPECT_TRUE(t.log().contains("mobile internet is off"));
+    EXPECT_FALSE(ads->splash_allowed());
+    ads->ShowInterstitial(Ads_Network::Admob, Ads_Network::none, true);
+    EXPECT_FALSE(splash->active_self());
+}
+
+TEST_F(AdsStartUp, EnableAndCreationLinesFollowTheLoggingSwitch) {
+    t.prefs().set_int("GDPRPolicy", 1);
+    t->begin_build();
+    AdsManager& layer = t->create_object("Adsmanager").add_component<AdsManager>();
+    layer.debugLogEnable = true;
+    t->end_build();
+    EXPECT_EQ(t.log().lines(), (std::vector<std::string>{"Adsmanager Awaked", "instance created in awake",
+                                                         "Adsmanager Enabled"}));
+    t.step_frames(1);
+    EXPECT_TRUE(t.log().contains("Adsmanager Started"));
+}
+
+}  // namespace
+}  // namespace convoy
