@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/mediation/ads_manager.h"
 #include "game/level/stored_progress.h"
 #include "platform/animation_flags.h"
 #include "platform/ui_text.h"
@@ -73,6 +74,8 @@ TEST_F(GameControllerTest, ASecondWinOrFailInTheSameLevelDoesNothing) {
 
 TEST_F(GameControllerTest, FailStoresNothing) {
     t.prefs().set_int(progress::kLevelNo, 4);
+    // The ad layer, made on first use, stores the unanswered consent key of its own.
+    (void)AdsManager::instance();
     auto before = t.prefs().values();
     gc().gameFailMessage();
     EXPECT_TRUE(shown("FailDialog"));

@@ -132,8 +132,10 @@ TEST(MainMenuScipt, QuittingLeavesThePreferencesOnDisk) {
         text << in.rdbuf();
         PreferenceLoad load = parse_preferences(text.str());
         EXPECT_TRUE(load.problems.empty());
-        EXPECT_EQ(load.values, (std::map<std::string, std::int32_t>{
-                                   {"cash", 1234}, {"levelno", 1}, {"unlocklevelno", 1}}));
+        // "GDPRPolicy" -1 is the ad layer's unanswered consent, stored when it is made.
+        EXPECT_EQ(load.values,
+                  (std::map<std::string, std::int32_t>{
+                      {"GDPRPolicy", -1}, {"cash", 1234}, {"levelno", 1}, {"unlocklevelno", 1}}));
     }
     std::filesystem::remove_all(dir);
 }
