@@ -1,5 +1,6 @@
 #include "layouts/content/content_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -52,10 +53,52 @@ std::string printable(std::string_view key) {
     return out;
 }
 
+// Deepest nesting of arrays and objects that a content file may use. The files need five
+// levels; the bound keeps every later walk of the document (copies, comparisons, which
+// recurse) far from the end of the stack.
+constexpr int kMaxNesting = 64;
+
+// Nesting depth of the JSON text, counted over brackets outside strings; stops counting
+// once past kMaxNesting. The text need not be valid JSON.
+int nesting_depth(std::string_view text) {
+    int depth = 0;
+    int deepest = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > kMaxNesting) {
+                break;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
 
 bool parse_content_json(std::string_view text, const std::string& file, json& out,
                         std::vector<std::string>& problems) {
+    if (nesting_depth(text) > kMaxNesting) {
+        problems.push_back(
+            fmt::format("{}: nested deeper than {} levels of lists and objects", file, kMaxNesting));
+        return false;
+    }
     try {
         out = json::parse(text.begin(), text.end());
         return true;

@@ -87,7 +87,6 @@ void read_level(const json& doc, ContentReader& r, LevelContent& level) {
             if (!r.object(item, kTop, entry, entry, {"zone", "gate"}, {"zone", "gate"})) {
                 continue;
             }
-            BarrierContent barrier;
             std::optional<ContentBox> zone;
             std::optional<ContentBox> gate;
             if (const json* z = ContentReader::member(item, "zone")) {

@@ -397,6 +397,26 @@ TEST(ContentLoader, ControlCharactersOfAnUnknownKeyStayOnOneLine) {
               "c.json: top level: a?b: unknown key (expected AdsManager, simulation, probe_url)");
 }
 
+TEST(ContentLoader, DeeplyNestedDocumentsAreRefusedBeforeTheyAreWalked) {
+    // The ad settings are handed on as a copy, which recurses once per level.
+    const auto nested = [](int depth) {
+        return "{\"AdsManager\": {\"x\": " + std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']') + "}}";
+    };
+    std::vector<std::string> problems;
+    EXPECT_FALSE(parse_config(nested(200000), "c.json", problems).has_value());
+    ASSERT_EQ(problems.size(), 1U);
+    EXPECT_EQ(problems[0], "c.json: nested deeper than 64 levels of lists and objects");
+
+    problems.clear();
+    EXPECT_TRUE(parse_config(nested(62), "c.json", problems).has_value()) << joined(problems);
+    // Brackets inside strings are text, not nesting.
+    EXPECT_TRUE(
+        parse_config("{\"AdsManager\": {\"x\": \"" + std::string(100, '[') + "\\\"\"}}", "c.json", problems)
+            .has_value())
+        << joined(problems);
+}
+
 TEST(ContentLoader, TimeLimitsFollowTheLevelTimerTable) {
     // (M + 1) x 58 s for the minutes values 2, 3, 4, 3, 5, 6, 5, 4, 5, 3.
     const int expected[kLevelCount] = {174, 232, 290, 232, 348, 406, 348, 290, 348, 232};
