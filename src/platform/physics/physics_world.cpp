@@ -860,8 +860,10 @@ struct PhysicsWorld::Impl {
     }
 
     void fixed_step() {
-        ensure_joints();
+        // Poses first: a joint made in this step takes its pivots from where game code put
+        // the bodies, not from where they were before.
         sync_in();
+        ensure_joints();
         for (auto& [id, e] : entries) {
             if (e->dynamic()) {
                 e->before_step = e->rigid->getWorldTransform();
