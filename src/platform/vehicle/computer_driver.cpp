@@ -35,6 +35,8 @@ void ComputerDriver::set_waypoints(WaypointContainer* container) {
     reached_ = 0;
     stuck_for_ = 0.0;
     reverse_left_ = 0.0;
+    swing_left_ = 0.0;
+    recoveries_ = 0;
 }
 
 WaypointContainer* ComputerDriver::waypoints() const {
@@ -99,9 +101,18 @@ DrivingInput ComputerDriver::drive(const DriverView& view, double seconds) {
     const auto dt = static_cast<float>(std::max(seconds, 0.0));
     if (reverse_left_ > 0.0) {
         reverse_left_ -= dt;
+        if (reverse_left_ <= 0.0) {
+            swing_left_ = reverse_seconds;
+        }
         in.brake = 1.0F;  // held at a standstill, brake backs the vehicle off
         in.steer = reverse_steer_;
         return in;
+    }
+    // After backing off the nose points away from the obstacle; going on with the wheels
+    // turned that way for a moment takes the vehicle round it.
+    const bool swinging = swing_left_ > 0.0;
+    if (swinging) {
+        swing_left_ -= dt;
     }
 
     const float speed = view.forward_speed;
@@ -110,15 +121,28 @@ DrivingInput ComputerDriver::drive(const DriverView& view, double seconds) {
     } else if (speed > desired + 1.0F) {
         in.brake = std::clamp((speed - desired) * 0.3F, 0.0F, 1.0F);
     }
-    in.steer = steer;
+    in.steer = swinging ? -reverse_steer_ : steer;
+    if (swinging) {
+        in.throttle = std::max(in.throttle, 0.5F);
+        in.brake = 0.0F;
+    }
 
     if (in.throttle > 0.0F && std::abs(speed) < kStuckSpeed) {
         stuck_for_ += dt;
         if (stuck_for_ >= stuck_seconds) {
             stuck_for_ = 0.0;
+            swing_left_ = 0.0;
             reverse_left_ = reverse_seconds;
-            // Backing off with the wheels turned away points the nose toward the target.
-            reverse_steer_ = steer >= 0.0F ? -1.0F : 1.0F;
+            ++recoveries_;
+            // Backing off with the wheels turned away from the target swings the nose
+            // toward it; with the target dead ahead, each try takes the other side.
+            if (steer > 0.1F) {
+                reverse_steer_ = -1.0F;
+            } else if (steer < -0.1F) {
+                reverse_steer_ = 1.0F;
+            } else {
+                reverse_steer_ = recoveries_ % 2 == 1 ? -1.0F : 1.0F;
+            }
         }
     } else {
         stuck_for_ = 0.0;

@@ -28,7 +28,8 @@ struct DriverView {
 //
 // It steers toward the waypoint ahead, slows down before sharp turns so that it can take
 // them, and when it has been stuck (pressing on but not moving) it backs off for a moment
-// with the wheels turned the other way before trying again.
+// with the wheels turned, then goes on for as long with them turned the other way (round
+// the obstacle) before heading for the waypoint again.
 class ComputerDriver final : public Component {
 public:
     // Speed on straights, m/s.
@@ -53,8 +54,10 @@ public:
     [[nodiscard]] std::size_t target_index() const { return target_; }
     // Waypoints reached since the course was set.
     [[nodiscard]] int waypoints_reached() const { return reached_; }
-    // True while it is backing off after being stuck.
-    [[nodiscard]] bool recovering() const { return reverse_left_ > 0.0; }
+    // True while it is backing off after being stuck, and while it then swings out.
+    [[nodiscard]] bool recovering() const { return reverse_left_ > 0.0 || swing_left_ > 0.0; }
+    // Times it got stuck since the course was set.
+    [[nodiscard]] int recoveries() const { return recoveries_; }
 
     // The controls for a frame of `seconds` of scaled time; advances to the next waypoint
     // when the current one is reached. Released controls without a course.
@@ -66,7 +69,9 @@ private:
     int reached_ = 0;
     double stuck_for_ = 0.0;
     double reverse_left_ = 0.0;
+    double swing_left_ = 0.0;
     float reverse_steer_ = 0.0F;
+    int recoveries_ = 0;
 };
 
 }  // namespace convoy

@@ -1,5 +1,7 @@
 #include "platform/vehicle/computer_driver.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/scene_object.h"
@@ -122,8 +124,34 @@ TEST(ComputerDriver, BacksOffWhenStuckThenDrivesOnAgain) {
     for (int i = 0; i < 5; ++i) {
         in = c.driver->drive(view, dt);
     }
+    // Then on, with the wheels turned the other way, round the obstacle.
+    EXPECT_TRUE(c.driver->recovering());
+    EXPECT_GT(in.steer, 0.9F);
+    EXPECT_GE(in.throttle, 0.5F);
+    for (int i = 0; i < 5; ++i) {
+        in = c.driver->drive(view, dt);
+    }
     EXPECT_FALSE(c.driver->recovering());
     EXPECT_GT(in.throttle, 0.0F);
+    EXPECT_EQ(c.driver->recoveries(), 1);
+}
+
+TEST(ComputerDriver, ATargetDeadAheadIsTriedFromEitherSideInTurn) {
+    Course c({{0, 0, 30}, {0, 0, 80}});
+    c.driver->stuck_seconds = 0.2F;
+    c.driver->reverse_seconds = 0.2F;
+    DriverView view;
+    std::vector<float> reverse_steers;
+    bool was = false;
+    for (int i = 0; i < 60 && reverse_steers.size() < 2; ++i) {
+        DrivingInput in = c.driver->drive(view, 0.05);
+        if (in.brake == 1.0F && !was) {
+            reverse_steers.push_back(in.steer);
+        }
+        was = in.brake == 1.0F;
+    }
+    ASSERT_EQ(reverse_steers.size(), 2U);
+    EXPECT_EQ(reverse_steers[0], -reverse_steers[1]);
 }
 
 }  // namespace

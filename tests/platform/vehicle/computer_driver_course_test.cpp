@@ -1,0 +1,141 @@
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <gtest/gtest.h>
+
+#include "platform/component.h"
+#include "platform/physics/collider.h"
+#include "platform/scene_object.h"
+#include "platform/vehicle/computer_driver.h"
+#include "platform/vehicle/waypoint_container.h"
+#include "vehicle_test_scene.h"
+
+namespace convoy {
+namespace {
+
+using testing::DrivingScene;
+
+// On each checkpoint zone: counts the vehicle's entries and writes the order they came in.
+class CheckpointZone final : public Component {
+public:
+    int index = 0;
+    std::vector<int>* order = nullptr;
+    int enters = 0;
+    void on_trigger_enter(SceneObject& other) override {
+        if (other.name() == "driven") {
+            ++enters;
+            order->push_back(index);
+        }
+    }
+};
+
+struct CourseCase {
+    std::string name;
+    VehicleSettings settings;
+};
+
+VehicleSettings six_by_six() {
+    VehicleSettings s;
+    s.mass = 6000.0F;
+    s.size = {2.5F, 1.8F, 7.0F};
+    s.wheel_count = 6;
+    s.wheel_radius = 0.6F;
+    s.all_wheel_drive = true;
+    s.top_speed = 14.0F;
+    s.engine_force = 24000.0F;
+    s.brake_force = 36000.0F;
+    s.max_steer_degrees = 28.0F;
+    return s;
+}
+VehicleSettings tanker() {
+    VehicleSettings s;
+    s.mass = 9000.0F;
+    s.size = {2.5F, 2.2F, 9.0F};
+    s.wheel_radius = 0.55F;
+    s.top_speed = 16.0F;
+    s.engine_force = 30000.0F;
+    s.brake_force = 50000.0F;
+    return s;
+}
+
+class ComputerDriverCourse : public ::testing::TestWithParam<CourseCase> {};
+
+// A closed course around a 90 x 60 m block with cut corners, eight checkpoint zones along
+// it; the driver starts near the last waypoint and must collect every zone, in order,
+// within a lap's time limit.
+TEST_P(ComputerDriverCourse, CollectsEveryCheckpointOfAClosedCourseInOrder) {
+    DrivingScene s;
+    const std::vector<glm::vec3> route = {{0, 0, 30}, {10, 0, 45},  {45, 0, 50},  {80, 0, 45},  {90, 0, 30},
+                                          {90, 0, 0}, {80, 0, -15}, {45, 0, -20}, {10, 0, -15}, {0, 0, 0}};
+    SceneObject& container = s.t->create_object("Waypoints Container");
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        container.create_child("waypoint " + std::to_string(i)).set_position(route[i]);
+    }
+    auto& waypoints = container.add_component<WaypointContainer>();
+
+    const std::vector<glm::vec3> gates = {{0, 1, 15},   {27, 1, 49},  {63, 1, 49}, {90, 1, 15},
+                                          {63, 1, -19}, {27, 1, -19}, {2, 1, -10}};
+    std::vector<int> order;
+    std::vector<CheckpointZone*> zones;
+    for (std::size_t i = 0; i < gates.size(); ++i) {
+        SceneObject& z = s.t->create_object("checkpoint " + std::to_string(i));
+        z.set_position(gates[i]);
+        z.add_component<BoxCollider>(glm::vec3(12, 4, 12), true);
+        auto& zone = z.add_component<CheckpointZone>();
+        zone.index = static_cast<int>(i);
+        zone.order = &order;
+        zones.push_back(&zone);
+    }
+
+    VehicleBody& v = s.vehicle("driven", GetParam().settings, {0, 0, 3});
+    auto& driver = v.object().add_component<ComputerDriver>();
+    driver.set_waypoints(&waypoints);
+    EXPECT_EQ(driver.waypoints(), &waypoints);
+
+    // A lap is about 290 m: at 10-12 m/s about 30 s.
+    const bool done = s.t.step_until([&] { return order.size() >= gates.size(); }, 60.0);
+    ASSERT_TRUE(done) << "collected " << order.size() << " of " << gates.size() << "; at ("
+                      << v.object().position().x << ", " << v.object().position().z << ")";
+    for (std::size_t i = 0; i < gates.size(); ++i) {
+        EXPECT_EQ(order[i], static_cast<int>(i));
+    }
+    EXPECT_GE(driver.waypoints_reached(), static_cast<int>(route.size()) - 1);
+    // Upright on its wheels all the way.
+    EXPECT_GT((v.object().rotation() * glm::vec3(0, 1, 0)).y, 0.8F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vehicles, ComputerDriverCourse,
+                         ::testing::Values(CourseCase{"truck", VehicleSettings{}},
+                                           CourseCase{"six_by_six", six_by_six()},
+                                           CourseCase{"tanker", tanker()}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(ComputerDriverCourse, BacksOutOfAWallAndGoesOn) {
+    DrivingScene s;
+    // The waypoint lies straight ahead beyond the end of a wall that the vehicle's right
+    // front runs into.
+    SceneObject& wall = s.t->create_object("wall");
+    wall.set_position({-7, 1.5F, 12});
+    wall.add_component<BoxCollider>(glm::vec3(16, 3, 1));
+    SceneObject& container = s.t->create_object("Waypoints Container");
+    container.create_child("beyond").set_position({0, 0, 30});
+    container.create_child("back").set_position({0, 0, -30});
+    auto& waypoints = container.add_component<WaypointContainer>();
+
+    VehicleBody& v = s.vehicle("driven", VehicleSettings{}, {0, 0, 0});
+    auto& driver = v.object().add_component<ComputerDriver>();
+    driver.set_waypoints(&waypoints);
+    bool recovered = false;
+    const bool done = s.t.step_until(
+        [&] {
+            recovered = recovered || driver.recovering();
+            return driver.waypoints_reached() >= 1;
+        },
+        60.0);
+    EXPECT_TRUE(recovered);
+    EXPECT_TRUE(done) << "at (" << v.object().position().x << ", " << v.object().position().z << ")";
+}
+
+}  // namespace
+}  // namespace convoy

@@ -1,0 +1,96 @@
+#include "platform/vehicle/trailer.h"
+
+#include <limits>
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include "platform/component.h"
+#include "platform/physics/breakable_joint.h"
+#include "platform/physics/raycast_wheels.h"
+#include "platform/physics/rigid_body.h"
+#include "vehicle_test_scene.h"
+
+namespace convoy {
+namespace {
+
+using testing::DrivingScene;
+
+// The cargo watcher's stand-in on the joint's object: counts the breaks it hears of.
+class JointWatcher final : public Component {
+public:
+    int breaks = 0;
+    float force = 0.0F;
+    void on_joint_break(float newtons) override {
+        ++breaks;
+        force = newtons;
+    }
+};
+
+struct Rig {
+    DrivingScene s;
+    VehicleBody* tractor = nullptr;
+    VehicleBody* trailer = nullptr;
+    BreakableJoint* joint = nullptr;
+    JointWatcher* watcher = nullptr;
+    explicit Rig(float break_force) {
+        tractor = &s.vehicle("truck", VehicleSettings{}, {0, 0, 10});
+        trailer = &s.vehicle("cargo", cargo_trailer_settings(), {0, 0, -10});
+        joint = &hitch_trailer(*trailer, *tractor, break_force);
+        watcher = &trailer->object().add_component<JointWatcher>();
+        s.t.step_seconds(1.0);
+    }
+    // Distance from the tractor's back to the trailer's front, world units.
+    [[nodiscard]] float gap() const {
+        glm::vec3 back =
+            tractor->object().position() - tractor->object().forward() * (tractor->settings.size.z * 0.5F);
+        glm::vec3 front =
+            trailer->object().position() + trailer->object().forward() * (trailer->settings.size.z * 0.5F);
+        return glm::length(back - front);
+    }
+    void drive(float throttle, float steer) {
+        DrivingInput in;
+        in.throttle = throttle;
+        in.steer = steer;
+        tractor->hold_input(in);
+    }
+};
+
+TEST(Trailer, StandsBehindTheTractorAndFollowsItOnTheHitch) {
+    Rig r(std::numeric_limits<float>::infinity());
+    EXPECT_NEAR(r.gap(), kHitchGap, 0.1F);
+    EXPECT_EQ(r.trailer->wheels()->wheels_in_contact(), 4);
+    EXPECT_FALSE(r.trailer->player_controlled);
+    r.drive(0.6F, 0.0F);
+    r.s.t.step_seconds(6.0);
+    r.drive(0.3F, 0.6F);
+    r.s.t.step_seconds(5.0);
+    // Round the corner at speed, the turntable lined up with the tractor.
+    EXPECT_GT(r.trailer->forward_speed(), 6.0F);
+    EXPECT_GT(r.trailer->wheels()->steering(0), 0.1F);
+    EXPECT_EQ(r.trailer->wheels()->steering(2), 0.0F);
+    EXPECT_NEAR(r.gap(), kHitchGap, 0.3F);
+    EXPECT_FALSE(r.joint->broken());
+    EXPECT_EQ(r.watcher->breaks, 0);
+}
+
+TEST(Trailer, ALowBreakForceTearsOffInAHardTurnAndTheWatcherHearsItOnce) {
+    Rig r(4000.0F);
+    // Gentle acceleration on a straight keeps it on.
+    r.drive(0.5F, 0.0F);
+    ASSERT_TRUE(r.s.t.step_until([&] { return r.tractor->forward_speed() > 12.0F; }, 20.0));
+    EXPECT_FALSE(r.joint->broken());
+    // Full lock at speed tears it off.
+    r.drive(1.0F, 1.0F);
+    ASSERT_TRUE(r.s.t.step_until([&] { return r.joint->broken(); }, 5.0));
+    EXPECT_EQ(r.watcher->breaks, 1);
+    EXPECT_GE(r.watcher->force, 4000.0F);
+    // It stays broken: the trailer falls behind, and no second break is reported.
+    r.drive(1.0F, 0.0F);
+    r.s.t.step_seconds(4.0);
+    EXPECT_GT(r.gap(), 5.0F);
+    EXPECT_EQ(r.watcher->breaks, 1);
+}
+
+}  // namespace
+}  // namespace convoy

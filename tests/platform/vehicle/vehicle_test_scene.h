@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include <glm/vec3.hpp>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/scene_object.h"
+#include "platform/vehicle/vehicle_body.h"
+#include "support/test_engine.h"
+
+namespace convoy::testing {
+
+// A real physics world with gravity and a large flat ground (top face at y = 0).
+struct DrivingScene {
+    TestEngine t;
+    PhysicsWorld& world;
+    DrivingScene() : world(PhysicsWorld::install(t.engine())) {
+        SceneObject& ground = t->create_object("ground");
+        ground.set_position({0.0F, -0.5F, 0.0F});
+        ground.add_component<BoxCollider>(glm::vec3(600.0F, 1.0F, 600.0F));
+    }
+    // A vehicle standing on the ground at `at` (its wheels just touching), facing +Z.
+    VehicleBody& vehicle(const std::string& name, const VehicleSettings& settings, glm::vec3 at = {0, 0, 0}) {
+        SceneObject& o = t->create_object(name);
+        const float lift = settings.size.y * 0.5F + settings.suspension_rest_length + settings.wheel_radius;
+        o.set_position(at + glm::vec3(0.0F, lift, 0.0F));
+        auto& v = o.add_component<VehicleBody>(settings);
+        v.player_controlled = false;
+        return v;
+    }
+};
+
+}  // namespace convoy::testing
