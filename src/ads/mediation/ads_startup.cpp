@@ -1,11 +1,15 @@
 // Start-up of the ad layer: the single-instance rule, the consent answer, the start of the
 // five networks, the connectivity probe and the move to the next screen.
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_internal.h"
 #include "platform/ads/chartboost_sdk.h"
+#include "platform/ads/connectivity.h"
+#include "platform/ads/http_client.h"
 #include "platform/scene_object.h"
 
 namespace convoy {
@@ -186,14 +190,40 @@ void AdsManager::CreateChartboost() {
 }
 
 void AdsManager::CheckInterNet_Connectivity() {
-    // No network service on this platform yet: the device counts as offline.
-    debug_log("mobile internet is off");
+    // No connectivity service, or no route out: the device counts as offline for the run.
+    const Connectivity* connectivity = sdk<Connectivity>();
+    if (connectivity == nullptr || connectivity->reachability() == Reachability::kNotReachable) {
+        debug_log("mobile internet is off");
+        return;
+    }
+    debug_log("mobile internet is on");
+    start_sequence(CheckInternetConnection([this](bool available) {
+        debug_log(available ? "Internet Available!" : "Internet Not Available");
+        isActive_AdSplash = available;
+    }));
 }
 
 TimedSequence AdsManager::CheckInternetConnection(std::function<void(bool)> action) {
-    always_log("Error on internet check");
-    action(false);
-    co_return;
+    // The completion arrives through the main-thread queue; the shared result outlives this
+    // sequence if the ad layer goes first, and the client bounds the wait by its timeouts.
+    auto result = std::make_shared<std::optional<bool>>();
+    if (HttpClient* http = sdk<HttpClient>()) {
+        HttpOptions options;
+        options.connect_timeout_seconds = kProbeTimeoutSeconds;
+        options.timeout_seconds = kProbeTimeoutSeconds;
+        http->get(
+            probe_url, [result](const HttpResponse& response) { *result = response.ok; }, options);
+        co_await wait_until([result] { return result->has_value(); });
+    } else {
+        *result = false;  // no network service: the request cannot be made
+    }
+    if (!result->value()) {
+        always_log("Error on internet check");
+        action(false);
+    } else {
+        always_log("Success on internet check");
+        action(true);
+    }
 }
 
 void AdsManager::SceneLoad() {

@@ -1,6 +1,12 @@
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "ads/ads_test_kit.h"
+#include "platform/ads/connectivity.h"
+#include "platform/ads/http_client.h"
+#include "support/loopback_http_server.h"
 
 namespace convoy {
 namespace {
@@ -149,6 +155,59 @@ TEST_F(AdsStartUp, OfflineDeviceNeverAllowsTheSplash) {
     ads->debugLogEnable = true;
     t.step_frames(2);
     EXPECT_TRUE(t.log().contains("mobile internet is off"));
+    EXPECT_FALSE(ads->splash_allowed());
+    ads->ShowInterstitial(Ads_Network::Admob, Ads_Network::none, true);
+    EXPECT_FALSE(splash->active_self());
+}
+
+class AdsConnectivity : public AdsStartUp {
+protected:
+    // A reachable device whose probe goes to `path` on a loopback server.
+    void start_online(const std::string& path, bool debug_log) {
+        t->services().set(std::make_unique<Connectivity>("/", Reachability::kViaLocalNetwork));
+        t->services().set(std::make_unique<HttpClient>(t->main_thread()));
+        build(1);
+        ads->probe_url = server.url(path);
+        ads->debugLogEnable = debug_log;
+    }
+    // Runs frames until the probe has answered (the request runs on a worker in real time).
+    bool probe_answered() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            t.step_frames(1);
+            if (t.log().contains("Success on internet check") ||
+                t.log().contains("Error on internet check")) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    testing::LoopbackServer server;
+};
+
+TEST_F(AdsConnectivity, AnsweringProbeAllowsTheSplashBeforeInterstitials) {
+    start_online("/ok", true);
+    ASSERT_TRUE(probe_answered());
+    EXPECT_TRUE(t.log().contains("mobile internet is on"));
+    EXPECT_TRUE(t.log().contains("Success on internet check"));
+    EXPECT_TRUE(t.log().contains("Internet Available!"));
+    EXPECT_TRUE(ads->splash_allowed());
+    ads->ShowInterstitial(Ads_Network::Admob, Ads_Network::none, true);
+    EXPECT_TRUE(splash->active_self());
+    t.step_seconds(1.1);  // loadingAd_DelayTime of real time
+    EXPECT_FALSE(splash->active_self());
+    // The splash comes only when the caller asks for it.
+    ads->ShowInterstitial(Ads_Network::Admob, Ads_Network::none, false);
+    EXPECT_FALSE(splash->active_self());
+}
+
+TEST_F(AdsConnectivity, FailingProbeKeepsTheSplashOffAndItsLineIsAlwaysWritten) {
+    start_online("/missing", false);
+    ASSERT_TRUE(probe_answered());
+    EXPECT_TRUE(t.log().contains("Error on internet check"));
+    EXPECT_FALSE(t.log().contains("mobile internet is on"));  // a trace line: logging is off
+    EXPECT_FALSE(t.log().contains("Internet Not Available"));
     EXPECT_FALSE(ads->splash_allowed());
     ads->ShowInterstitial(Ads_Network::Admob, Ads_Network::none, true);
     EXPECT_FALSE(splash->active_self());
