@@ -207,23 +207,21 @@ TimedSequence AdsManager::CheckInternetConnection(std::function<void(bool)> acti
     // The completion arrives through the main-thread queue; the shared result outlives this
     // sequence if the ad layer goes first, and the client bounds the wait by its timeouts.
     auto result = std::make_shared<std::optional<bool>>();
-    if (HttpClient* http = sdk<HttpClient>()) {
+    HttpClient* http = sdk<HttpClient>();
+    if (http == nullptr) {
+        *result = false;  // no network service: the request cannot be made
+    } else {
         HttpOptions options;
         options.connect_timeout_seconds = kProbeTimeoutSeconds;
         options.timeout_seconds = kProbeTimeoutSeconds;
         http->get(
             probe_url, [result](const HttpResponse& response) { *result = response.ok; }, options);
-        co_await wait_until([result] { return result->has_value(); });
-    } else {
-        *result = false;  // no network service: the request cannot be made
     }
-    if (!result->value()) {
-        always_log("Error on internet check");
-        action(false);
-    } else {
-        always_log("Success on internet check");
-        action(true);
-    }
+    std::function<bool()> answered = [result] { return result->has_value(); };
+    co_await wait_until(answered);
+    const bool available = result->value_or(false);
+    always_log(available ? "Success on internet check" : "Error on internet check");
+    action(available);
 }
 
 void AdsManager::SceneLoad() {
