@@ -90,6 +90,8 @@ struct WaitAwaitable {
 }
 // Resumes in the first frame (from the next one on) in which `ready()` is true; used for
 // waits on outside events such as a web request completing on the main-thread queue.
+// Build the std::function as a named local before the co_await: g++ 12 can destroy a
+// capturing lambda temporary made inside the co_await expression twice.
 [[nodiscard]] inline detail::WaitAwaitable wait_until(std::function<bool()> ready) {
     return {SequenceWait{SequenceWait::Kind::kCondition, 0.0, 0.0, 0, false, std::move(ready)}};
 }
