@@ -2,6 +2,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/engine.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/scene_object.h"
@@ -29,6 +30,18 @@ BreakableJoint& hitch_trailer(VehicleBody& trailer, VehicleBody& tractor, float 
     joint.break_force = break_force;
     trailer.set_towed(&tractor.object(), {0.0F, 0.0F, -tractor.settings.size.z * 0.5F}, &joint);
     return joint;
+}
+
+void TrailerHitch::start() {
+    auto* own = object().get_component<VehicleBody>();
+    VehicleBody* towing = tractor.get();
+    if (own == nullptr || towing == nullptr || towing == own) {
+        engine().log().write("TrailerHitch on \"" + object().name() + "\": " +
+                             (own == nullptr ? "no VehicleBody on the trailer" : "no tractor to hitch to") +
+                             "; nothing hitched");
+        return;
+    }
+    joint_ = &hitch_trailer(*own, *towing, break_force);
 }
 
 }  // namespace convoy

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <limits>
+
+#include "platform/component.h"
+#include "platform/ref.h"
 #include "platform/vehicle/vehicle_settings.h"
 
 namespace convoy {
@@ -20,5 +24,24 @@ inline constexpr float kHitchGap = 0.6F;
 // holds, its front axle turns toward the tractor's back like a drawbar's turntable, so that
 // it follows round corners (a trailer of one axle has none to turn).
 BreakableJoint& hitch_trailer(VehicleBody& trailer, VehicleBody& tractor, float break_force);
+
+// The layout's way to hitch a trailer: on the trailer's object, beside its VehicleBody.
+// Before the first frame it calls hitch_trailer with `tractor` (the trailer is put behind
+// it), so a trailer made as a child of its tractor's object (after the children a level
+// setup looks for) goes wherever the level setup places and activates the tractor. Without
+// a tractor or a VehicleBody of its own it logs what is missing and hitches nothing.
+class TrailerHitch final : public Component {
+public:
+    Ref<VehicleBody> tractor;
+    // Newtons; infinity never tears off.
+    float break_force = std::numeric_limits<float>::infinity();
+
+    void start() override;
+    // The hitch once made; null before, or when nothing could be hitched.
+    [[nodiscard]] BreakableJoint* joint() const { return joint_.get(); }
+
+private:
+    Ref<BreakableJoint> joint_;
+};
 
 }  // namespace convoy

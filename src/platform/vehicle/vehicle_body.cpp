@@ -144,6 +144,11 @@ void VehicleBody::update() {
 
 void VehicleBody::apply(const DrivingInput& in) {
     applied_ = in;
+    if (in.horn_pressed && horn) {
+        if (auto* source = object().get_component<AudioSource>()) {
+            source->play_one_shot(horn);
+        }
+    }
     steer_ = in.steer;
     RaycastWheels* set = wheels();
     if (set == nullptr) {

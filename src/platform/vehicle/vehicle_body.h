@@ -4,6 +4,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/driving_input.h"
 #include "platform/ref.h"
@@ -40,6 +41,8 @@ public:
     bool player_controlled = true;
     // The scheme shaping the player's controls; empty: the stored "steercontrol".
     std::optional<ControlLayout> control_layout;
+    // Sounded once on the object's AudioSource each time the horn control goes down.
+    AudioClipPtr horn;
 
     // Drives with `controls` (raw, not shaped by a layout) instead of the player's until
     // release_input().

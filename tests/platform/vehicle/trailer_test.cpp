@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/component.h"
@@ -90,6 +91,56 @@ TEST(Trailer, ALowBreakForceTearsOffInAHardTurnAndTheWatcherHearsItOnce) {
     r.s.t.step_seconds(4.0);
     EXPECT_GT(r.gap(), 5.0F);
     EXPECT_EQ(r.watcher->breaks, 1);
+}
+
+// As a layout has it: the trailer a child of the (inactive) tractor, which the level setup
+// moves to its start point and then activates.
+TEST(TrailerHitch, HitchesBehindTheTractorWhereverTheLevelPutsIt) {
+    DrivingScene s;
+    SceneObject& truck = s.t->create_object("truck");
+    truck.set_active(false);
+    truck.create_child("body");
+    truck.create_child("camera target");
+    auto& tractor = truck.add_component<VehicleBody>(VehicleSettings{});
+    tractor.player_controlled = false;
+    SceneObject& cargo = truck.create_child("cargo");
+    cargo.add_component<VehicleBody>(cargo_trailer_settings());
+    auto& hitch = cargo.add_component<TrailerHitch>();
+    hitch.tractor = &tractor;
+    hitch.break_force = 4000.0F;
+    auto& watcher = cargo.add_component<JointWatcher>();
+
+    truck.set_position({40, 1.5F, -20});
+    truck.set_rotation(glm::angleAxis(glm::radians(90.0F), glm::vec3(0, 1, 0)));  // facing +X
+    truck.set_active(true);
+    s.t.step_seconds(1.0);
+    ASSERT_NE(hitch.joint(), nullptr);
+    EXPECT_EQ(truck.child(1)->name(), "camera target");
+    const glm::vec3 behind = truck.position() - truck.forward() * (4.5F * 0.5F + kHitchGap + 5.0F * 0.5F);
+    EXPECT_LT(glm::length(glm::vec2(cargo.position().x - behind.x, cargo.position().z - behind.z)), 0.3F);
+    EXPECT_EQ(cargo.get_component<VehicleBody>()->wheels()->wheels_in_contact(), 4);
+    EXPECT_FALSE(hitch.joint()->broken());
+    // Towed along, and still torn off by a hard turn.
+    DrivingInput in;
+    in.throttle = 0.5F;
+    tractor.hold_input(in);
+    ASSERT_TRUE(s.t.step_until([&] { return tractor.forward_speed() > 12.0F; }, 20.0));
+    EXPECT_GT(cargo.get_component<VehicleBody>()->forward_speed(), 11.0F);
+    in.throttle = 1.0F;
+    in.steer = 1.0F;
+    tractor.hold_input(in);
+    ASSERT_TRUE(s.t.step_until([&] { return hitch.joint()->broken(); }, 5.0));
+    s.t.step_seconds(1.0);
+    EXPECT_EQ(watcher.breaks, 1);
+}
+
+TEST(TrailerHitch, WithoutATractorItSaysSoAndHitchesNothing) {
+    DrivingScene s;
+    VehicleBody& cargo = s.vehicle("cargo", cargo_trailer_settings());
+    auto& hitch = cargo.object().add_component<TrailerHitch>();
+    s.t.step_frames(2);
+    EXPECT_EQ(hitch.joint(), nullptr);
+    EXPECT_TRUE(s.t.log().contains("TrailerHitch on \"cargo\": no tractor to hitch to; nothing hitched"));
 }
 
 }  // namespace

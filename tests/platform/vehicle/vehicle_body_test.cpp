@@ -1,10 +1,12 @@
 #include "platform/vehicle/vehicle_body.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/audio.h"
 #include "platform/driving_input.h"
 #include "platform/physics/raycast_wheels.h"
 #include "platform/physics/rigid_body.h"
@@ -142,6 +144,26 @@ TEST(VehicleBody, PlayerInputDrivesThroughTheStoredLayout) {
     s.t.step_frames(1);
     EXPECT_EQ(v.controls().throttle, 0.0F);
     EXPECT_EQ(v.controls().brake, 1.0F);
+}
+
+TEST(VehicleBody, HornSoundsOncePerPress) {
+    DrivingScene s;
+    VehicleBody& v = s.vehicle("car", VehicleSettings{});
+    v.object().add_component<AudioSource>();
+    v.horn = std::make_shared<const AudioClip>(AudioClip{"horn", 0.8});
+    DrivingInput in;
+    in.horn = true;
+    in.horn_pressed = true;
+    v.hold_input(in);
+    s.t.step_frames(1);
+    in.horn_pressed = false;  // still held
+    v.hold_input(in);
+    s.t.step_frames(3);
+    int plays = 0;
+    for (const auto& e : s.t.audio().events()) {
+        plays += e.clip == "horn" ? 1 : 0;
+    }
+    EXPECT_EQ(plays, 1);
 }
 
 TEST(VehicleBody, BadSettingsAreNamedAndReplaced) {
