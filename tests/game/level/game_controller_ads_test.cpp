@@ -7,8 +7,9 @@
 
 #include "ads/mediation/ads_manager.h"
 #include "game/level/game_controller.h"
-#include "platform/ads/admob_sdk.h"
 #include "support/level_controller_fixture.h"
+#include "support/loopback_http_server.h"
+#include "support/online_ad_layer.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -28,17 +29,17 @@ struct Moment {
 class GameControllerAds : public ::testing::TestWithParam<Moment> {
 protected:
     void SetUp() override {
-        t->services().set(std::make_unique<AdmobSdk>(t.engine(), SimOptions{}));
-        AdsManager::register_template(t.engine(), [](AdsManager& ads) { ads.debugLogEnable = true; });
+        testing::install_online_ad_layer(t, server);
         testing::add_road_with_level_screen(t.engine(), kLevelScreen);
         ASSERT_TRUE(t->load_screen_now(kLevelScreen));
         t.step_frames(1);
-        ads = AdsManager::instance();
+        ads = testing::online_ad_layer(t);  // the splash may come before interstitials
         ASSERT_NE(ads, nullptr);
         t.log().clear();
     }
     GameController& gc() { return *t->find("GameController")->get_component<GameController>(); }
 
+    testing::LoopbackServer server;
     testing::TestEngine t;
     AdsManager* ads = nullptr;
 };
@@ -56,6 +57,7 @@ TEST_P(GameControllerAds, AsksForTheNetworksOfItsMoment) {
         EXPECT_EQ(ads->secondPriorityAd, m.second);
         EXPECT_EQ(ads->temp_SecondPriority, 0);
         EXPECT_TRUE(t.log().contains("Show Interstital At Adsmanager "));
+        EXPECT_TRUE(ads->loadingAd_splash->active_self());  // every moment asks for the splash
     } else {
         EXPECT_FALSE(t.log().contains("Show Interstital At Adsmanager "));
     }
