@@ -94,6 +94,18 @@ TEST_F(AdsStartUp, DecliningStoresZeroAndLaterAdmobRequestsCarryNpaOne) {
     }
 }
 
+TEST_F(AdsStartUp, StoredConsentMakesAdmobRequestsCarryNpaZero) {
+    build(1);
+    t.step_frames(2);  // a second launch: the networks start on the frame after the start
+    ASSERT_TRUE(admob.complete_start());
+    t.step_frames(1);
+    for (const char* op : {"banner.load", "interstitial.load", "rewarded.load"}) {
+        auto loads = calls_named(admob.calls(), op);
+        ASSERT_FALSE(loads.empty()) << op;
+        EXPECT_EQ(loads.at(0).arg("extra.npa"), "0") << op;
+    }
+}
+
 TEST_F(AdsStartUp, AnswerAfterAppLovinStartedWithConsentApplyingReachesIt) {
     build(-1);
     t.step_frames(2);
