@@ -146,7 +146,9 @@ const std::map<std::string, Apply>& fields() {
                  return "must be a string";
              }
              const auto key = v.get<std::string>();
-             bool ok = key.size() == 86;
+             // Empty: no key supplied (a configuration without a deployment's secrets);
+             // AppLovin then starts without one, as with the default.
+             bool ok = key.empty() || key.size() == 86;
              for (char c : key) {
                  const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                                       (c >= '0' && c <= '9') || c == '-' || c == '_';
