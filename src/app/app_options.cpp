@@ -1,21 +1,56 @@
 #include "app/app_options.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <CLI/CLI.hpp>
 
 namespace convoy {
 
+std::optional<TimedPress> parse_timed_press(const std::string& text) {
+    const auto at = text.rfind('@');
+    if (at == std::string::npos || at == 0 || at + 1 == text.size()) {
+        return std::nullopt;
+    }
+    const std::string time = text.substr(at + 1);
+    char* end = nullptr;
+    const double seconds = std::strtod(time.c_str(), &end);
+    if (end == time.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0.0) {
+        return std::nullopt;
+    }
+    return TimedPress{text.substr(0, at), seconds};
+}
+
 ParsedOptions parse_app_options(int argc, const char* const* argv) {
     AppOptions o;
     CLI::App app{"Convoy: drive military vehicles through checkpoint courses against the clock", "convoy"};
-    app.add_flag("--headless", o.headless, "run without a window, on the fixed step");
+    std::string autoplay;
+    std::string consent = "agree";
+    std::vector<std::string> presses;
+    app.add_flag("--headless", o.headless, "run without a window, on the fixed step, as fast as possible");
+    app.add_flag("--autoplay{drive}", autoplay,
+                 "play the challenge road through the screens' buttons; drive (default) with the computer "
+                 "driver, or idle")
+        ->check(CLI::IsMember({"drive", "idle"}));
+    app.add_option("--consent", consent, "the autoplay's answer to the consent dialog")
+        ->check(CLI::IsMember({"agree", "decline"}));
+    app.add_option("--level", o.level, "level slot the autoplay picks (an open one)")
+        ->check(CLI::Range(0, 1000));
+    app.add_option("--vehicle", o.vehicle, "vehicle the autoplay picks (an owned one)")
+        ->check(CLI::Range(0, 1000));
+    app.add_option("--screen", o.screen, "screen index to start on")->check(CLI::Range(0, 1000));
     app.add_option("--frames", o.frames, "end the run after N frames")->check(CLI::Range(1, 1000000000));
     app.add_option("--fps", o.fps, "frames per second of the fixed step (headless)")
         ->check(CLI::Range(1.0, 1000.0));
-    app.add_option("--seed", o.seed, "seed of the random source");
+    app.add_option("--seed", o.seed, "seed of the random sources");
     app.add_option("--data-dir", o.data_dir, "where prefs.json and analytics.jsonl live");
+    app.add_option("--config", o.config_file, "configuration file (JSON)");
     app.add_option("--log", o.log_file, "write debug log lines to FILE instead of standard error");
+    app.add_option("--press", presses,
+                   "press the button on the active object NAME at T s of real time (NAME@T)");
+    app.add_option("--back", o.backs, "the back key at T s of real time")->check(CLI::NonNegativeNumber);
+    app.add_option("--dump-scene", o.dump_scene, "write the scene as JSON to FILE at exit");
+    app.add_option("--screenshot", o.screenshot, "write the last frame as PNG to FILE (window only)");
     ParsedOptions parsed;
     try {
         app.parse(argc, argv);
@@ -27,6 +62,19 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
         parsed.message = std::string("convoy: ") + e.what() + " (see convoy --help)";
         return parsed;
     }
+    for (const std::string& p : presses) {
+        std::optional<TimedPress> press = parse_timed_press(p);
+        if (!press) {
+            parsed.exit_code = 2;
+            parsed.message = "convoy: --press " + p + ": expected NAME@T with T seconds (a number >= 0)";
+            return parsed;
+        }
+        o.presses.push_back(*press);
+    }
+    if (!autoplay.empty()) {
+        o.autoplay = autoplay == "idle" ? AutoplayMode::kIdle : AutoplayMode::kDrive;
+    }
+    o.consent = consent == "agree";
     parsed.options = o;
     return parsed;
 }

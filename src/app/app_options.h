@@ -7,14 +7,34 @@
 
 namespace convoy {
 
+// How the autoplay drives a level once the menus are behind it.
+enum class AutoplayMode { kOff, kDrive, kIdle };
+
+// A button press of a replay: the button on the active object named `name`, pressed and
+// released at `at` seconds of real time since the run started.
+struct TimedPress {
+    std::string name;
+    double at = 0.0;
+};
+
 // The command line of the `convoy` executable.
 struct AppOptions {
     bool headless = false;
-    std::optional<int> frames;  // end the run after this many frames
-    double fps = 60.0;          // fixed step of a headless run is 1 / fps
+    AutoplayMode autoplay = AutoplayMode::kOff;
+    bool consent = true;         // --consent agree|decline: the autoplay's answer
+    std::optional<int> level;    // --level: the level slot the autoplay picks
+    std::optional<int> vehicle;  // --vehicle: the vehicle the autoplay picks
+    std::optional<int> screen;   // --screen: the first screen loaded (default 0)
+    std::optional<int> frames;   // end the run after this many frames
+    double fps = 60.0;           // fixed step of a headless run is 1 / fps
     std::uint64_t seed = 1;
     std::string data_dir;  // empty: $CONVOY_DATA_DIR, else $XDG_DATA_HOME/convoy, else ~/.local/share/convoy
-    std::string log_file;  // empty: standard error
+    std::string config_file;  // empty: the assets' config/default.json
+    std::string log_file;     // empty: standard error
+    std::vector<TimedPress> presses;
+    std::vector<double> backs;  // back key presses, seconds of real time since the start
+    std::string dump_scene;     // write the scene as JSON here at exit
+    std::string screenshot;     // window runs: the last frame as PNG
 };
 
 // Outcome of parsing: options, or an exit code with the text to print (help, or an error).
@@ -25,6 +45,9 @@ struct ParsedOptions {
 };
 
 [[nodiscard]] ParsedOptions parse_app_options(int argc, const char* const* argv);
+
+// "NAME@T" as a press at T seconds; empty when the text is not of that form (T a number >= 0).
+[[nodiscard]] std::optional<TimedPress> parse_timed_press(const std::string& text);
 
 // The data directory a run uses, by the precedence of --data-dir, $CONVOY_DATA_DIR,
 // $XDG_DATA_HOME/convoy, $HOME/.local/share/convoy.

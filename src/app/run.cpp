@@ -1,26 +1,33 @@
 #include "app/run.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
-#include "ads/mediation/ads_manager.h"
+#include "app/autoplay.h"
+#include "app/replay.h"
+#include "app/scene_dump.h"
 #include "game/level/stored_progress.h"
+#include "layouts/content/content_loader.h"
+#include "layouts/game_screens.h"
+#include "layouts/game_services.h"
+#include "layouts/layout_components.h"
+#include "layouts/start_up_layout.h"
 #include "platform/desktop_device.h"
 #include "platform/engine.h"
+#include "platform/window/window.h"
 
 namespace convoy {
 
 namespace {
 
-// The screens that exist so far; the full game's layouts replace this list.
-void add_screens(Engine& engine) {
-    engine.screens().add("start-up",
-                         [](Engine& e) { e.create_object("Adsmanager").add_component<AdsManager>(); });
-}
+namespace fs = std::filesystem;
 
 struct LogFile {
     std::FILE* file = nullptr;
@@ -31,13 +38,76 @@ struct LogFile {
     }
 };
 
+// Real seconds a headless autoplay may take before it gives up (a level that never ends).
+constexpr double kAutoplayLimitSeconds = 1800.0;
+constexpr int kDefaultFrames = 600;
+
+// Problems of a damaged prefs.json, read before the store sets the file aside.
+std::vector<std::string> preference_problems(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        return {};
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        return {"cannot be read"};
+    }
+    return parse_preferences(text.str()).problems;
+}
+
+// The refusal of --level/--vehicle/--screen by the stored progress and the screen list;
+// empty when they can be played.
+std::string check_choices(const AppOptions& options, const PreferenceStore& prefs, const GameSetup& setup,
+                          int screen_count, const fs::path& prefs_file) {
+    if (options.screen && *options.screen >= screen_count) {
+        return "--screen " + std::to_string(*options.screen) + ": the screen list holds screens 0 to " +
+               std::to_string(screen_count - 1);
+    }
+    if (options.level) {
+        const int slots = level_slot_count(setup.content);
+        const int open = std::max(1, prefs.get_int(progress::kUnlockLevelNo, 1));
+        const int L = *options.level;
+        if (L < 1 || L > slots) {
+            return "--level " + std::to_string(L) + ": the level selection has levels 1 to " +
+                   std::to_string(slots);
+        }
+        if (L > open) {
+            return "--level " + std::to_string(L) + ": not open; the stored progress in " +
+                   prefs_file.string() + " opens levels 1 to " + std::to_string(std::min(open, slots));
+        }
+    }
+    if (options.vehicle) {
+        const int V = *options.vehicle;
+        const int count = static_cast<int>(setup.content.vehicles.size());
+        if (V < 0 || V >= count) {
+            return "--vehicle " + std::to_string(V) + ": the vehicles are 0 to " + std::to_string(count - 1);
+        }
+        if (V != 0 && !progress::vehicle_owned(prefs, V)) {
+            return "--vehicle " + std::to_string(V) + ": not owned; the stored progress in " +
+                   prefs_file.string() + " has no \"" + progress::vehicle_lock_key(V) + "\"";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
+bool display_available() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
 int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
-    std::filesystem::path data_dir = resolve_data_dir(options);
+    fs::path data_dir = resolve_data_dir(options);
     std::error_code ec;
-    std::filesystem::create_directories(data_dir, ec);
-    if (ec || !std::filesystem::is_directory(data_dir)) {
+    fs::create_directories(data_dir, ec);
+    if (ec || !fs::is_directory(data_dir)) {
         err << "convoy: data directory " << data_dir.string()
             << " cannot be used: " << (ec ? ec.message() : "not a directory") << "\n";
         return 1;
@@ -51,6 +121,40 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         }
     }
 
+    auto setup = std::make_shared<GameSetup>();
+    const fs::path assets = default_assets_dir();
+    ContentLoad content = load_content(assets);
+    if (!content.ok()) {
+        for (const std::string& problem : content.problems) {
+            err << "convoy: " << problem << "\n";
+        }
+        return 1;
+    }
+    setup->content = std::move(content.content);
+    const fs::path config_file =
+        options.config_file.empty() ? assets / "config" / "default.json" : fs::path(options.config_file);
+    ConfigLoad config = load_config(config_file);
+    if (config.ok()) {
+        for (const std::string& problem : check_ad_settings(config.config)) {
+            config.problems.push_back(config_file.string() + ": " + problem);
+        }
+    }
+    if (!config.ok()) {
+        for (const std::string& problem : config.problems) {
+            err << "convoy: " << problem << "\n";
+        }
+        return 1;
+    }
+    setup->config = std::move(config.config);
+
+    const bool headless = options.headless || !display_available();
+    if (!options.headless && headless) {
+        err << "convoy: no display ($DISPLAY is not set); running headless\n";
+    }
+    if (headless && !options.screenshot.empty()) {
+        err << "convoy: --screenshot needs a window; no screenshot is written in a headless run\n";
+    }
+
     EngineOptions engine_options;
     engine_options.fixed_step = 1.0 / options.fps;
     engine_options.seed = options.seed;
@@ -58,28 +162,100 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
     if (log_file.file != nullptr) {
         engine.log().set_sink(DebugLog::stream_sink(log_file.file));
     }
-    engine.set_preferences(std::make_unique<FilePreferenceStore>(data_dir / "prefs.json", engine.log()));
-    engine.set_device(std::make_unique<DesktopDevice>(engine.log()));
-    add_screens(engine);
-    engine.load_screen_now(0);
-
-    const int frames = options.frames.value_or(600);
-    int ran = 0;
-    while (ran < frames && !engine.quit_requested()) {
-        engine.run_frame();
-        ++ran;
+    const fs::path prefs_file = data_dir / "prefs.json";
+    const std::vector<std::string> damaged = preference_problems(prefs_file);
+    auto store = std::make_unique<FilePreferenceStore>(prefs_file, engine.log());
+    if (!damaged.empty()) {
+        err << "convoy: " << prefs_file.string() << ": " << damaged.front()
+            << (store->quarantined().empty() ? std::string()
+                                             : "; kept aside as " + store->quarantined().string())
+            << "; the run goes on from what could be read\n";
     }
+    engine.set_preferences(std::move(store));
+    engine.set_device(std::make_unique<DesktopDevice>(engine.log()));
+    install_game_services(engine, setup->config, data_dir, options.seed);
+    add_game_screens(engine, setup);
+    if (std::string refused =
+            check_choices(options, engine.prefs(), *setup, engine.screens().size(), prefs_file);
+        !refused.empty()) {
+        err << "convoy: " << refused << "\n";
+        return 2;
+    }
+    engine.load_screen_now(options.screen.value_or(0));
+
+    std::optional<Autoplay> autoplay;
+    if (options.autoplay != AutoplayMode::kOff) {
+        autoplay.emplace(AutoplaySettings{options.autoplay, options.consent, options.level, options.vehicle});
+    }
+    ReplayScript replay(options.presses, options.backs);
+    double game_time = 0.0;
+    // Between frames: the replay's and the autoplay's presses, and the level's game time.
+    auto note_game_time = [&] {
+        if (auto* clock = engine.find_component<LevelClock>()) {
+            game_time = engine.time().scaled_time() - clock->started_at();
+        }
+    };
+    auto between_frames = [&] {
+        note_game_time();
+        replay.before_frame(engine);
+        if (autoplay) {
+            autoplay->before_frame(engine);
+            if (autoplay->finished()) {
+                engine.request_quit();
+            }
+        }
+    };
+
+    int ran = 0;
+    int window_status = 0;
+    if (headless) {
+        const int frames = options.frames.value_or(
+            autoplay ? static_cast<int>(kAutoplayLimitSeconds * options.fps) : kDefaultFrames);
+        while (ran < frames && !engine.quit_requested()) {
+            between_frames();
+            if (engine.quit_requested()) {
+                break;
+            }
+            engine.run_frame();
+            ++ran;
+        }
+    } else {
+        WindowOptions window;
+        window.frames = options.frames ? static_cast<std::uint64_t>(*options.frames) : 0U;
+        window.screenshot = options.screenshot;
+        window.before_frame = [&](WindowControl& control) {
+            ran = static_cast<int>(control.frames_run());
+            between_frames();
+        };
+        window_status = run_window(engine, window);
+        ran = static_cast<int>(engine.time().frame());
+    }
+    note_game_time();
     engine.prefs().flush();
 
-    nlohmann::json summary = {{"result", engine.quit_requested() ? "quit" : "frames"},
+    int status = window_status == 0 ? 0 : 1;
+    if (!options.dump_scene.empty()) {
+        std::string error;
+        if (!write_scene_dump(engine, options.dump_scene, error)) {
+            err << "convoy: scene dump " << options.dump_scene << " " << error << "\n";
+            status = 1;
+        }
+    }
+    std::string result = "frames";
+    if (autoplay && autoplay->finished() && autoplay->result()) {
+        result = *autoplay->result();
+    } else if (engine.quit_requested()) {
+        result = "quit";
+    }
+    nlohmann::json summary = {{"result", result},
                               {"screen", engine.screens().current()},
                               {"level", engine.prefs().get_int(progress::kLevelNo)},
                               {"vehicle", engine.prefs().get_int(progress::kVehicle)},
-                              {"game_time", 0.0},
+                              {"game_time", game_time},
                               {"frames", ran},
                               {"cash", engine.prefs().get_int(progress::kCash)}};
     out << summary.dump() << "\n";
-    return 0;
+    return status;
 }
 
 }  // namespace convoy

@@ -1,0 +1,140 @@
+#include "app/autoplay.h"
+
+#include "app/replay.h"
+#include "game/level/game_controller.h"
+#include "game/level/level_screen.h"
+#include "game/level/stored_progress.h"
+#include "game/menus/screen_flow.h"
+#include "game/menus/vehicle_selection_base.h"
+#include "platform/ads/ad_surface.h"
+#include "platform/engine.h"
+#include "platform/vehicle/computer_driver.h"
+
+namespace convoy {
+
+namespace {
+
+// A screen's components have started and its first frames have run before the autoplay
+// acts on it, and it leaves a short pause between presses, as a player's hand would.
+constexpr double kSettleSeconds = 0.5;
+constexpr double kPressPauseSeconds = 0.25;
+
+bool shown(const Engine& engine, const std::string& name) {
+    return engine.find(name) != nullptr;
+}
+
+int first_owned(const PreferenceStore& prefs) {
+    for (int v = 0; v < progress::kVehicleCount; ++v) {
+        if (progress::vehicle_owned(prefs, v)) {
+            return v;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool Autoplay::press(Engine& engine, const std::string& name) {
+    last_press_ = engine.time().real_time();
+    if (!press_button(engine, name)) {
+        engine.log().write("autoplay: no button \"" + name + "\" to press");
+        return false;
+    }
+    return true;
+}
+
+void Autoplay::before_frame(Engine& engine) {
+    if (finished_) {
+        return;
+    }
+    const double now = engine.time().real_time();
+    const int current = engine.screens().current();
+    if (current != screen_) {
+        screen_ = current;
+        screen_since_ = now;
+        level_chosen_ = false;
+        driving_ = false;
+    }
+    if (result_) {
+        finished_ = now >= ended_at_ + kAutoplayEndSeconds;
+        return;
+    }
+    if (current == screen_index::kLevelScreen) {
+        on_level_screen(engine);
+    }
+    if (result_ || now < screen_since_ + kSettleSeconds || now < last_press_ + kPressPauseSeconds) {
+        return;
+    }
+    // A player waits while an ad or the loading splash covers the screen.
+    if (!visible_overlays(engine.services()).empty() || shown(engine, "LoadingAdSplash")) {
+        return;
+    }
+    PreferenceStore& prefs = engine.prefs();
+    switch (current) {
+        case screen_index::kStartUp:
+            if (shown(engine, "GDPRDialoge")) {
+                press(engine, settings_.consent ? "GDPRAgree" : "GDPRDecline");
+            }
+            break;
+        case screen_index::kMainMenu:
+            if (!shown(engine, "SplashScreen")) {
+                press(engine, "PlayClicked");
+            }
+            break;
+        case screen_index::kModeSelection:
+            press(engine, "challengeMode");
+            break;
+        case screen_index::kLevelSelection:
+            if (!level_chosen_) {
+                const int level = settings_.level.value_or(prefs.get_int(progress::kLevelNo));
+                level_chosen_ = press(engine, "Level" + std::to_string(level));
+            } else {
+                press(engine, "selectNextButton");
+            }
+            break;
+        case screen_index::kVehicleSelection: {
+            int wanted = settings_.vehicle.value_or(prefs.get_int(progress::kVehicle));
+            if (!settings_.vehicle && !progress::vehicle_owned(prefs, wanted)) {
+                wanted = first_owned(prefs);
+            }
+            auto* selection = engine.find_component<VehicleSelectionBase>();
+            if (selection != nullptr && selection->step_index() != wanted) {
+                press(engine, "NextVehicle");
+            } else {
+                press(engine, "Play");
+            }
+            break;
+        }
+        case screen_index::kLevelScreen:
+            if (shown(engine, "ObjectiveDialogue") && engine.time().time_scale() == 0.0) {
+                press(engine, "okButtonObjectiveDialogue");
+                driving_ = settings_.mode == AutoplayMode::kDrive;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void Autoplay::on_level_screen(Engine& engine) {
+    GameController* gc = find_game_controller(engine);
+    if (gc == nullptr) {
+        return;
+    }
+    if (gc->level_ended()) {
+        result_ = is_shown(gc->game_win_dialogue) ? "win" : "fail";
+        ended_at_ = engine.time().real_time();
+        return;
+    }
+    if (!driving_) {
+        return;
+    }
+    if (SceneObject* vehicle = engine.find_with_tag("Vehicle")) {
+        if (auto* driver = vehicle->get_component<ComputerDriver>();
+            driver != nullptr && !driver->enabled()) {
+            driver->set_enabled(true);
+        }
+    }
+}
+
+}  // namespace convoy

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "layouts/content/content_loader.h"
+
+namespace convoy {
+
+class Engine;
+
+// What the screens are built from: the content files and the run's configuration.
+struct GameSetup {
+    GameContent content;
+    ConfigContent config;
+};
+
+// The build's screen list, in order: 0 start-up, 1 main menu, 2 mode selection, 3 level
+// selection, 4 vehicle selection (vehicleSelection), 5 the level screen, 6 the ad test
+// panel. The setup is shared by every later load of a screen.
+void add_game_screens(Engine& engine, std::shared_ptr<const GameSetup> setup);
+
+// The number of level slots of the level selection: the playable levels 1 to 9.
+[[nodiscard]] int level_slot_count(const GameContent& content);
+
+}  // namespace convoy

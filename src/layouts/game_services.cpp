@@ -1,0 +1,37 @@
+#include "layouts/game_services.h"
+
+#include <memory>
+
+#include "layouts/content/config_content.h"
+#include "platform/ads/adcolony_sdk.h"
+#include "platform/ads/admob_sdk.h"
+#include "platform/ads/analytics.h"
+#include "platform/ads/applovin_sdk.h"
+#include "platform/ads/chartboost_sdk.h"
+#include "platform/ads/store_review.h"
+#include "platform/ads/unity_ads_sdk.h"
+#include "platform/engine.h"
+#include "platform/physics/physics_world.h"
+
+namespace convoy {
+
+void install_game_services(Engine& engine, const ConfigContent& config, const std::filesystem::path& data_dir,
+                           std::uint64_t seed) {
+    PhysicsWorld::install(engine);
+    const SimulationConfig& sim = config.simulation;
+    // Each network draws from its own source, so one network's calls never shift another's
+    // outcomes.
+    auto realistic = [seed](const NetworkSimulation& behaviour, std::uint64_t salt) {
+        return SimOptions{SimMode::kRealistic, behaviour, seed * 1000003ULL + salt};
+    };
+    ServiceRegistry& services = engine.services();
+    services.set(std::make_unique<AdmobSdk>(engine, realistic(sim.admob, 1)));
+    services.set(std::make_unique<UnityAdsSdk>(engine, realistic(sim.unity, 2)));
+    services.set(std::make_unique<AppLovinSdk>(engine, realistic(sim.applovin, 3)));
+    services.set(std::make_unique<ChartboostSdk>(engine, realistic(sim.chartboost, 4)));
+    services.set(std::make_unique<AdColonySdk>(engine, realistic(sim.adcolony, 5)));
+    services.set(std::make_unique<Analytics>(data_dir, engine.log()));
+    services.set(std::make_unique<StoreReview>(engine.main_thread(), false));
+}
+
+}  // namespace convoy

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace convoy {
+
+class Engine;
+struct ConfigContent;
+
+// Registers the services a run of the game uses as engine services: the physics world,
+// the five simulated ad networks in realistic mode (each with its behaviour from the
+// configuration's "simulation" block and its own seed drawn from `seed`), analytics
+// (DIR/analytics.jsonl), and the store review service (no store on the desktop).
+void install_game_services(Engine& engine, const ConfigContent& config, const std::filesystem::path& data_dir,
+                           std::uint64_t seed);
+
+}  // namespace convoy

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "platform/component.h"
+#include "platform/ref.h"
+
+namespace convoy {
+
+class AnimationFlags;
+class BoxCollider;
+class GameController;
+class MainMenuScipt;
+class SceneObject;
+class VehicleBody;
+
+// Components that exist only to carry out a layout's own wiring: what the screens'
+// layouts decide (when the splash goes, how a gate moves) rather than game rules.
+
+// On the main menu: when the menu opens it plays the menu's animations (allAnim) and, on
+// the first visit of the run (MainMenuScipt::is_splash_screen), shows the splash panel for
+// `splash_seconds` of scaled time before showSplashScreen hides it. Later visits open
+// without the splash.
+class MainMenuOpening final : public Component {
+public:
+    Ref<MainMenuScipt> menu;
+    float splash_seconds = 2.0F;
+    void start() override;
+};
+
+// On a barrier gate: follows the gate's animation flags ("isopen"/"isclose" from the
+// checkpoint course). An open gate lifts out of the way and lets vehicles through (its
+// solid collider is off); a closed one stands on the road.
+class GateAnimator final : public Component {
+public:
+    // How far an open gate rises, world units.
+    float lift = 4.0F;
+    void start() override;
+    void late_update() override;
+    [[nodiscard]] bool open() const { return open_; }
+
+private:
+    glm::vec3 closed_position_{0.0F};
+    bool open_ = false;
+};
+
+// On the level screen: remembers the scaled time at which the screen was built, so the
+// run can tell how much game time the level has taken.
+class LevelClock final : public Component {
+public:
+    void awake() override;
+    // Scaled seconds since the engine started, when the level screen woke.
+    [[nodiscard]] double started_at() const { return started_at_; }
+
+private:
+    double started_at_ = 0.0;
+};
+
+// On the cargo truck: when the truck is activated for a level, it brings its trailer
+// (`trailer`, an inactive object of the layout) onto the road behind it and hitches it
+// with a breakable joint of `break_force` newtons.
+class CargoHitch final : public Component {
+public:
+    Ref<SceneObject> trailer;
+    float break_force = 120000.0F;
+    void start() override;
+    [[nodiscard]] bool hitched() const { return hitched_; }
+
+private:
+    bool hitched_ = false;
+};
+
+// On the level screen's canvas: follows the canvas flags that the intro and the level
+// controller set, as the canvas animation does on the phone. "isObjectiveUp" puts the
+// objective panel away; the first time the panel is shown the controller fills its text
+// (objectiveText).
+class ObjectivePanel final : public Component {
+public:
+    Ref<AnimationFlags> canvas;
+    Ref<SceneObject> panel;
+    Ref<GameController> controller;
+    void late_update() override;
+
+private:
+    bool text_filled_ = false;
+};
+
+// On each vehicle of the level screen: the level setup puts the vehicle on its start
+// point, which lies on the ground; when the vehicle starts it is raised by `lift` world
+// units so that its wheels stand on the ground instead of its body sinking into it.
+class StandOnGround final : public Component {
+public:
+    float lift = 0.0F;
+    void start() override;
+};
+
+}  // namespace convoy

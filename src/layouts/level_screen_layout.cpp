@@ -1,0 +1,479 @@
+#include "layouts/level_screen_layout.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "game/driving/car_ui_controls.h"
+#include "game/driving/look_at.h"
+#include "game/driving/sound_manager.h"
+#include "game/driving/speedo_meter_working.h"
+#include "game/driving/vehicle_controller.h"
+#include "game/driving/way_point_finder.h"
+#include "game/level/army_walking.h"
+#include "game/level/break_joint.h"
+#include "game/level/check_point_manager.h"
+#include "game/level/game_controller.h"
+#include "game/level/level_manager.h"
+#include "game/level/my_player.h"
+#include "game/level/rotate_cam.h"
+#include "game/level/sphere_over_lap_detection.h"
+#include "game/level/timer.h"
+#include "layouts/content/content_loader.h"
+#include "layouts/layout_components.h"
+#include "layouts/layout_kit.h"
+#include "platform/animation_flags.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/renderer.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+#include "platform/vehicle/camera_controller.h"
+#include "platform/vehicle/computer_driver.h"
+#include "platform/vehicle/driving_camera.h"
+#include "platform/vehicle/vehicle_body.h"
+#include "platform/vehicle/waypoint_container.h"
+
+namespace convoy {
+
+using layout::bind;
+using layout::hidden;
+using layout::make;
+using layout::panel;
+using layout::Place;
+
+namespace {
+
+constexpr glm::vec4 kOlive{0.33F, 0.40F, 0.25F, 1.0F};
+constexpr glm::vec4 kSand{0.72F, 0.66F, 0.50F, 1.0F};
+constexpr glm::vec4 kConcrete{0.55F, 0.55F, 0.52F, 1.0F};
+constexpr glm::vec4 kCheckpoint{0.95F, 0.75F, 0.10F, 0.8F};
+constexpr glm::vec4 kFinish{0.20F, 0.90F, 0.30F, 0.6F};
+constexpr glm::vec4 kGate{0.85F, 0.15F, 0.10F, 1.0F};
+constexpr glm::vec4 kHurdle{0.60F, 0.35F, 0.15F, 1.0F};
+
+Place centred(float x, float y, float w = 240.0F, float h = 64.0F) {
+    return Place{{0.5F, 0.5F}, {x, y}, {w, h}, 30.0F};
+}
+Place at(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size = {200.0F, 60.0F}) {
+    return Place{anchor, offset, size, 28.0F};
+}
+
+void pose(SceneObject& object, glm::vec3 position, glm::vec3 rotation_degrees) {
+    object.set_position(position);
+    object.set_rotation(content_rotation(rotation_degrees));
+}
+
+// A visible shape of `size` on `object`, drawn by a child so that the object's own scale
+// (which colliders ignore) stays 1.
+void shape(SceneObject& object, const std::string& mesh, glm::vec3 size, glm::vec4 colour) {
+    SceneObject& mesh_object = object.create_child("Mesh");
+    mesh_object.set_local_scale(size);
+    mesh_object.add_component<Renderer>(mesh, colour);
+}
+
+// A box of the content under `parent`: posed, with a collider (solid or trigger) and a mesh.
+SceneObject& box(SceneObject& parent, const std::string& name, const ContentBox& b, bool trigger,
+                 const std::string& mesh, glm::vec4 colour) {
+    SceneObject& o = parent.create_child(name);
+    pose(o, b.position, b.rotation);
+    o.add_component<BoxCollider>(b.size, trigger);
+    shape(o, mesh, b.size, colour);
+    return o;
+}
+
+void build_level(SceneObject& holder, const LevelContent& level) {
+    SceneObject& root = holder.create_child("Level" + std::to_string(level.level));
+    root.set_active(false);
+
+    SceneObject& start = root.create_child("carPosition");
+    pose(start, level.start.position, level.start.rotation);
+    SceneObject& intro = root.create_child("IntroViewpoint");
+    intro.set_tag("startCam");
+    pose(intro, level.intro_camera.position, level.intro_camera.rotation);
+
+    SceneObject& course = root.create_child("checkPoints");
+    for (std::size_t i = 0; i < level.checkpoints.size(); ++i) {
+        SceneObject& zone = box(course, "checkPoint" + std::to_string(i + 1), level.checkpoints[i], true,
+                                "gate", kCheckpoint);
+        zone.set_tag("checkPoint");
+        // Only the first checkpoint is out; the course reveals each next one.
+        zone.set_active(i == 0);
+    }
+
+    SceneObject& route = root.create_child("Waypoints Container");
+    for (std::size_t i = 0; i < level.waypoints.size(); ++i) {
+        route.create_child("Waypoint" + std::to_string(i)).set_position(level.waypoints[i]);
+    }
+    route.add_component<WaypointContainer>();
+
+    for (std::size_t i = 0; i < level.water.size(); ++i) {
+        box(root, "Water" + std::to_string(i), level.water[i], true, "water", {0.15F, 0.35F, 0.55F, 0.85F})
+            .set_tag("water");
+    }
+    for (std::size_t i = 0; i < level.barriers.size(); ++i) {
+        const BarrierContent& b = level.barriers[i];
+        SceneObject& zone = root.create_child("Barrier" + std::to_string(i));
+        pose(zone, b.zone.position, b.zone.rotation);
+        zone.set_tag("barrier");
+        zone.add_component<BoxCollider>(b.zone.size, true);
+        // The gate is the zone's first child.
+        SceneObject& gate = zone.create_child("Gate");
+        pose(gate, b.gate.position, b.gate.rotation);
+        gate.add_component<BoxCollider>(b.gate.size);
+        gate.add_component<AnimationFlags>();
+        gate.add_component<GateAnimator>();
+        shape(gate, "box", b.gate.size, kGate);
+    }
+    for (std::size_t i = 0; i < level.finish.size(); ++i) {
+        box(root, "Finish" + std::to_string(i), level.finish[i], true, "gate", kFinish).set_tag("Finish");
+    }
+    for (std::size_t i = 0; i < level.hurdles.size(); ++i) {
+        SceneObject& hurdle =
+            box(root, "Hurdle" + std::to_string(i), level.hurdles[i], false, "box", kHurdle);
+        hurdle.set_tag("hurdle");
+        hurdle.set_layer(kHurdleLayer);
+    }
+
+    SceneObject& soldiers = root.create_child("armyMan");
+    soldiers.set_position(level.soldiers.position);
+    for (int i = 0; i < level.soldiers.count; ++i) {
+        SceneObject& soldier = soldiers.create_child("Soldier" + std::to_string(i));
+        soldier.set_local_position(
+            {static_cast<float>(i % 5) * 1.2F, 0.9F, static_cast<float>(i / 5) * 1.2F});
+        soldier.set_local_scale({0.5F, 1.8F, 0.5F});
+        soldier.add_component<Renderer>("cylinder", kOlive);
+    }
+    soldiers.add_component<ArmyWalking>();
+    SceneObject& target = root.create_child("armyTarget");
+    target.set_tag("armyTarget");
+    target.set_position(level.soldiers.target);
+
+    SceneObject& scenery = root.create_child("Scenery");
+    SceneObject& ground = scenery.create_child("Ground");
+    pose(ground, level.ground.position, level.ground.rotation);
+    ground.add_component<BoxCollider>(level.ground.size);
+    SceneObject& top = ground.create_child("Mesh");
+    top.set_local_position({0.0F, level.ground.size.y * 0.5F, 0.0F});
+    top.set_local_scale({level.ground.size.x, 1.0F, level.ground.size.z});
+    top.add_component<Renderer>("plane", kSand);
+    for (std::size_t i = 0; i < level.ramps.size(); ++i) {
+        box(scenery, "Ramp" + std::to_string(i), level.ramps[i], false, "box", kConcrete);
+    }
+    for (std::size_t i = 0; i < level.walls.size(); ++i) {
+        box(scenery, "Wall" + std::to_string(i), level.walls[i], false, "box", kConcrete);
+    }
+}
+
+VehicleSettings settings_of(const VehicleContent& v) {
+    VehicleSettings s;
+    s.mass = v.mass;
+    s.size = v.size;
+    s.wheel_count = v.wheel_count;
+    s.wheel_radius = v.wheel_radius;
+    s.top_speed = v.top_speed;
+    s.engine_force = v.engine_force;
+    s.brake_force = v.brake_force;
+    s.max_steer_degrees = v.max_steering_angle;
+    s.all_wheel_drive = v.wheel_count >= 6;
+    return s;
+}
+
+VehicleSettings trailer_settings_of(const TrailerContent& t) {
+    VehicleSettings s = cargo_trailer_settings();
+    s.mass = t.mass;
+    s.size = t.size;
+    s.wheel_count = t.wheel_count;
+    s.wheel_radius = t.wheel_radius;
+    return s;
+}
+
+// Height of a vehicle's origin above the ground when its wheels stand on it.
+float ride_height(const VehicleSettings& s) {
+    return s.size.y * 0.5F + s.suspension_rest_length + s.wheel_radius;
+}
+
+struct LevelHud {
+    GameController* gc = nullptr;
+    SoundManager* sound = nullptr;
+    AnimationFlags* cash_anim = nullptr;
+    UiImage* needle = nullptr;
+    UiText* speed = nullptr;
+};
+
+SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& hud) {
+    SceneObject& vehicle = e.create_object(v.name);
+    vehicle.set_tag("Vehicle");
+    vehicle.set_active(false);
+    const VehicleSettings settings = settings_of(v);
+    vehicle.add_component<VehicleBody>(settings);
+    vehicle.add_component<StandOnGround>().lift = ride_height(settings);
+    auto& course = vehicle.add_component<CheckPointManager>();
+    course.sound = hud.sound;
+    course.textAnim = hud.cash_anim;
+    vehicle.add_component<MyPlayer>().gc = hud.gc;
+    auto& speedo = vehicle.add_component<SpeedoMeterWorking>();
+    speedo.needleSprite = hud.needle;
+    speedo.sppedText = hud.speed;
+    auto& watcher = vehicle.add_component<sphereOverLapDetection>();
+    watcher.radius = 20.0F;
+    watcher.mask = 1U << kHurdleLayer;
+    auto& driver = vehicle.add_component<ComputerDriver>();
+    driver.cruise_speed = std::min(12.0F, v.top_speed);
+    driver.set_enabled(false);
+    vehicle.add_component<WayPointFinder>();
+
+    // Child 0 is the body that is drawn, child 1 the point the driving camera follows.
+    SceneObject& body = vehicle.create_child("Body");
+    body.set_local_scale(v.size);
+    body.add_component<Renderer>("box", kOlive);
+    SceneObject& follow = vehicle.create_child("CameraTarget");
+    follow.set_local_position({0.0F, v.size.y * 0.5F, 0.0F});
+    SceneObject& pointer = vehicle.create_child("Pointer");
+    pointer.set_local_position({0.0F, v.size.y * 0.5F + 1.5F, 0.0F});
+    pointer.set_local_scale({0.6F, 0.6F, 1.4F});
+    pointer.add_component<Renderer>("cone", kCheckpoint);
+    pointer.add_component<LookAt>();
+    return vehicle;
+}
+
+void build_cargo(Engine& e, SceneObject& truck, const TrailerContent& t) {
+    SceneObject& trailer = e.create_object("cargoTrailer");
+    trailer.set_active(false);
+    auto& body = trailer.add_component<VehicleBody>(trailer_settings_of(t));
+    body.player_controlled = false;
+    auto& watcher = trailer.add_component<BreakJoint>();
+    SceneObject& mesh = trailer.create_child("Body");
+    mesh.set_local_scale(t.size);
+    mesh.set_tag("burnBodyAI");
+    mesh.add_component<Renderer>("box", kOlive);
+    for (const char* name : {"Fire1", "Fire2"}) {
+        SceneObject& fire = hidden(trailer.create_child(name));
+        fire.set_local_position({0.0F, t.size.y * 0.5F + 1.0F, name[4] == '1' ? 2.0F : -2.0F});
+        fire.set_local_scale({2.0F, 2.5F, 2.0F});
+        fire.add_component<Renderer>("fire", glm::vec4(1.0F, 0.5F, 0.1F, 1.0F));
+    }
+    watcher.fir1 = trailer.find_child("Fire1");
+    watcher.fire2 = trailer.find_child("Fire2");
+    if (SceneObject* cab = truck.find_child("Body")) {
+        cab->set_tag("burnBody");
+    }
+    auto& hitch = truck.add_component<CargoHitch>();
+    hitch.trailer = &trailer;
+    hitch.break_force = t.break_force;
+}
+
+// A dialog button calling an operation of the level controller.
+void controller_button(Engine& e, SceneObject& dialog, GameController& gc, const std::string& name,
+                       const Place& where, const std::string& label, void (GameController::*op)()) {
+    bind(make(e, &dialog, name, where, label), gc, op);
+}
+
+void build_controls(Engine& e, GameController& gc) {
+    SceneObject& controls = e.create_object("controls");
+    SceneObject& bridge = e.create_object("CarUiControls");
+    auto& car = bridge.add_component<CarUiControls>();
+    auto& pedals = bridge.add_component<VehicleController>();
+
+    // Scheme 0: arrow buttons.
+    SceneObject& arrows = hidden(controls.create_child("ButtonControls"));
+    const std::array<
+        std::tuple<const char*, const char*, glm::vec2, void (CarUiControls::*)(), void (CarUiControls::*)()>,
+        5>
+        arrow_buttons{{
+            {"accelButton",
+             "Gas",
+             {-40.0F, -40.0F},
+             &CarUiControls::accelButtonDown,
+             &CarUiControls::accelButtonUp},
+            {"reverseButton",
+             "Brake",
+             {-200.0F, -40.0F},
+             &CarUiControls::reverseButtonDown,
+             &CarUiControls::reverseButtonUp},
+            {"LeftTrunButton",
+             "<",
+             {40.0F, -40.0F},
+             &CarUiControls::LeftTrunButtonDown,
+             &CarUiControls::LeftTrunButtonUp},
+            {"RigtTrunButton",
+             ">",
+             {200.0F, -40.0F},
+             &CarUiControls::RigtTrunButtonDown,
+             &CarUiControls::RigtTrunButtonUp},
+            {"handBrake",
+             "Handbrake",
+             {-360.0F, -40.0F},
+             &CarUiControls::handBrakeDown,
+             &CarUiControls::handBrakeUp},
+        }};
+    for (const auto& [name, label, offset, down, up] : arrow_buttons) {
+        const bool left = offset.x > 0.0F;
+        auto& button =
+            bind(make(e, &arrows, name, at({left ? 0.0F : 1.0F, 1.0F}, offset, {140.0F, 110.0F}), label), car,
+                 down);
+        Ref<CarUiControls> ref(&car);
+        auto released = up;
+        button.bind_released([ref, released] {
+            if (CarUiControls* c = ref.get()) {
+                (c->*released)();
+            }
+        });
+    }
+    bind(make(e, &arrows, "restartlevel", at({0.5F, 0.0F}, {-150.0F, 20.0F}, {180.0F, 56.0F}), "Restart"),
+         car, &CarUiControls::restartlevel);
+
+    // Scheme 1: the steering wheel with pedals.
+    SceneObject& wheel = hidden(controls.create_child("SteeringWheelControls"));
+    make(e, &wheel, "SteeringWheel", at({0.0F, 1.0F}, {40.0F, -40.0F}, {240.0F, 240.0F}), "(wheel)")
+        .add_component<UiImage>("steering_wheel");
+    bind(make(e, &wheel, "RacePressed", at({1.0F, 1.0F}, {-40.0F, -40.0F}, {140.0F, 160.0F}), "Gas"), pedals,
+         &VehicleController::RacePressed)
+        .bind_released([ref = Ref<VehicleController>(&pedals)] {
+            if (VehicleController* v = ref.get()) {
+                v->RaceRelease();
+            }
+        });
+    bind(make(e, &wheel, "BreakPressed", at({1.0F, 1.0F}, {-200.0F, -40.0F}, {140.0F, 120.0F}), "Brake"),
+         pedals, &VehicleController::BreakPressed)
+        .bind_released([ref = Ref<VehicleController>(&pedals)] {
+            if (VehicleController* v = ref.get()) {
+                v->BreakReleased();
+            }
+        });
+    bind(make(e, &wheel, "Restart", at({0.5F, 0.0F}, {-150.0F, 20.0F}, {180.0F, 56.0F}), "Next vehicle"),
+         pedals, &VehicleController::Restart);
+
+    // Scheme 2: tilt, with only the brake on screen.
+    SceneObject& tilt = hidden(controls.create_child("TiltControls"));
+    bind(make(e, &tilt, "handBrakeTilt", at({1.0F, 1.0F}, {-40.0F, -40.0F}, {160.0F, 120.0F}), "Brake"), car,
+         &CarUiControls::handBrakeDown);
+
+    gc.controlsArray = {Ref<SceneObject>(&arrows), Ref<SceneObject>(&wheel), Ref<SceneObject>(&tilt)};
+    controller_button(e, controls, gc, "pauseButtonPress", at({1.0F, 0.0F}, {-20.0F, 20.0F}, {120.0F, 60.0F}),
+                      "Pause", &GameController::pauseButtonPress);
+}
+
+}  // namespace
+
+void build_level_screen(Engine& e, const GameContent& content) {
+    SoundManager& sound = layout::sound_manager(e, false);
+
+    SceneObject& controller = e.create_object("GameController");
+    auto& gc = controller.add_component<GameController>();
+    controller.add_component<LevelClock>();
+    gc.sound_manager = &sound;
+    gc.last_level = static_cast<int>(content.levels.size()) - 1;
+
+    SceneObject& canvas = e.create_object("Canvas");
+    auto& canvas_flags = canvas.add_component<AnimationFlags>();
+    gc.canvasAnimator = &canvas_flags;
+
+    // The instruments.
+    SceneObject& cash = make(e, nullptr, "CashValue", at({0.0F, 0.0F}, {20.0F, 20.0F}, {220.0F, 56.0F}), "0");
+    gc.cashValue = cash.get_component<UiText>();
+    auto& cash_anim = cash.add_component<AnimationFlags>();
+    SceneObject& time_text =
+        make(e, nullptr, "TimeText", at({0.5F, 0.0F}, {0.0F, 20.0F}, {200.0F, 56.0F}), "");
+    time_text.add_component<UiText>();
+    SceneObject& speedometer = panel(e.create_object("Speedometer"),
+                                     at({1.0F, 1.0F}, {-20.0F, -20.0F}, {220.0F, 220.0F}), "speedometer");
+    SceneObject& needle = panel(speedometer.create_child("SpeedNeedle"),
+                                at({1.0F, 1.0F}, {-20.0F, -20.0F}, {220.0F, 220.0F}), "needle");
+    SceneObject& speed_text =
+        make(e, &speedometer, "SpeedText", at({1.0F, 1.0F}, {-90.0F, -40.0F}, {80.0F, 40.0F}), "0");
+
+    build_controls(e, gc);
+
+    SceneObject& timer_holder = e.create_object("Timer");
+    auto& timer = timer_holder.add_component<Timer>();
+    timer.time = &time_text;
+    timer.controls = e.find("controls");
+
+    // The levels, then the vehicles that the level setup places on them.
+    SceneObject& levels = e.create_object("LevelManager");
+    auto& manager = levels.add_component<LevelManager>();
+    for (const LevelContent& level : content.levels) {
+        build_level(levels, level);
+        manager.levels.emplace_back(levels.child(levels.child_count() - 1));
+    }
+    const LevelHud hud{&gc, &sound, &cash_anim, needle.get_component<UiImage>(),
+                       speed_text.get_component<UiText>()};
+    for (const VehicleContent& v : content.vehicles) {
+        SceneObject& vehicle = build_vehicle(e, v, hud);
+        manager.activeVehicle.emplace_back(&vehicle);
+        if (v.trailer) {
+            build_cargo(e, vehicle, *v.trailer);
+        }
+    }
+
+    // The driving camera: the intro circles the vehicle, then the camera controller follows it.
+    SceneObject& camera = e.create_object("DrivingCamera");
+    camera.add_component<Camera>();
+    camera.add_component<AudioListener>();
+    manager.rc_cam = &camera.add_component<DrivingCamera>();
+    camera.add_component<CameraController>().set_enabled(false);
+    auto& intro = camera.add_component<rotateCam>();
+    intro.canvasAnimator = &canvas_flags;
+
+    // Dialogs go over the instruments, so they come last.
+    SceneObject& objective = hidden(panel(e.create_object("ObjectiveDialogue"), centred(0, 0, 760, 320)));
+    gc.obj_text =
+        &make(e, &objective, "ObjectiveText", centred(0, -60, 700, 120), "").add_component<UiText>();
+    controller_button(e, objective, gc, "okButtonObjectiveDialogue", centred(0, 100, 200, 64), "OK",
+                      &GameController::okButtonObjectiveDialogue);
+    intro.objectiveDialogue = &objective;
+    auto& objective_panel = canvas.add_component<ObjectivePanel>();
+    objective_panel.canvas = &canvas_flags;
+    objective_panel.panel = &objective;
+    objective_panel.controller = &gc;
+
+    SceneObject& win = hidden(panel(e.create_object("LevelCompleteDialog"), centred(0, 0, 700, 360)));
+    make(e, &win, "LevelCompleteText", centred(0, -100, 600, 70), "Level complete");
+    controller_button(e, win, gc, "nextButton", centred(200, 80), "Next", &GameController::nextButton);
+    controller_button(e, win, gc, "LevelCompleteRestartButton", centred(-200, 80), "Replay",
+                      &GameController::LevelCompleteRestartButton);
+    controller_button(e, win, gc, "menuButton", centred(0, 80, 160, 64), "Menu", &GameController::menuButton);
+    gc.game_win_dialogue = &win;
+
+    SceneObject& fail = hidden(panel(e.create_object("LevelFailDialog"), centred(0, 0, 700, 360)));
+    make(e, &fail, "LevelFailText", centred(0, -100, 600, 70), "Level failed");
+    controller_button(e, fail, gc, "restartButton", centred(-150, 80), "Restart",
+                      &GameController::restartButton);
+    controller_button(e, fail, gc, "menuButton", centred(150, 80), "Menu", &GameController::menuButton);
+    gc.game_fail_dialogue = &fail;
+
+    SceneObject& pause = hidden(panel(e.create_object("PauseDialog"), centred(0, 0, 760, 420)));
+    make(e, &pause, "PauseText", centred(0, -150, 600, 60), "Paused");
+    controller_button(e, pause, gc, "resumeButton", centred(-250, 0), "Resume",
+                      &GameController::resumeButton);
+    controller_button(e, pause, gc, "restartButton", centred(0, 0), "Restart",
+                      &GameController::restartButton);
+    controller_button(e, pause, gc, "menuButton", centred(250, 0), "Menu", &GameController::menuButton);
+    Ref<GameController> ref(&gc);
+    for (int scheme = 0; scheme < 3; ++scheme) {
+        static constexpr std::array<const char*, 3> kLabels{"Buttons", "Wheel", "Tilt"};
+        make(e, &pause, "activeControl" + std::to_string(scheme),
+             centred(-250.0F + 250.0F * static_cast<float>(scheme), 120),
+             kLabels[static_cast<std::size_t>(scheme)])
+            .add_component<UiButton>()
+            .bind_pressed([ref, scheme] {
+                if (GameController* g = ref.get()) {
+                    g->activeControl(scheme);
+                }
+            });
+    }
+    gc.pauseDialogue = &pause;
+
+    SceneObject& rate = hidden(panel(e.create_object("RateUsDialoge"), centred(0, 200, 700, 200)));
+    make(e, &rate, "RateUsText", centred(0, 150, 600, 60), "Enjoying the convoy?");
+    controller_button(e, rate, gc, "RateusLikeIt", centred(-150, 240), "Rate us",
+                      &GameController::RateusLikeIt);
+    controller_button(e, rate, gc, "RateUsNotNow", centred(150, 240), "Not now",
+                      &GameController::RateUsNotNow);
+    gc.RateUsDialoge = &rate;
+}
+
+}  // namespace convoy

@@ -1,0 +1,230 @@
+#include "layouts/menu_layouts.h"
+
+#include <string>
+#include <utility>
+
+#include "game/driving/sound_manager.h"
+#include "game/menus/level_selection_script.h"
+#include "game/menus/main_menu_scipt.h"
+#include "game/menus/mode_selection.h"
+#include "game/menus/vehicle_selection.h"
+#include "layouts/content/vehicle_content.h"
+#include "layouts/layout_components.h"
+#include "layouts/layout_kit.h"
+#include "platform/animation_flags.h"
+#include "platform/engine.h"
+#include "platform/renderer.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+
+namespace convoy {
+
+using layout::bind;
+using layout::bind_released;
+using layout::hidden;
+using layout::make;
+using layout::panel;
+using layout::Place;
+
+namespace {
+
+Place centred(float x, float y, float w = 280.0F, float h = 64.0F) {
+    return Place{{0.5F, 0.5F}, {x, y}, {w, h}, 30.0F};
+}
+Place corner(glm::vec2 anchor, glm::vec2 at, glm::vec2 size = {200.0F, 56.0F}) {
+    return Place{anchor, at, size, 26.0F};
+}
+
+}  // namespace
+
+void build_main_menu(Engine& e) {
+    SoundManager& sound = layout::sound_manager(e);
+    make(e, nullptr, "Title", Place{{0.5F, 0.0F}, {0.0F, 60.0F}, {900.0F, 90.0F}, 64.0F}, "CONVOY");
+    SceneObject& holder = e.create_object("MainMenu");
+    auto& menu = holder.add_component<MainMenuScipt>();
+    menu.sound = &sound;
+    holder.add_component<MainMenuOpening>().menu = &menu;
+
+    bind_released(
+        bind(make(e, nullptr, "PlayClicked", centred(0, -40), "Play"), menu, &MainMenuScipt::PlayClicked),
+        menu, &MainMenuScipt::buttonUnPress);
+    bind_released(
+        bind(make(e, nullptr, "MoreApps", centred(-300, 120), "More games"), menu, &MainMenuScipt::MoreApps),
+        menu, &MainMenuScipt::buttonUnPress);
+    bind_released(
+        bind(make(e, nullptr, "feedBack", centred(0, 120), "Rate us"), menu, &MainMenuScipt::feedBack), menu,
+        &MainMenuScipt::buttonUnPress);
+    bind(make(e, nullptr, "exitDialogueMethod", centred(300, 120), "Exit"), menu,
+         &MainMenuScipt::exitDialogueMethod);
+    bind(make(e, nullptr, "openprivacy", corner({0.0F, 1.0F}, {20.0F, -20.0F}, {240.0F, 48.0F}),
+              "Privacy policy"),
+         menu, &MainMenuScipt::openprivacy);
+    // Two spinning wheels beside the title: the menu's animations (allAnim plays them).
+    for (const char* name : {"MenuWheelLeft", "MenuWheelRight"}) {
+        e.create_object(name).add_component<Animation>().set_enabled(false);
+    }
+
+    SceneObject& dialog = hidden(panel(e.create_object("ExitDialogue"), centred(0, 0, 620, 300)));
+    menu.exitDialogue = &dialog;
+    make(e, &dialog, "ExitQuestion", centred(0, -70, 560, 60), "Leave the convoy?");
+    bind(make(e, &dialog, "exitYes", centred(-130, 60, 200, 64), "Yes"), menu, &MainMenuScipt::exitYes);
+    bind(make(e, &dialog, "exitNo", centred(130, 60, 200, 64), "No"), menu, &MainMenuScipt::exitNo);
+
+    // The splash goes over everything else, so it is made last.
+    SceneObject& splash =
+        panel(e.create_object("SplashScreen"), Place{{0.5F, 0.5F}, {0, 0}, {1280, 720}, 56});
+    make(e, &splash, "SplashTitle", centred(0, 0, 900, 120), "CONVOY - military transport");
+    menu.splash_screen = &splash;
+}
+
+void build_mode_selection(Engine& e) {
+    layout::sound_manager(e);
+    auto& mode = e.create_object("ModeSelection").add_component<ModeSelection>();
+    make(e, nullptr, "ModeTitle", Place{{0.5F, 0.0F}, {0.0F, 60.0F}, {900.0F, 80.0F}, 48.0F},
+         "Choose a mode");
+    bind(make(e, nullptr, "challengeMode", centred(-180, 0, 320, 120), "Challenge"), mode,
+         &ModeSelection::challengeMode);
+    bind(make(e, nullptr, "freeMode", centred(180, 0, 320, 120), "Free drive"), mode,
+         &ModeSelection::freeMode);
+    bind(make(e, nullptr, "backbutton", corner({0.0F, 1.0F}, {20.0F, -20.0F}), "Back"), mode,
+         &ModeSelection::backbutton);
+}
+
+void build_level_selection(Engine& e, int level_slots, const std::string& other_link) {
+    SoundManager& sound = layout::sound_manager(e);
+    SceneObject& holder = e.create_object("LevelSelection");
+    auto& levels = holder.add_component<LevelSelectionScript>();
+    levels.sound = &sound;
+    levels.isOffroadMode = false;
+    make(e, nullptr, "LevelTitle", Place{{0.5F, 0.0F}, {0.0F, 40.0F}, {900.0F, 70.0F}, 44.0F},
+         "Choose a level");
+
+    Ref<LevelSelectionScript> ref(&levels);
+    for (int i = 0; i < level_slots; ++i) {
+        const int level = i + 1;
+        const float x = -360.0F + 180.0F * static_cast<float>(i % 5);
+        const float y = -90.0F + 170.0F * static_cast<float>(i / 5);
+        SceneObject& slot =
+            make(e, nullptr, "Level" + std::to_string(level), centred(x, y, 150, 130), std::to_string(level));
+        SceneObject& lock = make(e, &slot, "Lock" + std::to_string(i), centred(x, y, 150, 130), "locked");
+        lock.add_component<UiImage>("lock");
+        levels.levelsLock.emplace_back(&lock);
+        Ref<SceneObject> overlay(&lock);
+        // A shown overlay covers its slot: the slot answers with the lock dialog.
+        slot.add_component<UiButton>().bind_pressed([ref, overlay, level] {
+            LevelSelectionScript* l = ref.get();
+            if (l == nullptr) {
+                return;
+            }
+            if (is_shown(overlay)) {
+                l->LockClicked();
+            } else {
+                l->LevelSelect(level);
+            }
+        });
+    }
+    bind(
+        make(e, nullptr, "selectNextButton", corner({1.0F, 1.0F}, {-20.0F, -20.0F}, {240.0F, 64.0F}), "Next"),
+        levels, &LevelSelectionScript::selectNextButton);
+    bind_released(bind(make(e, nullptr, "BackClicked", corner({0.0F, 1.0F}, {20.0F, -20.0F}), "Back"), levels,
+                       &LevelSelectionScript::BackClicked),
+                  levels, &LevelSelectionScript::ButtonReleased);
+    make(e, nullptr, "otherLink", corner({0.5F, 1.0F}, {0.0F, -20.0F}, {260.0F, 56.0F}), "More games")
+        .add_component<UiButton>()
+        .bind_pressed([ref, other_link] {
+            if (LevelSelectionScript* l = ref.get()) {
+                l->otherLink(other_link);
+            }
+        });
+
+    levels.loading = &hidden(panel(e.create_object("Loading"), Place{{0.5F, 0.5F}, {0, 0}, {1280, 720}, 48}));
+    make(e, levels.loading.get(), "LoadingText", centred(0, 0, 600, 80), "Loading...");
+    SceneObject& dialog = hidden(panel(e.create_object("LockDialog"), centred(0, 0, 620, 280)));
+    levels.lockDialog = &dialog;
+    make(e, &dialog, "LockText", centred(0, -50, 560, 60), "Win the level before it to open this one");
+    bind_released(bind(make(e, &dialog, "LockDialogeOkBtn", centred(0, 70, 200, 64), "OK"), levels,
+                       &LevelSelectionScript::LockDialogeOkBtn),
+                  levels, &LevelSelectionScript::ButtonReleased);
+}
+
+void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehicles) {
+    SoundManager& sound = layout::sound_manager(e);
+    SceneObject& holder = e.create_object("VehicleSelection");
+    VehicleSelectionBase& screen = holder.add_component<vehicleSelection>();
+    screen.sound = &sound;
+    make(e, nullptr, "VehicleTitle", Place{{0.5F, 0.0F}, {0.0F, 40.0F}, {900.0F, 70.0F}, 44.0F},
+         "Choose a vehicle");
+
+    // The vehicles on show, turning on a stand in front of the menu camera.
+    SceneObject& camera = e.create_object("MenuCamera");
+    camera.set_position({0.0F, 3.0F, -12.0F});
+    camera.look_at({0.0F, 1.2F, 0.0F});
+    SceneObject& stand = e.create_object("Vehicles");
+    for (const VehicleContent& v : vehicles) {
+        SceneObject& shown = stand.create_child(v.name);
+        SceneObject& body = shown.create_child("Body");
+        body.set_local_position({0.0F, v.size.y * 0.5F + v.wheel_radius, 0.0F});
+        body.set_local_scale(v.size);
+        body.add_component<Renderer>("box", glm::vec4(0.33F, 0.40F, 0.25F, 1.0F));
+        make(e, &shown, "VehicleName", Place{{0.5F, 1.0F}, {0.0F, -150.0F}, {600.0F, 60.0F}, 40.0F}, v.title);
+        screen.vehicleprices.push_back(v.price);
+    }
+    screen.vehicle = &stand;
+
+    SceneObject& badge = make(e, nullptr, "LockBadge", centred(0, -160, 200, 60), "LOCKED");
+    badge.add_component<UiImage>("lock");
+    screen.vehiclelock = &badge;
+    screen.vehicleprice =
+        &make(e, nullptr, "PriceText", centred(0, 200, 300, 50), "").add_component<UiText>();
+    screen.cashtext =
+        &make(e, nullptr, "CashText", corner({1.0F, 0.0F}, {-20.0F, 20.0F}, {260.0F, 50.0F}), "")
+             .add_component<UiText>();
+
+    SceneObject& play =
+        make(e, nullptr, "Play", corner({1.0F, 1.0F}, {-20.0F, -20.0F}, {240.0F, 64.0F}), "Play");
+    screen.startNextButton = &play;
+    bind_released(bind(play, screen, &VehicleSelectionBase::Play), screen,
+                  &VehicleSelectionBase::ButtonReleased);
+    SceneObject& buy =
+        make(e, nullptr, "BuyBtn", corner({1.0F, 1.0F}, {-20.0F, -100.0F}, {240.0F, 64.0F}), "Buy");
+    screen.Buybtn = &buy;
+    bind_released(bind(buy, screen, &VehicleSelectionBase::BuyBtn), screen,
+                  &VehicleSelectionBase::ButtonReleased);
+    const std::pair<const char*, Place> steps[] = {
+        {"NextVehicle", centred(420, 0, 120, 120)},
+        {"PrevVehicle", centred(-420, 0, 120, 120)},
+        {"Back", corner({0.0F, 1.0F}, {20.0F, -20.0F})},
+        {"Locked", corner({0.0F, 0.0F}, {20.0F, 20.0F})},
+    };
+    const std::pair<const char*, void (VehicleSelectionBase::*)(SceneObject&)> ops[] = {
+        {">", &VehicleSelectionBase::NextVehicle},
+        {"<", &VehicleSelectionBase::PrevVehicle},
+        {"Back", &VehicleSelectionBase::Back},
+        {"?", &VehicleSelectionBase::Locked},
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        bind_released(
+            bind(make(e, nullptr, steps[i].first, steps[i].second, ops[i].first), screen, ops[i].second),
+            screen, &VehicleSelectionBase::ButtonReleased);
+    }
+    bind(make(e, nullptr, "GetFreeCash", corner({0.0F, 0.0F}, {240.0F, 20.0F}, {240.0F, 56.0F}), "Free cash"),
+         screen, &VehicleSelectionBase::GetFreeCash);
+
+    // The locked-vehicle dialog: a backdrop image whose first child is the box.
+    SceneObject& locked =
+        panel(e.create_object("LockedDialoge"), Place{{0.5F, 0.5F}, {0, 0}, {1280, 720}, 30}, "backdrop");
+    locked.get_component<UiImage>()->set_enabled(false);
+    SceneObject& box = hidden(panel(locked.create_child("LockedBox"), centred(0, 0, 620, 280)));
+    make(e, &box, "LockedText", centred(0, -50, 560, 60), "Buy this vehicle to drive it");
+    bind_released(bind(make(e, &box, "lockedOKBtn", centred(0, 70, 200, 64), "OK"), screen,
+                       &VehicleSelectionBase::lockedOKBtn),
+                  screen, &VehicleSelectionBase::ButtonReleased);
+    screen.lockedDialoge = &locked;
+    SceneObject& no_cash = hidden(panel(e.create_object("NoCashDialog"), centred(0, 0, 620, 280)));
+    make(e, &no_cash, "NoCashText", centred(0, -50, 560, 60), "Not enough cash");
+    bind(make(e, &no_cash, "okLockButton", centred(0, 70, 200, 64), "OK"), screen,
+         &VehicleSelectionBase::okLockButton);
+    screen.locked_Dialogue = &no_cash;
+}
+
+}  // namespace convoy

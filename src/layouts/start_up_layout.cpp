@@ -1,0 +1,97 @@
+#include "layouts/start_up_layout.h"
+
+#include "ads/listeners/admob_event.h"
+#include "ads/listeners/unity_ads_event_listener.h"
+#include "ads/mediation/ads_manager.h"
+#include "layouts/content/config_content.h"
+#include "layouts/layout_kit.h"
+#include "platform/engine.h"
+#include "platform/ui_image.h"
+#include "platform/ui_text.h"
+
+namespace convoy {
+
+using layout::hidden;
+using layout::make;
+using layout::panel;
+using layout::Place;
+
+namespace {
+
+Place centred(float x, float y, float w, float h, float font = 30.0F) {
+    return Place{{0.5F, 0.5F}, {x, y}, {w, h}, font};
+}
+
+}  // namespace
+
+std::vector<std::string> configure_ad_layer(AdsManager& ads, const ConfigContent& config) {
+    std::vector<std::string> problems = load_settings(ads, config.ads_manager);
+    if (!config.probe_url.empty()) {
+        for (std::string& p : load_probe_url(ads, config.probe_url)) {
+            problems.push_back(std::move(p));
+        }
+    }
+    return problems;
+}
+
+std::vector<std::string> check_ad_settings(const ConfigContent& config) {
+    AdsManager detached;
+    return configure_ad_layer(detached, config);
+}
+
+void build_start_up(Engine& e, const ConfigContent& config) {
+    ConfigContent settings = config;
+    AdsManager::register_template(e,
+                                  [settings](AdsManager& ads) { (void)configure_ad_layer(ads, settings); });
+
+    make(e, nullptr, "StartUpTitle", Place{{0.5F, 0.5F}, {0.0F, -200.0F}, {900.0F, 100.0F}, 64.0F}, "CONVOY");
+    SceneObject& holder = e.create_object("Adsmanager");
+    // The listeners first: each is awake and enabled before the ad layer can start a network.
+    holder.create_child("AdmobEvent").add_component<AdmobEvent>();
+    holder.create_child("UnityAdsEventListener").add_component<UnityAdsEventListener>();
+
+    auto& ads = holder.add_component<AdsManager>();
+    for (const std::string& problem : configure_ad_layer(ads, config)) {
+        e.log().write("configuration: " + problem);
+    }
+
+    SceneObject& consent = hidden(panel(holder.create_child("GDPRDialoge"), centred(0, 0, 820, 380)));
+    make(e, &consent, "GDPRText", centred(0, -90, 760, 140, 26),
+         "We use your data to show you personalised ads. Do you agree?");
+    Ref<AdsManager> ref(&ads);
+    make(e, &consent, "GDPRAgree", centred(-170, 110, 280, 70), "I agree")
+        .add_component<UiButton>()
+        .bind_pressed([ref] {
+            if (AdsManager* a = ref.get()) {
+                a->SetGDPRActivation(true);
+            }
+        });
+    make(e, &consent, "GDPRDecline", centred(170, 110, 280, 70), "No, thanks")
+        .add_component<UiButton>()
+        .bind_pressed([ref] {
+            if (AdsManager* a = ref.get()) {
+                a->SetGDPRActivation(false);
+            }
+        });
+    ads.GDPRDialoge = &consent;
+
+    SceneObject& splash = hidden(panel(holder.create_child("LoadingAdSplash"), centred(0, 0, 1280, 720)));
+    make(e, &splash, "LoadingAdText", centred(0, 0, 600, 80, 40), "Loading ad...");
+    ads.loadingAd_splash = &splash;
+
+    SceneObject& native = hidden(panel(holder.create_child("AdNativePanel"),
+                                       Place{{1.0F, 0.5F}, {-20.0F, 0.0F}, {300.0F, 260.0F}, 24.0F}));
+    Place part{{1.0F, 0.5F}, {-40.0F, -80.0F}, {260.0F, 40.0F}, 22.0F};
+    auto& icon = layout::place(native.create_child("AdIcon"), part).add_component<UiImage>();
+    part.position.y += 50.0F;
+    auto& choices = layout::place(native.create_child("AdChoices"), part).add_component<UiImage>();
+    part.position.y += 50.0F;
+    auto& headline = layout::place(native.create_child("AdHeadline"), part).add_component<UiText>();
+    part.position.y += 50.0F;
+    auto& action = layout::place(native.create_child("AdCallToAction"), part).add_component<UiText>();
+    part.position.y += 50.0F;
+    auto& advertiser = layout::place(native.create_child("AdAdvertiser"), part).add_component<UiText>();
+    ads.set_native_panel(&native, &icon, &choices, &headline, &action, &advertiser);
+}
+
+}  // namespace convoy

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include "app/app_options.h"
+#include "app/run.h"
+
+namespace convoy::testing {
+
+// A fresh data directory under the temporary folder, removed at the end of the test.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "convoy-app-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
+// The outcome of one in-process run of the executable.
+struct RunOutcome {
+    int exit_code = 0;
+    nlohmann::json summary;  // null when no summary line was printed
+    std::string err;
+};
+
+inline RunOutcome run(const AppOptions& options) {
+    std::ostringstream out;
+    std::ostringstream err;
+    RunOutcome r;
+    r.exit_code = run_game(options, out, err);
+    r.err = err.str();
+    if (!out.str().empty()) {
+        r.summary = nlohmann::json::parse(out.str());
+    }
+    return r;
+}
+
+// Headless options on `dir`, with the log in dir/log.txt.
+inline AppOptions headless(const TempDir& dir) {
+    AppOptions o;
+    o.headless = true;
+    o.data_dir = dir.path.string();
+    o.log_file = (dir.path / "log.txt").string();
+    return o;
+}
+
+}  // namespace convoy::testing

@@ -1,0 +1,90 @@
+#include "app/autoplay.h"
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "app_test_kit.h"
+#include "platform/preference_store.h"
+
+namespace convoy {
+namespace {
+
+using testing::headless;
+using testing::run;
+using testing::TempDir;
+
+std::map<std::string, std::int32_t> stored(const TempDir& dir) {
+    std::ifstream in(dir.path / "prefs.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse_preferences(text.str()).values;
+}
+
+TEST(Autoplay, FreshDataDirectoryGoesThroughConsentAndTheMenusToAWinOfLevelOne) {
+    TempDir dir;
+    AppOptions o = headless(dir);
+    o.autoplay = AutoplayMode::kDrive;
+    testing::RunOutcome r = run(o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.summary["result"], "win");
+    EXPECT_EQ(r.summary["screen"], 5);
+    EXPECT_EQ(r.summary["level"], 2);
+    EXPECT_EQ(r.summary["vehicle"], 0);
+    EXPECT_LT(r.summary["game_time"].get<double>(), 232.0);
+    // Four checkpoints at 200 and the win's 1000.
+    EXPECT_EQ(r.summary["cash"], 1800);
+    auto prefs = stored(dir);
+    EXPECT_EQ(prefs["GDPRPolicy"], 1);
+    EXPECT_EQ(prefs["levelno"], 2);
+    EXPECT_EQ(prefs["unlocklevelno"], 3);
+    EXPECT_EQ(prefs["cash"], 1800);
+    EXPECT_EQ(prefs["vehicle0lock"], 1);
+}
+
+TEST(Autoplay, IdleFailsLevelOneAtItsTimeOut) {
+    TempDir dir;
+    AppOptions o = headless(dir);
+    o.autoplay = AutoplayMode::kIdle;
+    o.consent = false;
+    testing::RunOutcome r = run(o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.summary["result"], "fail");
+    EXPECT_NEAR(r.summary["game_time"].get<double>(), 232.0, 0.1);
+    EXPECT_EQ(r.summary["level"], 1);
+    EXPECT_EQ(r.summary["cash"], 0);
+    EXPECT_EQ(stored(dir)["GDPRPolicy"], 0);
+}
+
+TEST(Autoplay, ASecondRunSkipsConsentAndPlaysTheStoredNextLevel) {
+    TempDir dir;
+    AppOptions o = headless(dir);
+    o.autoplay = AutoplayMode::kDrive;
+    ASSERT_EQ(run(o).summary["result"], "win");
+    // The consent is settled: the second run's start-up screen never shows the dialog.
+    o.dump_scene = (dir.path / "scene.json").string();
+    o.autoplay = AutoplayMode::kOff;
+    o.frames = 30;
+    testing::RunOutcome first_frames = run(o);
+    ASSERT_EQ(first_frames.exit_code, 0) << first_frames.err;
+    std::ifstream in(o.dump_scene);
+    nlohmann::json scene = nlohmann::json::parse(in);
+    bool dialog_seen = false;
+    for (const auto& object : scene["objects"]) {
+        if (object["name"] == "GDPRDialoge") {
+            dialog_seen = true;
+            EXPECT_FALSE(object["active"].get<bool>());
+        }
+    }
+    EXPECT_TRUE(dialog_seen);
+    o.dump_scene.clear();
+    o.frames.reset();
+    o.autoplay = AutoplayMode::kDrive;
+    testing::RunOutcome second = run(o);
+    ASSERT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(second.summary["result"], "win");
+    EXPECT_EQ(second.summary["level"], 3);
+}
+
+}  // namespace
+}  // namespace convoy
