@@ -48,8 +48,25 @@ bool ComputerDriver::has_course() const {
     return course != nullptr && course->size() > 0;
 }
 
+void ComputerDriver::righted() {
+    wants_righting_ = false;
+    overturned_for_ = 0.0;
+    stuck_for_ = 0.0;
+    reverse_left_ = 0.0;
+    swing_left_ = 0.0;
+}
+
 DrivingInput ComputerDriver::drive(const DriverView& view, double seconds) {
     DrivingInput in;
+    // Below about 45 degrees of roll or pitch the wheels no longer hold the road.
+    if (view.up < 0.7F) {
+        overturned_for_ += std::max(seconds, 0.0);
+        if (overturned_for_ >= overturned_seconds) {
+            wants_righting_ = true;
+        }
+    } else {
+        overturned_for_ = 0.0;
+    }
     WaypointContainer* course = waypoints_.get();
     if (course == nullptr || course->size() == 0) {
         return in;
@@ -57,8 +74,15 @@ DrivingInput ComputerDriver::drive(const DriverView& view, double seconds) {
     const std::size_t n = course->size();
     target_ %= n;
     // Several waypoints may lie within reach at once (a tight cluster): pass them all.
+    // A waypoint also counts once the vehicle is past it (beyond the line through it across
+    // the leg that leads to it) close by: a vehicle that turns wider than the reach radius
+    // would otherwise circle it for ever.
     for (std::size_t guard = 0; guard < n; ++guard) {
-        if (glm::length(flat(course->point(target_) - view.position)) > reach_radius) {
+        const glm::vec3 offset = flat(view.position - course->point(target_));
+        const glm::vec3 leg_in = flat(course->point(target_) - course->point(target_ + n - 1));
+        const float away = glm::length(offset);
+        const bool passed = n > 1 && away < 3.0F * reach_radius && glm::dot(offset, leg_in) > 0.0F;
+        if (away > reach_radius && !passed) {
             break;
         }
         target_ = (target_ + 1) % n;

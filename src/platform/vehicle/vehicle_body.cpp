@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine.h"
 #include "platform/physics/breakable_joint.h"
@@ -112,11 +113,16 @@ float VehicleBody::drawbar_steering() const {
 DrivingInput VehicleBody::choose_input(double seconds) {
     if (auto* driver = object().get_component<ComputerDriver>();
         driver != nullptr && driver->is_active_and_enabled() && driver->has_course()) {
+        if (driver->wants_righting()) {
+            right_up();
+            driver->righted();
+        }
         DriverView view;
         view.position = object().position();
         view.forward = object().forward();
         view.forward_speed = forward_speed();
         view.max_steer_degrees = settings.max_steer_degrees;
+        view.up = (object().rotation() * glm::vec3(0.0F, 1.0F, 0.0F)).y;
         DrivingInput in = driver->drive(view, seconds);
         // The driver's steering is smoothed like a wheel's, so that it cannot flick.
         return shape_input(ControlLayout::kSteeringWheel, in, steer_, seconds);
@@ -132,6 +138,19 @@ DrivingInput VehicleBody::choose_input(double seconds) {
         }
     }
     return DrivingInput{};
+}
+
+void VehicleBody::right_up() {
+    glm::vec3 heading = object().forward();
+    heading.y = 0.0F;
+    const float yaw = glm::length(heading) > 1e-3F ? std::atan2(heading.x, heading.z) : 0.0F;
+    const float lift = settings.size.y + settings.suspension_rest_length + settings.wheel_radius;
+    object().set_rotation(glm::angleAxis(yaw, glm::vec3(0.0F, 1.0F, 0.0F)));
+    object().set_position(object().position() + glm::vec3(0.0F, lift, 0.0F));
+    if (RigidBody* b = body()) {
+        b->set_velocity(glm::vec3(0.0F));
+    }
+    engine().log().write("VehicleBody on \"" + object().name() + "\": overturned; put back on its wheels");
 }
 
 void VehicleBody::update() {

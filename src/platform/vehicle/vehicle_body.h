@@ -75,6 +75,8 @@ private:
     void apply(const DrivingInput& in);
 
     [[nodiscard]] float drawbar_steering() const;
+    // Puts an overturned vehicle back on its wheels where it lies, facing the same way.
+    void right_up();
 
     DrivingInput applied_;
     Ref<SceneObject> tractor_;

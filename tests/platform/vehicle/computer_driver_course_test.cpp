@@ -111,6 +111,39 @@ INSTANTIATE_TEST_SUITE_P(Vehicles, ComputerDriverCourse,
                                            CourseCase{"tanker", tanker()}),
                          [](const auto& info) { return info.param.name; });
 
+// Two straights joined by U-turns of about 15 m radius, twice round.
+TEST_P(ComputerDriverCourse, TakesHairpinsRoundTwice) {
+    DrivingScene s;
+    const std::vector<glm::vec3> route = {{0, 0, 40}, {15, 0, 55},  {30, 0, 40},
+                                          {30, 0, 0}, {15, 0, -15}, {0, 0, 0}};
+    SceneObject& container = s.t->create_object("Waypoints Container");
+    for (std::size_t i = 0; i < route.size(); ++i) {
+        container.create_child("waypoint " + std::to_string(i)).set_position(route[i]);
+    }
+    auto& waypoints = container.add_component<WaypointContainer>();
+    const std::vector<glm::vec3> gates = {{0, 1, 25}, {15, 1, 55}, {30, 1, 20}, {15, 1, -15}};
+    std::vector<int> order;
+    for (std::size_t i = 0; i < gates.size(); ++i) {
+        SceneObject& z = s.t->create_object("checkpoint " + std::to_string(i));
+        z.set_position(gates[i]);
+        z.add_component<BoxCollider>(glm::vec3(10, 4, 10), true);
+        auto& zone = z.add_component<CheckpointZone>();
+        zone.index = static_cast<int>(i);
+        zone.order = &order;
+    }
+    VehicleBody& v = s.vehicle("driven", GetParam().settings, {0, 0, 3});
+    auto& driver = v.object().add_component<ComputerDriver>();
+    driver.set_waypoints(&waypoints);
+    const bool done = s.t.step_until([&] { return order.size() >= 2 * gates.size(); }, 90.0);
+    ASSERT_TRUE(done) << "collected " << order.size() << "; at (" << v.object().position().x << ", "
+                      << v.object().position().z << ")";
+    std::string seen;
+    for (int i : order) {
+        seen += std::to_string(i);
+    }
+    EXPECT_EQ(seen, "01230123");
+}
+
 TEST(ComputerDriverCourse, BacksOutOfAWallAndGoesOn) {
     DrivingScene s;
     // The waypoint lies straight ahead beyond the end of a wall that the vehicle's right
@@ -135,6 +168,25 @@ TEST(ComputerDriverCourse, BacksOutOfAWallAndGoesOn) {
         60.0);
     EXPECT_TRUE(recovered);
     EXPECT_TRUE(done) << "at (" << v.object().position().x << ", " << v.object().position().z << ")";
+}
+
+TEST(ComputerDriverCourse, AnOverturnedVehicleIsPutBackOnItsWheelsAndDrivesOn) {
+    DrivingScene s;
+    SceneObject& container = s.t->create_object("Waypoints Container");
+    container.create_child("ahead").set_position({0, 0, 60});
+    container.create_child("back").set_position({0, 0, -60});
+    auto& waypoints = container.add_component<WaypointContainer>();
+    VehicleBody& v = s.vehicle("driven", VehicleSettings{}, {0, 2, 0});
+    v.object().set_rotation(glm::angleAxis(glm::radians(180.0F), glm::vec3(0, 0, 1)));  // on its roof
+    auto& driver = v.object().add_component<ComputerDriver>();
+    driver.set_waypoints(&waypoints);
+    s.t.step_seconds(2.0);
+    EXPECT_LT((v.object().rotation() * glm::vec3(0, 1, 0)).y, 0.0F);  // still on its roof
+    s.t.step_seconds(3.0);
+    EXPECT_TRUE(s.t.log().contains("VehicleBody on \"driven\": overturned; put back on its wheels"));
+    s.t.step_seconds(3.0);
+    EXPECT_GT((v.object().rotation() * glm::vec3(0, 1, 0)).y, 0.95F);
+    EXPECT_GT(v.forward_speed(), 3.0F);
 }
 
 }  // namespace

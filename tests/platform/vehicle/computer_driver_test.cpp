@@ -96,6 +96,24 @@ TEST(ComputerDriver, AdvancesPastReachedWaypointsAndLoops) {
     EXPECT_EQ(c.driver->waypoints_reached(), 3);
 }
 
+TEST(ComputerDriver, AWaypointPassedWideCountsButOneFarAwayDoesNot) {
+    // The leg to waypoint 1 runs along +Z from waypoint 0.
+    Course c({{0, 0, 0}, {0, 0, 40}, {40, 0, 40}});
+    DriverView view;
+    view.position = {0, 0, 1};
+    (void)c.driver->drive(view, 1.0 / 60.0);
+    ASSERT_EQ(c.driver->target_index(), 1U);
+    view.position = {8, 0, 38};  // 8 m off to the side, not yet past it
+    (void)c.driver->drive(view, 1.0 / 60.0);
+    EXPECT_EQ(c.driver->target_index(), 1U);
+    view.position = {8, 0, 42};  // past it, 8 m wide
+    (void)c.driver->drive(view, 1.0 / 60.0);
+    EXPECT_EQ(c.driver->target_index(), 2U);
+    view.position = {60, 0, 80};  // past waypoint 2's line, but far from it
+    (void)c.driver->drive(view, 1.0 / 60.0);
+    EXPECT_EQ(c.driver->target_index(), 2U);
+}
+
 TEST(ComputerDriver, BrakesBeforeASharpTurn) {
     // Driving at 14 m/s, 15 m before a waypoint where the course turns back.
     Course c({{0, 0, 20}, {0, 0, -30}});
