@@ -59,6 +59,23 @@ VehicleSettings tanker() {
     return s;
 }
 
+// Handling of the heavy, tall kind the content gives its vehicles (mass, box, wheels, top
+// speed, engine, brakes, steering).
+VehicleSettings heavy(float mass, glm::vec3 size, int wheels, float radius, float top, float engine,
+                      float brake, float steer) {
+    VehicleSettings s;
+    s.mass = mass;
+    s.size = size;
+    s.wheel_count = wheels;
+    s.wheel_radius = radius;
+    s.top_speed = top;
+    s.engine_force = engine;
+    s.brake_force = brake;
+    s.max_steer_degrees = steer;
+    s.all_wheel_drive = wheels >= 6;
+    return s;
+}
+
 class ComputerDriverCourse : public ::testing::TestWithParam<CourseCase> {};
 
 // A closed course around a 90 x 60 m block with cut corners, eight checkpoint zones along
@@ -105,11 +122,15 @@ TEST_P(ComputerDriverCourse, CollectsEveryCheckpointOfAClosedCourseInOrder) {
     EXPECT_GT((v.object().rotation() * glm::vec3(0, 1, 0)).y, 0.8F);
 }
 
-INSTANTIATE_TEST_SUITE_P(Vehicles, ComputerDriverCourse,
-                         ::testing::Values(CourseCase{"truck", VehicleSettings{}},
-                                           CourseCase{"six_by_six", six_by_six()},
-                                           CourseCase{"tanker", tanker()}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Vehicles, ComputerDriverCourse,
+    ::testing::Values(CourseCase{"truck", VehicleSettings{}}, CourseCase{"six_by_six", six_by_six()},
+                      CourseCase{"tanker", tanker()},
+                      CourseCase{"tall_tanker",
+                                 heavy(8000, {2.5F, 3.2F, 9.0F}, 4, 0.55F, 22, 24000, 48000, 32)},
+                      CourseCase{"tall_6x6", heavy(9000, {2.6F, 3.0F, 7.5F}, 6, 0.6F, 20, 30000, 54000, 30)},
+                      CourseCase{"tall_jeep", heavy(1800, {1.8F, 1.9F, 4.0F}, 4, 0.4F, 30, 8000, 13000, 38)}),
+    [](const auto& info) { return info.param.name; });
 
 // Two straights joined by U-turns of about 15 m radius, twice round.
 TEST_P(ComputerDriverCourse, TakesHairpinsRoundTwice) {

@@ -10,6 +10,8 @@
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/raycast_wheels.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/vehicle/computer_driver.h"
+#include "platform/vehicle/waypoint_container.h"
 #include "vehicle_test_scene.h"
 
 namespace convoy {
@@ -141,6 +143,37 @@ TEST(TrailerHitch, WithoutATractorItSaysSoAndHitchesNothing) {
     s.t.step_frames(2);
     EXPECT_EQ(hitch.joint(), nullptr);
     EXPECT_TRUE(s.t.log().contains("TrailerHitch on \"cargo\": no tractor to hitch to; nothing hitched"));
+}
+
+// A heavy cargo truck and trailer of the content's kind, driven by the computer driver
+// round U-turns: the hitch of a level's break force holds through ordinary driving.
+TEST(Trailer, AComputerDrivenCargoTruckKeepsAHeavyTrailerRoundHairpins) {
+    DrivingScene s;
+    VehicleSettings cab;
+    cab.mass = 7500.0F;
+    cab.size = {2.5F, 3.2F, 6.5F};
+    cab.wheel_radius = 0.55F;
+    cab.top_speed = 20.0F;
+    cab.engine_force = 26000.0F;
+    cab.brake_force = 50000.0F;
+    cab.max_steer_degrees = 30.0F;
+    VehicleSettings load = cargo_trailer_settings();
+    load.mass = 5000.0F;
+    load.size = {2.5F, 3.0F, 10.0F};
+    load.wheel_radius = 0.55F;
+    VehicleBody& truck = s.vehicle("truck", cab, {0, 0, 3});
+    VehicleBody& cargo = s.vehicle("cargo", load, {0, 0, -20});
+    BreakableJoint& joint = hitch_trailer(cargo, truck, 120000.0F);
+    SceneObject& container = s.t->create_object("Waypoints Container");
+    for (glm::vec3 p : {glm::vec3{0, 0, 50}, {18, 0, 68}, {36, 0, 50}, {36, 0, 0}, {18, 0, -18}, {0, 0, 0}}) {
+        container.create_child("waypoint").set_position(p);
+    }
+    auto& driver = truck.object().add_component<ComputerDriver>();
+    driver.set_waypoints(&container.add_component<WaypointContainer>());
+    ASSERT_TRUE(s.t.step_until([&] { return driver.waypoints_reached() >= 12; }, 120.0))
+        << "reached " << driver.waypoints_reached();
+    EXPECT_FALSE(joint.broken());
+    EXPECT_GT((cargo.object().rotation() * glm::vec3(0, 1, 0)).y, 0.9F);
 }
 
 }  // namespace
