@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/app_options.h"
+#include "app_test_kit.h"
 
 namespace convoy {
 namespace {
@@ -69,6 +72,123 @@ TEST(RunGame, AnUnusableDataDirectoryExitsWithOne) {
     EXPECT_NE(err.str().find((dir / "file").string()), std::string::npos);
     EXPECT_TRUE(out.str().empty());
     fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace convoy
+
+namespace convoy {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::headless;
+using testing::run;
+using testing::TempDir;
+
+// A copy of the shipped assets that a test may break; the run reads it through
+// $CONVOY_ASSETS_DIR.
+struct AssetsCopy {
+    TempDir dir;
+    AssetsCopy() {
+        fs::copy(CONVOY_ASSETS_DIR, dir.path, fs::copy_options::recursive);
+        ::setenv("CONVOY_ASSETS_DIR", dir.path.c_str(), 1);
+    }
+    ~AssetsCopy() { ::unsetenv("CONVOY_ASSETS_DIR"); }
+    AssetsCopy(const AssetsCopy&) = delete;
+    AssetsCopy& operator=(const AssetsCopy&) = delete;
+};
+
+int line_count(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(RunGame, ADamagedPrefsFileIsNamedOnOneLineAndTheRunGoesOn) {
+    TempDir dir;
+    std::ofstream(dir.path / "prefs.json") << "{\"cash\": 12";
+    AppOptions o = headless(dir);
+    o.frames = 2;
+    testing::RunOutcome r = run(o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find((dir.path / "prefs.json").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("kept aside"), std::string::npos) << r.err;
+    EXPECT_EQ(r.summary["cash"], 0);
+}
+
+TEST(RunGame, ABadConfigKeyOrTypeStopsTheRunWithOneLineNamingFileAndKey) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"simulation": {"admob": {"fill": 2}}})", "simulation.admob: fill"},
+        {R"({"no_such_key": 1})", "no_such_key"},
+        {R"({"AdsManager": {"debugLogEnable": "yes"}})", "AdsManager.debugLogEnable"},
+        {R"({"AdsManager": {"NoSuchSetting": 1}})", "AdsManager.NoSuchSetting"},
+    };
+    for (const auto& [text, key] : cases) {
+        TempDir dir;
+        const fs::path config = dir.path / "config.json";
+        std::ofstream(config) << text;
+        AppOptions o = headless(dir);
+        o.config_file = config.string();
+        o.frames = 2;
+        testing::RunOutcome r = run(o);
+        EXPECT_EQ(r.exit_code, 1) << text;
+        EXPECT_TRUE(r.summary.is_null()) << text;
+        EXPECT_EQ(line_count(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(config.string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(key), std::string::npos) << r.err;
+    }
+    TempDir dir;
+    AppOptions o = headless(dir);
+    o.config_file = (dir.path / "missing.json").string();
+    testing::RunOutcome missing = run(o);
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("missing.json"), std::string::npos) << missing.err;
+}
+
+TEST(RunGame, ABrokenLevelFileStopsTheRunNamingFileEntryAndField) {
+    AssetsCopy assets;
+    const fs::path level = assets.dir.path / "levels" / "level_03.json";
+    std::ifstream in(level);
+    nlohmann::json content = nlohmann::json::parse(in);
+    content["checkpoints"][1]["size"] = {11, -4, 4};
+    std::ofstream(level, std::ios::trunc) << content.dump();
+    TempDir dir;
+    AppOptions o = headless(dir);
+    o.frames = 2;
+    testing::RunOutcome r = run(o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(line_count(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(level.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("checkpoints[1]"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("size"), std::string::npos) << r.err;
+}
+
+TEST(RunGame, LevelAndVehicleThatTheStoredProgressDoesNotOpenAreRefused) {
+    struct Case {
+        std::optional<int> level;
+        std::optional<int> vehicle;
+        std::optional<int> screen;
+        const char* says;
+    };
+    const Case cases[] = {
+        {3, std::nullopt, std::nullopt, "--level 3: not open"},
+        {12, std::nullopt, std::nullopt, "--level 12"},
+        {std::nullopt, 2, std::nullopt, "--vehicle 2: not owned"},
+        {std::nullopt, 7, std::nullopt, "--vehicle 7"},
+        {std::nullopt, std::nullopt, 40, "--screen 40"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::ofstream(dir.path / "prefs.json") << R"({"unlocklevelno": 2, "vehicle1lock": 1})";
+        AppOptions o = headless(dir);
+        o.autoplay = AutoplayMode::kDrive;
+        o.level = c.level;
+        o.vehicle = c.vehicle;
+        o.screen = c.screen;
+        testing::RunOutcome r = run(o);
+        EXPECT_EQ(r.exit_code, 2) << c.says;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(line_count(r.err), 1) << r.err;
+    }
 }
 
 }  // namespace
