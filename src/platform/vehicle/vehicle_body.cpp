@@ -13,6 +13,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle/computer_driver.h"
+#include "platform/vehicle/touch_driving_controls.h"
 
 namespace convoy {
 
@@ -131,10 +132,16 @@ DrivingInput VehicleBody::choose_input(double seconds) {
         return shape_input(ControlLayout::kSteeringWheel, *held_, steer_, seconds);
     }
     if (player_controlled) {
-        if (const auto* raw = engine().services().find<DrivingInput>()) {
+        const auto* devices = engine().services().find<DrivingInput>();
+        const auto* touch = engine().find_component<TouchDrivingControls>();
+        if (devices != nullptr || touch != nullptr) {
+            DrivingInput raw = devices != nullptr ? *devices : DrivingInput{};
+            if (touch != nullptr) {
+                raw = combine(raw, touch->controls());
+            }
             ControlLayout layout =
                 control_layout.value_or(control_layout_from(engine().prefs().get_int(kControlLayoutKey, 1)));
-            return shape_input(layout, *raw, steer_, seconds);
+            return shape_input(layout, raw, steer_, seconds);
         }
     }
     return DrivingInput{};

@@ -25,8 +25,9 @@ class SceneObject;
 // vehicle's: it enters trigger zones, and its velocity is the vehicle's.
 //
 // Every frame it drives from the first of: an enabled ComputerDriver with a course on the
-// same object; controls held by code (hold_input); the player's DrivingInput service
-// (when `player_controlled`), shaped by the control layout in force. Released controls
+// same object; controls held by code (hold_input); the player's controls (when
+// `player_controlled`): the DrivingInput service plus the screen's TouchDrivingControls,
+// shaped by the control layout in force. Released controls
 // otherwise (a parked vehicle, a trailer). Controls reach the wheels at the next physics
 // step. The brake slows the vehicle down while it moves forward and backs it up once it
 // has stopped; throttle while rolling backwards brakes first.
