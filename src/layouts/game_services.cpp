@@ -8,6 +8,8 @@
 #include "platform/ads/analytics.h"
 #include "platform/ads/applovin_sdk.h"
 #include "platform/ads/chartboost_sdk.h"
+#include "platform/ads/connectivity.h"
+#include "platform/ads/http_client.h"
 #include "platform/ads/store_review.h"
 #include "platform/ads/unity_ads_sdk.h"
 #include "platform/engine.h"
@@ -32,6 +34,8 @@ void install_game_services(Engine& engine, const ConfigContent& config, const st
     services.set(std::make_unique<AdColonySdk>(engine, realistic(sim.adcolony, 5)));
     services.set(std::make_unique<Analytics>(data_dir, engine.log()));
     services.set(std::make_unique<StoreReview>(engine.main_thread(), false));
+    services.set(std::make_unique<HttpClient>(engine.main_thread()));
+    services.set(std::make_unique<Connectivity>());
 }
 
 }  // namespace convoy

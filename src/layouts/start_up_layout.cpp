@@ -1,6 +1,8 @@
 #include "layouts/start_up_layout.h"
 
 #include "ads/listeners/admob_event.h"
+#include "ads/listeners/applovin_custom_events.h"
+#include "ads/listeners/chartboost_event.h"
 #include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_manager.h"
 #include "layouts/content/config_content.h"
@@ -49,6 +51,8 @@ void build_start_up(Engine& e, const ConfigContent& config) {
     // The listeners first: each is awake and enabled before the ad layer can start a network.
     holder.create_child("AdmobEvent").add_component<AdmobEvent>();
     holder.create_child("UnityAdsEventListener").add_component<UnityAdsEventListener>();
+    holder.create_child("ApplovinCustomEvents").add_component<ApplovinCustomEvents>();
+    holder.create_child("ChartboostEvent").add_component<ChartboostEvent>();
 
     auto& ads = holder.add_component<AdsManager>();
     for (const std::string& problem : configure_ad_layer(ads, config)) {

@@ -1,0 +1,100 @@
+#include "layouts/game_screens.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "ads/mediation/ads_manager.h"
+#include "game/level/break_joint.h"
+#include "game/level/game_controller.h"
+#include "game/level/level_screen.h"
+#include "layouts/game_services.h"
+#include "platform/engine.h"
+#include "platform/scene_object.h"
+#include "support/test_engine.h"
+
+namespace convoy {
+namespace {
+
+using testing::TestEngine;
+
+std::shared_ptr<GameSetup> shipped_setup() {
+    auto setup = std::make_shared<GameSetup>();
+    ContentLoad content = load_content(default_assets_dir());
+    EXPECT_TRUE(content.ok()) << (content.problems.empty() ? "" : content.problems.front());
+    setup->content = content.content;
+    ConfigLoad config = load_config(default_assets_dir() / "config" / "default.json");
+    EXPECT_TRUE(config.ok());
+    setup->config = config.config;
+    return setup;
+}
+
+TEST(GameScreens, StartUpPlacesEveryListenerBeforeTheAdLayerAndAsksForConsentOnAFirstLaunch) {
+    TestEngine t;
+    auto setup = shipped_setup();
+    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
+    add_game_screens(t.engine(), setup);
+    EXPECT_EQ(t->screens().size(), 6);
+    ASSERT_TRUE(t->load_screen_now(0));
+    SceneObject* holder = t->find("Adsmanager");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(t->survives_loads(*holder));
+    // The listeners are the first children, so they wake before the ad layer's own hooks.
+    for (const char* name :
+         {"AdmobEvent", "UnityAdsEventListener", "ApplovinCustomEvents", "ChartboostEvent"}) {
+        EXPECT_NE(holder->find_child(name), nullptr) << name;
+    }
+    EXPECT_NE(holder->get_component<AdsManager>(), nullptr);
+    t.step_frames(2);
+    EXPECT_TRUE(t->find("GDPRDialoge") != nullptr);
+    EXPECT_TRUE(t.press("GDPRAgree"));
+    EXPECT_EQ(t.prefs().get_int("GDPRPolicy"), 1);
+    t.step_seconds(3.5);
+    EXPECT_EQ(t->screens().current(), 1);
+    EXPECT_NE(t->find("Adsmanager"), nullptr);
+}
+
+TEST(GameScreens, LevelScreenHoldsEveryLevelAndVehicleOfTheContentAsTheLevelSetupExpects) {
+    TestEngine t;
+    auto setup = shipped_setup();
+    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
+    add_game_screens(t.engine(), setup);
+    t.prefs().set_int("levelno", 4);
+    t.prefs().set_int("vehicle", 4);
+    ASSERT_TRUE(t->load_screen_now(5));
+    t.step_frames(2);
+    SceneObject* manager = t->find("LevelManager");
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->child_count(), setup->content.levels.size());
+    for (std::size_t k = 0; k < manager->child_count(); ++k) {
+        SceneObject* level = manager->child(k);
+        EXPECT_EQ(level->active_self(), k == 4) << k;
+        SceneObject* course = level->find_child("checkPoints");
+        ASSERT_NE(course, nullptr);
+        ASSERT_EQ(course->child_count(), setup->content.levels[k].checkpoints.size());
+        for (std::size_t i = 0; i < course->child_count(); ++i) {
+            EXPECT_EQ(course->child(i)->tag(), "checkPoint");
+            EXPECT_EQ(course->child(i)->active_self(), i == 0);
+        }
+        EXPECT_NE(level->find_child("carPosition"), nullptr);
+        EXPECT_NE(level->find_child("Waypoints Container"), nullptr);
+        EXPECT_NE(level->find_child("armyMan"), nullptr);
+    }
+    // The stored vehicle (the cargo truck) is out, with its trailer hitched and the two
+    // burn bodies the cargo watcher blackens.
+    SceneObject* vehicle = t->find_with_tag("Vehicle");
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->name(), "newtruckTralier");
+    SceneObject* trailer = t->find("cargoTrailer");
+    ASSERT_NE(trailer, nullptr);
+    EXPECT_NE(trailer->get_component<BreakJoint>(), nullptr);
+    EXPECT_NE(t->find_with_tag("burnBody"), nullptr);
+    EXPECT_NE(t->find_with_tag("burnBodyAI"), nullptr);
+    EXPECT_EQ(t->find_all_with_tag("Vehicle").size(), 1U);
+    // The intro hides the driving controls; the controller shows the stored control scheme.
+    EXPECT_EQ(t->find("controls"), nullptr);
+    ASSERT_NE(find_game_controller(t.engine()), nullptr);
+}
+
+}  // namespace
+}  // namespace convoy
