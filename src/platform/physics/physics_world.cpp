@@ -343,11 +343,11 @@ struct PhysicsWorld::Impl {
         e.vehicle = std::make_unique<btRaycastVehicle>(tuning, e.rigid.get(), e.raycaster.get());
         // The object's axes: +X right, +Y up, +Z forward.
         e.vehicle->setCoordinateSystem(0, 1, 2);
-        for (const WheelSpec& spec : wheels.wheels) {
+        for (const WheelMount& mount : wheels.wheels) {
             btWheelInfo& info =
-                e.vehicle->addWheel(to_bt(spec.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-                                    std::max(spec.suspension_rest_length, 0.0F),
-                                    std::max(spec.radius, kMinExtent), tuning, false);
+                e.vehicle->addWheel(to_bt(mount.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                    std::max(mount.suspension_rest_length, 0.0F),
+                                    std::max(mount.radius, kMinExtent), tuning, false);
             info.m_rollInfluence = t.roll_influence;
         }
         // A vehicle left asleep would not answer its controls.

@@ -14,7 +14,7 @@ class PhysicsWorld;
 
 // One wheel of a RaycastWheels set, in its object's local coordinates (the object faces
 // +Z with +Y up, +X to its right).
-struct WheelSpec {
+struct WheelMount {
     // Where the suspension is fixed to the body; the wheel hangs below it along -Y.
     glm::vec3 connection{0.0F};
     float radius = 0.4F;                  // world units
@@ -45,10 +45,10 @@ struct WheelTuning {
 class RaycastWheels final : public Component {
 public:
     RaycastWheels() = default;
-    RaycastWheels(std::vector<WheelSpec> wheel_specs, const WheelTuning& wheel_tuning)
-        : wheels(std::move(wheel_specs)), tuning(wheel_tuning) {}
+    RaycastWheels(std::vector<WheelMount> wheel_mounts, const WheelTuning& wheel_tuning)
+        : wheels(std::move(wheel_mounts)), tuning(wheel_tuning) {}
 
-    std::vector<WheelSpec> wheels;
+    std::vector<WheelMount> wheels;
     WheelTuning tuning;
 
     // Driving force of wheel `index` along the vehicle's forward axis, newtons (negative

@@ -70,7 +70,7 @@ bool driven_wheel(const VehicleSettings& settings, int index) {
     return settings.all_wheel_drive || axles == 1 || index >= 2;
 }
 
-std::vector<WheelSpec> wheel_layout(const VehicleSettings& settings) {
+std::vector<WheelMount> wheel_layout(const VehicleSettings& settings) {
     VehicleSettings s = settings;
     (void)sanitize(s);
     const int axles = s.wheel_count / 2;
@@ -80,7 +80,7 @@ std::vector<WheelSpec> wheel_layout(const VehicleSettings& settings) {
     const float front = std::max(half_length - s.wheel_radius * 1.2F, 0.0F);
     const float back = -front;
     const float bottom = -s.size.y * 0.5F;
-    std::vector<WheelSpec> wheels;
+    std::vector<WheelMount> wheels;
     for (int a = 0; a < axles; ++a) {
         // A single axle stands just behind the middle, so that the hitch carries only a small
         // part of the weight.
@@ -89,7 +89,7 @@ std::vector<WheelSpec> wheel_layout(const VehicleSettings& settings) {
             z = front + (back - front) * static_cast<float>(a) / static_cast<float>(axles - 1);
         }
         for (int side = 0; side < 2; ++side) {
-            WheelSpec w;
+            WheelMount w;
             const float x = half_width - s.wheel_radius * 0.3F;
             w.connection = {side == 0 ? -x : x, bottom, z};
             w.radius = s.wheel_radius;

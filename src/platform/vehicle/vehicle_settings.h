@@ -45,7 +45,7 @@ struct VehicleSettings {
 [[nodiscard]] std::vector<std::string> sanitize(VehicleSettings& settings);
 
 // The wheels of `settings` (sanitized first), front axle first, left wheel before right.
-[[nodiscard]] std::vector<WheelSpec> wheel_layout(const VehicleSettings& settings);
+[[nodiscard]] std::vector<WheelMount> wheel_layout(const VehicleSettings& settings);
 // Number of axles, and whether wheel `index` is steered (front axle) or driven.
 [[nodiscard]] int axle_count(const VehicleSettings& settings);
 [[nodiscard]] bool steered_wheel(const VehicleSettings& settings, int index);

@@ -14,11 +14,11 @@ namespace {
 using testing::TestEngine;
 
 // Four wheels under a 2 x 1 x 4 box.
-std::vector<WheelSpec> four_wheels() {
-    std::vector<WheelSpec> w;
+std::vector<WheelMount> four_wheels() {
+    std::vector<WheelMount> w;
     for (float z : {1.5F, -1.5F}) {
         for (float x : {-0.9F, 0.9F}) {
-            WheelSpec s;
+            WheelMount s;
             s.connection = {x, -0.5F, z};
             s.radius = 0.4F;
             s.suspension_rest_length = 0.3F;
