@@ -275,6 +275,10 @@ private:
     void Show_mRecBanner_Applovin();
     void Hide_mRecBanner_Applovin();
 
+    // Teardown (ads_teardown.cpp).
+    void DestroyAdcolonyAds();
+    void destory_ApplovinAds();
+
     // Native ad.
     void RequestNativeAd();
     [[nodiscard]] AdmobRequest AdRequestBuild() const;
