@@ -1,5 +1,6 @@
 #include "layouts/start_up_layout.h"
 
+#include "ads/listeners/adcolony_callback_events.h"
 #include "ads/listeners/admob_event.h"
 #include "ads/listeners/applovin_custom_events.h"
 #include "ads/listeners/chartboost_event.h"
@@ -7,6 +8,7 @@
 #include "ads/mediation/ads_manager.h"
 #include "layouts/content/config_content.h"
 #include "layouts/layout_kit.h"
+#include "platform/ads/adcolony_sdk.h"
 #include "platform/engine.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
@@ -53,10 +55,17 @@ void build_start_up(Engine& e, const ConfigContent& config) {
     holder.create_child("UnityAdsEventListener").add_component<UnityAdsEventListener>();
     holder.create_child("ApplovinCustomEvents").add_component<ApplovinCustomEvents>();
     holder.create_child("ChartboostEvent").add_component<ChartboostEvent>();
+    holder.create_child("AdcolonyCallbackEvents").add_component<AdcolonyCallbackEvents>();
 
     auto& ads = holder.add_component<AdsManager>();
     for (const std::string& problem : configure_ad_layer(ads, config)) {
         e.log().write("configuration: " + problem);
+    }
+    // Which AdColony zone pays a reward is a setting of the network's own dashboard; the
+    // simulated network learns it here.
+    if (auto* adcolony = e.services().find<AdColonySdk>();
+        adcolony != nullptr && !ads.Adcolony_RewardedVideo_ID.empty()) {
+        adcolony->set_zone_rewarded(ads.Adcolony_RewardedVideo_ID, true);
     }
 
     SceneObject& consent = hidden(panel(holder.create_child("GDPRDialoge"), centred(0, 0, 820, 380)));

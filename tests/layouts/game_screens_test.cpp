@@ -40,8 +40,8 @@ TEST(GameScreens, StartUpPlacesEveryListenerBeforeTheAdLayerAndAsksForConsentOnA
     ASSERT_NE(holder, nullptr);
     EXPECT_TRUE(t->survives_loads(*holder));
     // The listeners are the first children, so they wake before the ad layer's own hooks.
-    for (const char* name :
-         {"AdmobEvent", "UnityAdsEventListener", "ApplovinCustomEvents", "ChartboostEvent"}) {
+    for (const char* name : {"AdmobEvent", "UnityAdsEventListener", "ApplovinCustomEvents", "ChartboostEvent",
+                             "AdcolonyCallbackEvents"}) {
         EXPECT_NE(holder->find_child(name), nullptr) << name;
     }
     EXPECT_NE(holder->get_component<AdsManager>(), nullptr);
