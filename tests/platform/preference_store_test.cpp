@@ -14,29 +14,14 @@
 #include <unistd.h>
 
 #include "platform/debug_log.h"
+#include "support/temp_dir.h"
 
 namespace convoy {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "convoy-prefs-XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    [[nodiscard]] const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testing::TempDir;
 
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
