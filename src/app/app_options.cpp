@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -50,7 +51,11 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
                    "press the button on the active object NAME at T s of real time (NAME@T)");
     app.add_option("--back", o.backs, "the back key at T s of real time")->check(CLI::NonNegativeNumber);
     app.add_option("--dump-scene", o.dump_scene, "write the scene as JSON to FILE at exit");
-    app.add_option("--screenshot", o.screenshot, "write the last frame as PNG to FILE (window only)");
+    app.add_option("--screenshot", o.screenshot,
+                   "write the last frame as PNG to FILE (window only); the run then steps 1/fps of game "
+                   "time per frame, so frame N is the same moment on any machine");
+    std::string window_size;
+    app.add_option("--window-size", window_size, "the window's first size, WxH (default 1280x720)");
     ParsedOptions parsed;
     try {
         app.parse(argc, argv);
@@ -70,6 +75,20 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
             return parsed;
         }
         o.presses.push_back(*press);
+    }
+    if (!window_size.empty()) {
+        int w = 0;
+        int h = 0;
+        char x = 0;
+        std::istringstream in(window_size);
+        if (!(in >> w >> x >> h) || x != 'x' || !in.eof() || w < 64 || h < 64 || w > 16384 || h > 16384) {
+            parsed.exit_code = 2;
+            parsed.message = "convoy: --window-size " + window_size +
+                             ": expected WxH with W and H from 64 to 16384 (like 1280x720)";
+            return parsed;
+        }
+        o.window_width = w;
+        o.window_height = h;
     }
     if (!autoplay.empty()) {
         o.autoplay = autoplay == "idle" ? AutoplayMode::kIdle : AutoplayMode::kDrive;

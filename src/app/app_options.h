@@ -35,6 +35,8 @@ struct AppOptions {
     std::vector<double> backs;  // back key presses, seconds of real time since the start
     std::string dump_scene;     // write the scene as JSON here at exit
     std::string screenshot;     // window runs: the last frame as PNG
+    int window_width = 1280;    // --window-size WxH: the window's first size
+    int window_height = 720;
 };
 
 // Outcome of parsing: options, or an exit code with the text to print (help, or an error).

@@ -223,6 +223,14 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         WindowOptions window;
         window.frames = options.frames ? static_cast<std::uint64_t>(*options.frames) : 0U;
         window.screenshot = options.screenshot;
+        window.width = options.window_width;
+        window.height = options.window_height;
+        if (!options.screenshot.empty()) {
+            // A screenshot of frame N: every frame steps 1/fps, as fast as the machine draws.
+            window.fixed_step = 1.0 / options.fps;
+            window.max_fps = 0;
+            window.vsync = false;
+        }
         window.before_frame = [&](WindowControl& control) {
             ran = static_cast<int>(control.frames_run());
             between_frames();

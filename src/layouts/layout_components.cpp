@@ -1,11 +1,19 @@
 #include "layouts/layout_components.h"
 
+#include <algorithm>
+#include <string>
+
+#include <glm/gtc/quaternion.hpp>
+
 #include "game/level/game_controller.h"
 #include "game/menus/main_menu_scipt.h"
 #include "platform/animation_flags.h"
 #include "platform/engine.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/raycast_wheels.h"
+#include "platform/renderer.h"
 #include "platform/scene_object.h"
+#include "platform/vehicle/camera_controller.h"
 #include "platform/vehicle/trailer.h"
 #include "platform/vehicle/vehicle_body.h"
 
@@ -87,6 +95,80 @@ void ObjectivePanel::late_update() {
 
 void StandOnGround::start() {
     object().set_position(object().position() + glm::vec3(0.0F, lift, 0.0F));
+}
+
+}  // namespace convoy
+
+namespace convoy {
+
+ChaseSettings chase_settings(float length, float height, float trailer_length) {
+    // Far enough back to see past the vehicle and its trailer, high enough to look over
+    // them, and aimed ahead of the roof so the vehicle sits low in the picture.
+    ChaseSettings s;
+    s.distance = std::max(10.0F, 1.5F * length + 6.0F) + trailer_length;
+    s.height = std::max(5.0F, 1.2F * height + 3.0F) + 0.25F * trailer_length;
+    s.look_height = 0.7F * s.height;
+    return s;
+}
+
+void ChaseFraming::update() {
+    auto* chase = object().get_component<CameraController>();
+    SceneObject* followed = chase != nullptr ? chase->followed() : nullptr;
+    // The followed point is a child of the vehicle (its camera target) or the vehicle.
+    SceneObject* vehicle = followed;
+    while (vehicle != nullptr && vehicle->get_component<VehicleBody>() == nullptr) {
+        vehicle = vehicle->parent();
+    }
+    if (vehicle == nullptr) {
+        return;
+    }
+    const glm::vec3 size = vehicle->get_component<VehicleBody>()->settings.size;
+    float trailer_length = 0.0F;
+    if (auto* hitch = vehicle->get_component<CargoHitch>(); hitch != nullptr && hitch->hitched()) {
+        if (SceneObject* trailer = hitch->trailer.get()) {
+            if (auto* body = trailer->get_component<VehicleBody>()) {
+                trailer_length = body->settings.size.z;
+            }
+        }
+    }
+    const ChaseSettings s = chase_settings(size.z, size.y, trailer_length);
+    chase->distance = s.distance;
+    chase->height = s.height;
+    chase->look_height = s.look_height;
+}
+
+void WheelVisuals::start() {
+    const auto* body = object().get_component<VehicleBody>();
+    if (body == nullptr) {
+        return;
+    }
+    const float r = body->settings.wheel_radius;
+    for (int i = 0; i < body->settings.wheel_count; ++i) {
+        SceneObject& wheel = object().create_child("Wheel" + std::to_string(i));
+        wheel.set_local_scale({2.0F * r, 0.45F, 2.0F * r});
+        wheel.add_component<Renderer>("wheel", glm::vec4{0.12F, 0.12F, 0.12F, 1.0F});
+        wheels_.emplace_back(&wheel);
+    }
+}
+
+void WheelVisuals::late_update() {
+    const auto* body = object().get_component<VehicleBody>();
+    const RaycastWheels* physics = body != nullptr ? body->wheels() : nullptr;
+    if (physics == nullptr || !physics->in_world()) {
+        return;
+    }
+    const glm::quat inverse = glm::inverse(object().rotation());
+    // The wheel mesh's axle is its y axis; a quarter turn about z lays it across the vehicle.
+    const glm::quat lay = glm::angleAxis(glm::radians(90.0F), glm::vec3{0.0F, 0.0F, 1.0F});
+    for (std::size_t i = 0; i < wheels_.size(); ++i) {
+        SceneObject* wheel = wheels_[i].get();
+        if (wheel == nullptr) {
+            continue;
+        }
+        wheel->set_local_position(inverse * (physics->wheel_position(i) - object().position()));
+        wheel->set_local_rotation(glm::angleAxis(physics->steering(i), glm::vec3{0.0F, 1.0F, 0.0F}) *
+                                  glm::angleAxis(physics->wheel_spin(i), glm::vec3{1.0F, 0.0F, 0.0F}) * lay);
+    }
 }
 
 }  // namespace convoy

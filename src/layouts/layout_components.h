@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <glm/vec3.hpp>
 
 #include "platform/component.h"
@@ -92,6 +94,34 @@ class StandOnGround final : public Component {
 public:
     float lift = 0.0F;
     void start() override;
+};
+
+// On the driving camera: frames the vehicle that the camera controller follows by its size
+// (and its trailer's), so that the vehicle sits in the lower third of the picture with the
+// road and the next checkpoint ahead of it in view, whichever vehicle is driven.
+class ChaseFraming final : public Component {
+public:
+    void update() override;
+};
+
+// The chase camera's place for a vehicle `length` long and `height` high (world units)
+// with `trailer_length` of trailer behind it (0 for none).
+struct ChaseSettings {
+    float distance = 0.0F;
+    float height = 0.0F;
+    float look_height = 0.0F;
+};
+[[nodiscard]] ChaseSettings chase_settings(float length, float height, float trailer_length);
+
+// On a vehicle: draws its wheels where the physics puts them, turned by their steering and
+// rolling with their spin. The wheel objects are made at start as children "Wheel0"...
+class WheelVisuals final : public Component {
+public:
+    void start() override;
+    void late_update() override;
+
+private:
+    std::vector<Ref<SceneObject>> wheels_;
 };
 
 }  // namespace convoy

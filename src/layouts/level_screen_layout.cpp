@@ -224,6 +224,7 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     driver.cruise_speed = std::min(12.0F, v.top_speed);
     driver.set_enabled(false);
     vehicle.add_component<WayPointFinder>();
+    vehicle.add_component<WheelVisuals>();
 
     // Child 0 is the body that is drawn, child 1 the point the driving camera follows.
     SceneObject& body = vehicle.create_child("Body");
@@ -376,14 +377,15 @@ void build_level_screen(Engine& e, const GameContent& content) {
     gc.cashValue = cash.get_component<UiText>();
     auto& cash_anim = cash.add_component<AnimationFlags>();
     SceneObject& time_text =
-        make(e, nullptr, "TimeText", at({0.5F, 0.0F}, {0.0F, 20.0F}, {200.0F, 56.0F}), "");
+        make(e, nullptr, "TimeText", at({0.5F, 0.0F}, {0.0F, 70.0F}, {200.0F, 56.0F}), "");
     time_text.add_component<UiText>();
+    // The dial sits above the right-hand pedals, clear of every control scheme's buttons.
     SceneObject& speedometer = panel(e.create_object("Speedometer"),
-                                     at({1.0F, 1.0F}, {-20.0F, -20.0F}, {220.0F, 220.0F}), "speedometer");
+                                     at({1.0F, 1.0F}, {-40.0F, -215.0F}, {170.0F, 170.0F}), "speedometer");
     SceneObject& needle = panel(speedometer.create_child("SpeedNeedle"),
-                                at({1.0F, 1.0F}, {-20.0F, -20.0F}, {220.0F, 220.0F}), "needle");
+                                at({1.0F, 1.0F}, {-40.0F, -215.0F}, {170.0F, 170.0F}), "needle");
     SceneObject& speed_text =
-        make(e, &speedometer, "SpeedText", at({1.0F, 1.0F}, {-90.0F, -40.0F}, {80.0F, 40.0F}), "0");
+        make(e, &speedometer, "SpeedText", at({1.0F, 1.0F}, {-85.0F, -230.0F}, {80.0F, 40.0F}), "0");
 
     build_controls(e, gc);
 
@@ -415,6 +417,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
     camera.add_component<AudioListener>();
     manager.rc_cam = &camera.add_component<DrivingCamera>();
     camera.add_component<CameraController>().set_enabled(false);
+    camera.add_component<ChaseFraming>();
     auto& intro = camera.add_component<rotateCam>();
     intro.canvasAnimator = &canvas_flags;
 

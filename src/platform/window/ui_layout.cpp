@@ -1,5 +1,9 @@
 #include "platform/window/ui_layout.h"
 
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/engine.h"
 #include "platform/scene_object.h"
 #include "platform/ui_button.h"
@@ -47,9 +51,12 @@ std::vector<UiElement> collect_ui_elements(const Engine& engine, glm::vec2 windo
         UiElement e;
         e.object = &object;
         e.rect = place(*rect, window_size);
+        const glm::vec3 up = object.rotation() * glm::vec3{0.0F, 1.0F, 0.0F};
+        e.angle = std::atan2(-up.x, up.y);
         if (image != nullptr) {
             e.has_image = true;
             e.image_color = image->color;
+            e.sprite = image->sprite;
         }
         if (text != nullptr) {
             e.has_text = true;

@@ -24,6 +24,10 @@ struct UiElement {
     ScreenRect rect;
     bool has_image = false;
     glm::vec4 image_color{1.0F};
+    std::string sprite;  // the image's sprite name; the front end draws a look for it
+    // The object's world turn about the screen's normal (z), radians, counter-clockwise as
+    // seen on the screen (a speedometer needle).
+    float angle = 0.0F;
     bool has_text = false;
     std::string text;
     float font_pixels = 0.0F;  // text height in window pixels

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/ads/ad_surface.h"
 #include "platform/driving_input.h"
 #include "platform/engine.h"
 #include "platform/scene_object.h"
@@ -27,6 +29,7 @@
 #include "platform/window/scene_renderer.h"
 #include "platform/window/sdl_audio_backend.h"
 #include "platform/window/ui_layout.h"
+#include "platform/window/ui_look.h"
 
 namespace convoy {
 
@@ -44,6 +47,272 @@ ImU32 to_imgui(glm::vec4 c) {
 
 glm::vec4 scaled_rgb(glm::vec4 c, float k) {
     return glm::vec4{glm::min(glm::vec3{c} * k, glm::vec3{1.0F}), c.a};
+}
+
+ImVec2 im(glm::vec2 p) {
+    return ImVec2{p.x, p.y};
+}
+
+// The screen direction (y down) of a turn `angle` counter-clockwise from straight up.
+glm::vec2 direction(float angle) {
+    return glm::vec2{-std::sin(angle), -std::cos(angle)};
+}
+
+// The speedometer's scale: zero at the lower left, full scale at the lower right.
+constexpr float kDialZero = 2.2F;  // radians counter-clockwise from up
+constexpr float kDialSweep = 4.4F;
+constexpr float kDialMarks = 10.0F;
+
+struct ElementState {
+    bool button = false;
+    bool pressed = false;
+    bool hovered = false;
+};
+
+// What a text is drawn on: its colour and whether it lies on the 3D scene (an outline).
+struct TextLook {
+    glm::vec4 colour{1.0F};
+    bool outline = true;
+    bool fit = false;  // shrink to one line (button labels)
+};
+
+void paint_dial(ImDrawList& draw, glm::vec2 centre, float radius, const SpriteLook& look) {
+    draw.AddCircleFilled(im(centre), radius, to_imgui(look.fill), 48);
+    draw.AddCircle(im(centre), radius, to_imgui(look.edge), 48, std::max(2.0F, radius * 0.04F));
+    for (int i = 0; i <= static_cast<int>(kDialMarks); ++i) {
+        const float t = static_cast<float>(i) / kDialMarks;
+        const glm::vec2 d = direction(kDialZero - kDialSweep * t);
+        const float inner = i % 2 == 0 ? 0.78F : 0.86F;
+        draw.AddLine(im(centre + d * radius * inner), im(centre + d * radius * 0.94F), to_imgui(look.edge),
+                     std::max(1.5F, radius * 0.03F));
+    }
+}
+
+void paint_needle(ImDrawList& draw, glm::vec2 centre, float radius, float angle, const SpriteLook& look) {
+    const glm::vec2 d = direction(kDialZero + angle);
+    const glm::vec2 side{-d.y, d.x};
+    const float w = std::max(2.0F, radius * 0.05F);
+    draw.AddTriangleFilled(im(centre + d * radius * 0.8F), im(centre + side * w), im(centre - side * w),
+                           to_imgui(look.fill));
+    draw.AddCircleFilled(im(centre), radius * 0.08F, to_imgui(look.fill), 16);
+}
+
+void paint_lock(ImDrawList& draw, const ScreenRect& r, const SpriteLook& look) {
+    const glm::vec2 size = r.size();
+    const float s = std::min(size.x, size.y);
+    const glm::vec2 c = (r.min + r.max) * 0.5F;
+    const glm::vec2 body_min = c + glm::vec2{-0.32F, -0.05F} * s;
+    const glm::vec2 body_max = c + glm::vec2{0.32F, 0.4F} * s;
+    draw.AddCircle(im(c + glm::vec2{0.0F, -0.1F} * s), 0.2F * s, to_imgui(look.fill), 24, 0.08F * s);
+    draw.AddRectFilled(im(body_min), im(body_max), to_imgui(look.fill), 0.06F * s);
+    draw.AddRect(im(body_min), im(body_max), to_imgui(look.edge), 0.06F * s, ImDrawFlags_None, 2.0F);
+    draw.AddCircleFilled(im(c + glm::vec2{0.0F, 0.15F} * s), 0.06F * s, to_imgui(look.edge), 12);
+}
+
+void paint_steering_wheel(ImDrawList& draw, const ScreenRect& r, float angle, const SpriteLook& look) {
+    const glm::vec2 c = (r.min + r.max) * 0.5F;
+    const float radius = std::min(r.size().x, r.size().y) * 0.45F;
+    draw.AddCircleFilled(im(c), radius, to_imgui(look.fill), 48);
+    draw.AddCircle(im(c), radius * 0.9F, to_imgui(look.edge), 48, radius * 0.12F);
+    for (float spoke : {0.0F, 2.1F, -2.1F}) {
+        draw.AddLine(im(c), im(c + direction(angle + spoke + 3.1416F) * radius * 0.85F), to_imgui(look.edge),
+                     radius * 0.1F);
+    }
+    draw.AddCircleFilled(im(c), radius * 0.18F, to_imgui(look.edge), 24);
+}
+
+// Draws an element's image or button face; returns how its text is to be drawn.
+TextLook paint_element(ImDrawList& draw, const UiElement& e, const ElementState& state) {
+    const ScreenRect& r = e.rect;
+    const glm::vec2 size = r.size();
+    const float rounding = std::min(size.x, size.y) * 0.18F;
+    TextLook text;
+    if (!e.has_image && !state.button) {
+        return text;  // a text alone, over whatever lies behind it
+    }
+    const bool full_screen =
+        size.x >= 0.95F * ImGui::GetIO().DisplaySize.x && size.y >= 0.95F * ImGui::GetIO().DisplaySize.y;
+    SpriteLook look = e.has_image ? sprite_look(e.sprite, e.image_color, full_screen)
+                                  : SpriteLook{SpriteShape::kPlain, glm::vec4{0.0F}, glm::vec4{0.0F}};
+    if (state.button && (look.shape == SpriteShape::kPlain || look.shape == SpriteShape::kPanel)) {
+        // Buttons are olive with a light rim, whatever image they carry.
+        look.fill = e.has_image && e.sprite.empty() && e.image_color != glm::vec4{1.0F}
+                        ? e.image_color
+                        : glm::vec4{0.30F, 0.38F, 0.20F, 0.95F};
+        look.edge = glm::vec4{1.0F, 1.0F, 1.0F, state.hovered ? 0.95F : 0.6F};
+    }
+    if (state.pressed) {
+        look.fill = scaled_rgb(look.fill, 0.75F);
+    } else if (state.hovered) {
+        look.fill = scaled_rgb(look.fill, 1.15F);
+    }
+    const glm::vec2 centre = (r.min + r.max) * 0.5F;
+    const float radius = std::min(size.x, size.y) * 0.5F;
+    switch (look.shape) {
+        case SpriteShape::kDial:
+            paint_dial(draw, centre, radius, look);
+            text.colour = text_colour_on(look.fill);
+            text.outline = false;
+            return text;
+        case SpriteShape::kNeedle:
+            paint_needle(draw, centre, radius, e.angle, look);
+            return text;
+        case SpriteShape::kLock:
+            paint_lock(draw, r, look);
+            return text;
+        case SpriteShape::kSteeringWheel:
+            paint_steering_wheel(draw, r, e.angle, look);
+            return text;
+        case SpriteShape::kAdImage:
+            draw.AddRectFilled(im(r.min), im(r.max), to_imgui(look.fill), rounding * 0.4F);
+            draw.AddRect(im(r.min), im(r.max), to_imgui(look.edge), rounding * 0.4F, ImDrawFlags_None, 1.5F);
+            text.colour = text_colour_on(look.fill);
+            return text;
+        default:
+            break;
+    }
+    const float corner = state.button ? rounding : (look.shape == SpriteShape::kPanel ? 14.0F : 0.0F);
+    if (look.fill.a > 0.0F) {
+        draw.AddRectFilled(im(r.min), im(r.max), to_imgui(look.fill), corner);
+    }
+    if (look.edge.a > 0.0F) {
+        draw.AddRect(im(r.min), im(r.max), to_imgui(look.edge), corner, ImDrawFlags_None,
+                     std::max(2.0F, std::min(size.y * 0.04F, 4.0F)));
+    }
+    text.colour = text_colour_on(look.fill);
+    text.outline = look.fill.a < 0.5F;
+    text.fit = state.button;
+    return text;
+}
+
+// Each line is placed across the element by text_align; the block is centred vertically.
+void paint_text(ImDrawList& draw, ImFont& font, const UiElement& e, const TextLook& look) {
+    std::vector<std::string> lines;
+    std::stringstream in(e.text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    const glm::vec2 size = e.rect.size();
+    // Long texts wrap inside their element rather than running over its edges.
+    const float pad = std::min(size.x * 0.05F, e.font_pixels * 0.4F);
+    const float room = std::max(size.x - 2.0F * pad, e.font_pixels);
+    float pixels = e.font_pixels;
+    if (look.fit) {
+        // A button's label stays on one line: it shrinks to its button instead of wrapping.
+        for (const std::string& line : lines) {
+            const float wide = font.CalcTextSizeA(pixels, FLT_MAX, 0.0F, line.c_str()).x;
+            if (wide > room) {
+                pixels = std::max(pixels * room / wide, e.font_pixels * 0.5F);
+            }
+        }
+    }
+    std::vector<std::string> wrapped;
+    for (const std::string& line : lines) {
+        if (look.fit) {
+            wrapped.push_back(line);
+            continue;
+        }
+        std::string rest = line;
+        while (!rest.empty()) {
+            const char* end = font.CalcWordWrapPositionA(e.font_pixels / font.FontSize, rest.c_str(),
+                                                         rest.c_str() + rest.size(), room);
+            std::size_t n = static_cast<std::size_t>(end - rest.c_str());
+            if (n == 0) {
+                n = rest.size();
+            }
+            std::string piece = rest.substr(0, n);
+            while (!piece.empty() && piece.back() == ' ') {
+                piece.pop_back();
+            }
+            wrapped.push_back(piece);
+            rest = rest.substr(n);
+            while (!rest.empty() && rest.front() == ' ') {
+                rest.erase(rest.begin());
+            }
+        }
+    }
+    const float line_height = pixels * 1.15F;
+    float y = (e.rect.min.y + e.rect.max.y) * 0.5F - line_height * static_cast<float>(wrapped.size()) * 0.5F;
+    const float shadow = std::max(1.0F, pixels * 0.06F);
+    const ImU32 colour = to_imgui(look.colour);
+    const ImU32 dark = IM_COL32(0, 0, 0, 200);
+    for (const std::string& line : wrapped) {
+        const ImVec2 extent = font.CalcTextSizeA(pixels, FLT_MAX, 0.0F, line.c_str());
+        const float x =
+            e.rect.min.x + pad + (size.x - 2.0F * pad - extent.x) * std::clamp(e.text_align, 0.0F, 1.0F);
+        if (look.outline) {
+            for (const glm::vec2 o : {glm::vec2{-1, 0}, glm::vec2{1, 0}, glm::vec2{0, -1}, glm::vec2{0, 1}}) {
+                draw.AddText(&font, pixels, ImVec2{x + o.x * shadow, y + o.y * shadow}, dark, line.c_str());
+            }
+        } else {
+            draw.AddText(&font, pixels, ImVec2{x + shadow, y + shadow}, IM_COL32(0, 0, 0, 120), line.c_str());
+        }
+        draw.AddText(&font, pixels, ImVec2{x, y}, colour, line.c_str());
+        y += line_height;
+    }
+}
+
+void centred_text(ImDrawList& draw, ImFont& font, float pixels, glm::vec2 centre, const std::string& text,
+                  ImU32 colour) {
+    const ImVec2 extent = font.CalcTextSizeA(pixels, FLT_MAX, 0.0F, text.c_str());
+    draw.AddText(&font, pixels, ImVec2{centre.x - extent.x * 0.5F, centre.y - extent.y * 0.5F}, colour,
+                 text.c_str());
+}
+
+// The ads that the simulated networks have on screen, over the game's own UI: banners and
+// medium rectangles as labelled rectangles where the SDK placed them, full-screen ads as a
+// card over a dimmed screen with the network, the format and the countdown to the close.
+void paint_ads(ImDrawList& draw, ImFont& font, const ServiceRegistry& services, glm::vec2 window) {
+    const float k = ui_canvas_scale(window);
+    if (k <= 0.0F) {
+        return;
+    }
+    // The SDKs lay banners out in points; the reference canvas is the points' screen.
+    const int points_w = static_cast<int>(window.x / k);
+    const int points_h = static_cast<int>(window.y / k);
+    for (const AdBannerRect& b : visible_banners(services, points_w, points_h)) {
+        const glm::vec2 lo = glm::vec2{static_cast<float>(b.x), static_cast<float>(b.y)} * k;
+        const glm::vec2 hi = lo + glm::vec2{static_cast<float>(b.width), static_cast<float>(b.height)} * k;
+        draw.AddRectFilled(im(lo), im(hi), IM_COL32(245, 245, 240, 235));
+        draw.AddRect(im(lo), im(hi), IM_COL32(40, 90, 200, 255), 0.0F, ImDrawFlags_None, 2.0F);
+        const std::string label = ad_banner_label(b);
+        float pixels = std::min(20.0F * k, (hi.y - lo.y) * 0.4F);
+        const float wide = font.CalcTextSizeA(pixels, FLT_MAX, 0.0F, label.c_str()).x;
+        if (wide > (hi.x - lo.x) * 0.9F) {
+            pixels *= (hi.x - lo.x) * 0.9F / wide;
+        }
+        centred_text(draw, font, pixels, (lo + hi) * 0.5F, label, IM_COL32(30, 40, 70, 255));
+        draw.AddText(&font, 12.0F * k, ImVec2{lo.x + 3.0F, lo.y + 2.0F}, IM_COL32(120, 120, 120, 255), "Ad");
+    }
+    const std::vector<AdOverlay> overlays = visible_overlays(services);
+    if (overlays.empty()) {
+        return;
+    }
+    draw.AddRectFilled(ImVec2{0.0F, 0.0F}, im(window), IM_COL32(8, 10, 16, 235));
+    const AdOverlay& ad = overlays.back();  // the last one shown lies on top
+    const glm::vec2 centre = window * 0.5F;
+    const glm::vec2 half = glm::vec2{460.0F, 240.0F} * k;
+    draw.AddRectFilled(im(centre - half), im(centre + half), IM_COL32(34, 44, 70, 255), 18.0F * k);
+    draw.AddRect(im(centre - half), im(centre + half), IM_COL32(120, 160, 240, 255), 18.0F * k,
+                 ImDrawFlags_None, 3.0F * k);
+    const std::vector<std::string> lines = ad_overlay_lines(ad);
+    float y = centre.y - 120.0F * k;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const float pixels = (i == 0 ? 48.0F : 30.0F) * k;
+        centred_text(draw, font, pixels, {centre.x, y}, lines[i],
+                     i == 0 ? IM_COL32(255, 255, 255, 255) : IM_COL32(200, 215, 240, 255));
+        y += (i == 0 ? 90.0F : 60.0F) * k;
+    }
+    // The close mark: the simulated ad closes itself when its time is up.
+    const glm::vec2 mark = centre + glm::vec2{half.x - 36.0F * k, -half.y + 36.0F * k};
+    const float arm = 12.0F * k;
+    draw.AddCircleFilled(im(mark), 24.0F * k, IM_COL32(0, 0, 0, 160), 24);
+    draw.AddLine(im(mark - glm::vec2{arm}), im(mark + glm::vec2{arm}), IM_COL32(230, 230, 230, 255),
+                 3.0F * k);
+    draw.AddLine(im(mark + glm::vec2{-arm, arm}), im(mark + glm::vec2{arm, -arm}),
+                 IM_COL32(230, 230, 230, 255), 3.0F * k);
+    draw.AddText(&font, 14.0F * k, ImVec2{centre.x - half.x + 14.0F * k, centre.y + half.y - 30.0F * k},
+                 IM_COL32(150, 160, 180, 255), "Simulated ad");
 }
 
 // Owns the SDL subsystems, the window, its OpenGL context, Dear ImGui and the gamepads for
@@ -140,8 +409,8 @@ bool WindowRun::open() {
     const int w = std::max(options_.width, 64);
     const int h = std::max(options_.height, 64);
     // Smooth edges where the driver offers them, plain otherwise.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, options_.multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options_.multisample ? 4 : 0);
     window_ =
         SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ != nullptr) {
@@ -363,57 +632,22 @@ void WindowRun::sample_driving() {
 }
 
 void WindowRun::draw_ui() {
-    const std::vector<UiElement> elements = collect_ui_elements(engine_, window_size());
+    const glm::vec2 size = window_size();
+    const std::vector<UiElement> elements = collect_ui_elements(engine_, size);
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
     const UiButton* pressed = pressed_.get();
     for (const UiElement& e : elements) {
-        const ImVec2 lo{e.rect.min.x, e.rect.min.y};
-        const ImVec2 hi{e.rect.max.x, e.rect.max.y};
-        const glm::vec2 size = e.rect.size();
-        const float rounding = std::min(size.x, size.y) * 0.18F;
         const UiButton* button = e.button.get();
-        const bool is_pressed = button != nullptr && button == pressed;
-        const bool hovered = button != nullptr && e.rect.contains(mouse_);
-        if (e.has_image || button != nullptr) {
-            glm::vec4 fill = e.has_image ? e.image_color : glm::vec4{0.16F, 0.2F, 0.13F, 0.88F};
-            if (is_pressed) {
-                fill = scaled_rgb(fill, 0.75F);
-            } else if (hovered) {
-                fill = scaled_rgb(fill, 1.15F);
-            }
-            if (fill.a > 0.0F) {
-                draw->AddRectFilled(lo, hi, to_imgui(fill), button != nullptr ? rounding : rounding * 0.4F);
-            }
-            if (button != nullptr) {
-                draw->AddRect(lo, hi, to_imgui(glm::vec4{1.0F, 1.0F, 1.0F, hovered ? 0.9F : 0.55F}), rounding,
-                              ImDrawFlags_None, std::max(1.5F, size.y * 0.04F));
-            }
-        }
-        if (!e.has_text || e.text.empty() || e.font_pixels <= 0.0F) {
-            continue;
-        }
-        // Each line is placed across the element by text_align; the block is centred
-        // vertically.
-        std::vector<std::string> lines;
-        std::stringstream in(e.text);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(line);
-        }
-        const float line_height = e.font_pixels * 1.15F;
-        float y =
-            (e.rect.min.y + e.rect.max.y) * 0.5F - line_height * static_cast<float>(lines.size()) * 0.5F;
-        const float pad = std::min(size.x * 0.05F, e.font_pixels * 0.4F);
-        const float shadow = std::max(1.0F, e.font_pixels * 0.06F);
-        for (const std::string& line : lines) {
-            const ImVec2 extent = font_->CalcTextSizeA(e.font_pixels, FLT_MAX, 0.0F, line.c_str());
-            const float room = size.x - 2.0F * pad - extent.x;
-            const float x = e.rect.min.x + pad + room * std::clamp(e.text_align, 0.0F, 1.0F);
-            draw->AddText(font_, e.font_pixels, ImVec2{x + shadow, y + shadow}, IM_COL32(0, 0, 0, 170),
-                          line.c_str());
-            draw->AddText(font_, e.font_pixels, ImVec2{x, y}, IM_COL32(255, 255, 255, 255), line.c_str());
-            y += line_height;
+        ElementState state;
+        state.button = button != nullptr;
+        state.pressed = button != nullptr && button == pressed;
+        state.hovered = button != nullptr && e.rect.contains(mouse_);
+        const TextLook text = paint_element(*draw, e, state);
+        if (e.has_text && !e.text.empty() && e.font_pixels > 0.0F) {
+            paint_text(*draw, *font_, e, text);
         }
     }
+    paint_ads(*draw, *font_, engine_.services(), size);
 }
 
 bool WindowRun::write_screenshot() {
@@ -469,7 +703,8 @@ int WindowRun::run() {
     const double cap = options_.max_fps > 0 ? 1.0 / options_.max_fps : 0.0;
     Clock::time_point previous = Clock::now();
     Clock::time_point deadline = previous;
-    double step = engine_.fixed_step();
+    const bool fixed = options_.fixed_step > 0.0;
+    double step = fixed ? options_.fixed_step : engine_.fixed_step();
     while (!engine_.quit_requested()) {
         if (options_.before_frame) {
             options_.before_frame(*this);
@@ -495,7 +730,9 @@ int WindowRun::run() {
             }
         }
         const Clock::time_point now = Clock::now();
-        step = std::clamp(std::chrono::duration<double>(now - previous).count(), 0.0, kLongestStep);
+        if (!fixed) {
+            step = std::clamp(std::chrono::duration<double>(now - previous).count(), 0.0, kLongestStep);
+        }
         previous = now;
     }
     return screenshot_failed_ ? 1 : 0;

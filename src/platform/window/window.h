@@ -43,6 +43,12 @@ struct WindowOptions {
     // Frame rate cap (frames per second) on top of vsync; 0 for no cap.
     int max_fps = 60;
     bool vsync = true;
+    // When above 0 every frame runs this step of game time instead of the steady clock's, so
+    // that frame N is the same moment of the game on any machine (screenshots, tests).
+    double fixed_step = 0.0;
+    // Asks for a multisampled (smooth-edged) frame buffer; a software renderer draws much
+    // faster without one.
+    bool multisample = true;
     // Plays the engine's audio through SDL_mixer (SdlAudioBackend) for the run.
     bool sound = true;
     // Called before each frame's events are read (tests and scripted runs).
@@ -53,7 +59,8 @@ struct WindowOptions {
 // `options.frames` frames have run: each frame reads the SDL events (Escape is the back
 // key, clicks press and release UI buttons, the driving keys and gamepad fill the
 // DrivingInput service), runs Engine::run_frame with the steady clock's step (at most
-// 0.1 s, so a stall does not leap the game ahead), then draws the 3D scene and the UI.
+// 0.1 s, so a stall does not leap the game ahead; `fixed_step` when set), then draws the
+// 3D scene, the UI and the ads that the simulated networks show (banners, full-screen ads).
 // Returns 0 after a normal end, 1 when the window or its OpenGL 3.3 context cannot be made
 // or the screenshot cannot be written (each logged in the engine's log with the reason).
 int run_window(Engine& engine, const WindowOptions& options);
