@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "layouts/ad_test_panel_layout.h"
 #include "layouts/level_screen_layout.h"
 #include "layouts/menu_layouts.h"
 #include "layouts/start_up_layout.h"
@@ -34,6 +35,7 @@ void add_game_screens(Engine& engine, std::shared_ptr<const GameSetup> setup) {
     screens.add("vehicle selection",
                 [setup](Engine& e) { build_vehicle_selection(e, setup->content.vehicles); });
     screens.add("level", [setup](Engine& e) { build_level_screen(e, setup->content); });
+    screens.add("ad test panel", build_ad_test_panel);
 }
 
 }  // namespace convoy

@@ -34,7 +34,7 @@ TEST(GameScreens, StartUpPlacesEveryListenerBeforeTheAdLayerAndAsksForConsentOnA
     auto setup = shipped_setup();
     install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
     add_game_screens(t.engine(), setup);
-    EXPECT_EQ(t->screens().size(), 6);
+    EXPECT_EQ(t->screens().size(), 7);
     ASSERT_TRUE(t->load_screen_now(0));
     SceneObject* holder = t->find("Adsmanager");
     ASSERT_NE(holder, nullptr);
@@ -94,6 +94,28 @@ TEST(GameScreens, LevelScreenHoldsEveryLevelAndVehicleOfTheContentAsTheLevelSetu
     // The intro hides the driving controls; the controller shows the stored control scheme.
     EXPECT_EQ(t->find("controls"), nullptr);
     ASSERT_NE(find_game_controller(t.engine()), nullptr);
+}
+
+TEST(GameScreens, AdTestPanelComesAfterTheLevelScreenAndItsButtonsReachTheAdLayer) {
+    TestEngine t;
+    auto setup = shipped_setup();
+    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
+    add_game_screens(t.engine(), setup);
+    ASSERT_TRUE(t->load_screen_now(6));
+    t.step_frames(1);
+    AdsManager* ads = AdsManager::instance();
+    ASSERT_NE(ads, nullptr);
+    const bool admob_on = ads->Enable_AdmobAdNetwork;
+    ASSERT_TRUE(t.press("OnAdmobToggle"));
+    EXPECT_NE(ads->Enable_AdmobAdNetwork, admob_on);
+    ASSERT_TRUE(t.press("NextScene"));  // past the end of the list: refused
+    t.step_frames(1);
+    EXPECT_EQ(t->screens().current(), 6);
+    EXPECT_TRUE(t.log().contains(
+        "screen load refused: index 7 is not in the screen list (0 to 6); staying on screen 6"));
+    ASSERT_TRUE(t.press("PrevScene"));
+    t.step_frames(1);
+    EXPECT_EQ(t->screens().current(), 5);
 }
 
 }  // namespace
