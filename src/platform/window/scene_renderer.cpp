@@ -337,8 +337,8 @@ void main() {
     vec3 ambient = mix(vec3(0.32, 0.29, 0.24), vec3(0.6, 0.7, 0.85), n.y * 0.5 + 0.5);
     float diffuse = max(dot(n, u_sun), 0.0);
     vec3 halfway = normalize(u_sun + to_eye);
-    float spec = pow(max(dot(n, halfway), 0.0), shininess) * gloss;
-    vec3 lit = base * (ambient * 0.62 + sun_colour * diffuse * 0.75) + sun_colour * spec;
+    float highlight = pow(max(dot(n, halfway), 0.0), shininess) * gloss;
+    vec3 lit = base * (ambient * 0.62 + sun_colour * diffuse * 0.75) + sun_colour * highlight;
     vec3 colour = mix(lit, base * 1.15, u_emissive);
     float dist = length(u_eye - v_world);
     float haze = 1.0 - exp(-pow(dist * 0.0045, 1.5));
