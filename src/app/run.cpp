@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,7 @@
 #include "layouts/start_up_layout.h"
 #include "platform/desktop_device.h"
 #include "platform/engine.h"
+#include "platform/window/rumble_device.h"
 #include "platform/window/window.h"
 
 namespace convoy {
@@ -93,6 +95,14 @@ std::string check_choices(const AppOptions& options, const PreferenceStore& pref
 }
 
 }  // namespace
+
+std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log) {
+    auto desktop = std::make_unique<DesktopDevice>(log);
+    if (!in_window) {
+        return desktop;
+    }
+    return std::make_unique<RumbleDevice>(std::move(desktop));
+}
 
 bool display_available() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -172,7 +182,7 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
             << "; the run goes on from what could be read\n";
     }
     engine.set_preferences(std::move(store));
-    engine.set_device(std::make_unique<DesktopDevice>(engine.log()));
+    engine.set_device(make_run_device(!headless, engine.log()));
     install_game_services(engine, setup->config, data_dir, options.seed);
     add_game_screens(engine, setup);
     if (std::string refused =

@@ -1,16 +1,25 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 
 #include "app/app_options.h"
+#include "platform/device.h"
 
 namespace convoy {
+
+class DebugLog;
 
 // Runs the game with `options`; writes the summary line to `out` and messages to `err`.
 // Returns the process exit code: 0 normal end, 1 a file that cannot be used (data
 // directory, log, content, configuration, scene dump), 2 options that the stored progress
 // or the screen list refuses (--level, --vehicle, --screen).
 int run_game(const AppOptions& options, std::ostream& out, std::ostream& err);
+
+// The device of a run: in a window the desktop device wrapped so that a vibration also
+// rumbles the connected gamepads (RumbleDevice); headless the desktop device alone.
+// `log` must outlive the device.
+[[nodiscard]] std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log);
 
 // True when a window can be opened here ($DISPLAY or $WAYLAND_DISPLAY is set).
 [[nodiscard]] bool display_available();

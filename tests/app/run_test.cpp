@@ -12,6 +12,9 @@
 
 #include "app/app_options.h"
 #include "app_test_kit.h"
+#include "platform/desktop_device.h"
+#include "platform/window/rumble_device.h"
+#include "support/test_engine.h"
 
 namespace convoy {
 namespace {
@@ -37,6 +40,26 @@ TEST(AppOptions, BadArgumentsExitWithTwoAndNameTheProblem) {
     EXPECT_TRUE(ok.options->headless);
     EXPECT_EQ(ok.options->frames, 5);
     EXPECT_EQ(resolve_data_dir(*ok.options), "/tmp/x");
+}
+
+// A window run vibrates through the rumble wrapper (a checkpoint's vibration rumbles a
+// connected gamepad); a headless run keeps the plain desktop device. With no gamepad open a
+// vibration rumbles nothing, logs nothing, and links still reach the desktop's checks.
+TEST(RunDevice, AWindowRunRumblesGamepadsAndAHeadlessRunDoesNot) {
+    testing::TestEngine t;
+    std::unique_ptr<Device> headless = make_run_device(false, t->log());
+    EXPECT_NE(dynamic_cast<DesktopDevice*>(headless.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<RumbleDevice*>(headless.get()), nullptr);
+
+    t->set_device(make_run_device(true, t->log()));
+    auto* rumble = dynamic_cast<RumbleDevice*>(&t->device());
+    ASSERT_NE(rumble, nullptr);
+    t->device().vibrate();
+    t->device().vibrate();
+    EXPECT_EQ(rumble->last_rumbled(), 0);
+    EXPECT_TRUE(t.log().lines().empty());
+    EXPECT_FALSE(t->device().open_link("file:///etc/passwd"));
+    ASSERT_EQ(t.log().lines().size(), 1U);
 }
 
 TEST(RunGame, HeadlessRunPrintsOneSummaryLineAndKeepsTheStore) {
