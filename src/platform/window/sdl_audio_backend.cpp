@@ -1,5 +1,8 @@
 #include "platform/window/sdl_audio_backend.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -38,8 +41,30 @@ struct SdlAudioBackend::Impl {
     std::map<unsigned long long, int> source_channel;  // object id -> reserved channel
     int next_channel = 0;
     int volume = MIX_MAX_VOLUME;
+    std::vector<std::string> made;
+    std::atomic<int> heard{0};  // written on the mixer's thread
+    std::atomic<long long> buffers{0};
 
     explicit Impl(DebugLog& l) : log(l) {}
+
+    // Runs on the mixer's thread after each buffer is mixed.
+    static void meter(void* self, Uint8* stream, int length) {
+        auto* impl = static_cast<Impl*>(self);
+        impl->buffers.fetch_add(1);
+        if (impl->format != AUDIO_S16SYS || length <= 0) {
+            return;
+        }
+        int peak = 0;
+        const std::size_t count = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::int16_t sample = 0;
+            std::memcpy(&sample, stream + i * sizeof(std::int16_t), sizeof(sample));
+            peak = std::max(peak, std::abs(static_cast<int>(sample)));
+        }
+        int seen = impl->heard.load();
+        while (peak > seen && !impl->heard.compare_exchange_weak(seen, peak)) {
+        }
+    }
 
     bool try_open() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -75,10 +100,12 @@ struct SdlAudioBackend::Impl {
         Mix_AllocateChannels(kTotalChannels);
         Mix_ReserveChannels(kSourceChannels);
         Mix_MasterVolume(volume);
+        Mix_SetPostMix(&Impl::meter, this);
     }
 
     ~Impl() {
         if (open) {
+            Mix_SetPostMix(nullptr, nullptr);
             Mix_HaltChannel(-1);
             for (auto& [name, sound] : sounds) {
                 Mix_FreeChunk(sound.chunk);
@@ -122,6 +149,7 @@ struct SdlAudioBackend::Impl {
         }
         Mix_Chunk* chunk = sound.chunk;
         sounds.emplace(name, std::move(sound));
+        made.push_back(name);
         return chunk;
     }
 
@@ -148,6 +176,37 @@ SdlAudioBackend::~SdlAudioBackend() = default;
 
 bool SdlAudioBackend::mixing() const {
     return impl_->open;
+}
+
+std::vector<std::string> SdlAudioBackend::clips_made() const {
+    return impl_->made;
+}
+
+int SdlAudioBackend::clip_peak(const std::string& name) const {
+    auto it = impl_->sounds.find(name);
+    if (it == impl_->sounds.end() || impl_->format != AUDIO_S16SYS) {
+        return 0;
+    }
+    const std::vector<Uint8>& data = it->second.data;
+    int peak = 0;
+    for (std::size_t i = 0; i + 1 < data.size(); i += sizeof(std::int16_t)) {
+        std::int16_t sample = 0;
+        std::memcpy(&sample, data.data() + i, sizeof(sample));
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return peak;
+}
+
+int SdlAudioBackend::heard_peak() const {
+    return impl_->heard.load();
+}
+
+long long SdlAudioBackend::buffers_mixed() const {
+    return impl_->buffers.load();
+}
+
+void SdlAudioBackend::reset_heard() {
+    impl_->heard.store(0);
 }
 
 void SdlAudioBackend::play(const AudioSource& source, const AudioClip& clip, bool one_shot) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/audio.h"
 
@@ -30,6 +32,17 @@ public:
 
     // True when a mixer is open (a real device or the dummy driver).
     [[nodiscard]] bool mixing() const;
+
+    // What the backend has made and sent out, so that a silent mixer can be told from one
+    // that plays: the names of the clips made so far (in the order first played), the
+    // loudest sample of the buffer made for `name` (0 when none was made), and the loudest
+    // sample of the mixer's output since the last reset_heard() (after the master volume),
+    // and the count of buffers the mixer has put out.
+    [[nodiscard]] std::vector<std::string> clips_made() const;
+    [[nodiscard]] int clip_peak(const std::string& name) const;
+    [[nodiscard]] int heard_peak() const;
+    [[nodiscard]] long long buffers_mixed() const;
+    void reset_heard();
 
 private:
     struct Impl;

@@ -1,12 +1,22 @@
 #include "platform/window/sdl_audio_backend.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/driving/sound_manager.h"
+#include "layouts/content/content_loader.h"
+#include "layouts/game_screens.h"
+#include "layouts/game_services.h"
+#include "platform/engine.h"
 #include "platform/scene_object.h"
+#include "platform/vehicle/vehicle_body.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -47,6 +57,121 @@ TEST(SdlAudioBackend, FallsBackToTheDummyDriverWithoutASoundDevice) {
     } else {
         ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     }
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* before = std::getenv(name);
+        had_ = before != nullptr;
+        saved_ = had_ ? before : "";
+        ::setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            ::setenv(name_.c_str(), saved_.c_str(), 1);
+        } else {
+            ::unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+// The mixer runs on its own thread: waits (up to a generous limit) until it has put out
+// `count` more buffers.
+bool wait_for_buffers(const SdlAudioBackend& audio, long long count) {
+    const long long until = audio.buffers_mixed() + count;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (audio.buffers_mixed() < until) {
+        if (std::chrono::steady_clock::now() > limit) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The level screen's sounds as the player hears them: the sound manager's click, checkpoint
+// pick and horn, its background music, and an engine clip on the driven vehicle. Each one
+// reaches the mixer, is made into a sound that is not silent, and is heard; at master
+// volume 0 the same sounds put out nothing but silence.
+TEST(SdlAudioBackend, MakesAndPlaysEveryLevelScreenSoundAndMasterVolumeZeroSilencesThem) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    TestEngine t;
+    auto setup = std::make_shared<GameSetup>();
+    ContentLoad content = load_content(default_assets_dir());
+    ASSERT_TRUE(content.ok());
+    setup->content = content.content;
+    ConfigLoad config = load_config(default_assets_dir() / "config" / "default.json");
+    ASSERT_TRUE(config.ok());
+    setup->config = config.config;
+    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
+    add_game_screens(t.engine(), setup);
+    ASSERT_TRUE(t->load_screen_now(5));
+    t.step_frames(2);
+
+    auto owned = std::make_unique<SdlAudioBackend>(t->log());
+    SdlAudioBackend& audio = *owned;
+    ASSERT_TRUE(audio.mixing());
+    t->audio().set_backend(std::move(owned));
+    SoundManager* sound = t->find_component<SoundManager>();
+    ASSERT_NE(sound, nullptr);
+    ASSERT_TRUE(sound->click_sound && sound->PickSound && sound->hornSound && sound->Background.get());
+    SceneObject* vehicle = t->find_with_tag("Vehicle");
+    ASSERT_NE(vehicle, nullptr);
+    std::vector<AudioClipPtr> horns{sound->hornSound};
+    if (auto* body = vehicle->get_component<VehicleBody>(); body != nullptr && body->horn) {
+        horns.push_back(body->horn);
+    }
+    auto* engine_sound = vehicle->get_component<AudioSource>();
+    if (engine_sound == nullptr) {
+        engine_sound = &vehicle->add_component<AudioSource>();
+    }
+    engine_sound->clip = std::make_shared<const AudioClip>(AudioClip{"engine", 1.0});
+    engine_sound->loop = true;
+
+    auto play_everything = [&] {
+        sound->Background->play();
+        engine_sound->play();
+        sound->ButtonClickSound();
+        sound->CheckPointPickSound();
+        sound->playHornSound();
+        for (const AudioClipPtr& horn : horns) {
+            sound->rccCam->play_one_shot(horn);
+        }
+    };
+
+    t->audio().set_master_volume(1.0F);
+    audio.reset_heard();
+    play_everything();
+    ASSERT_TRUE(wait_for_buffers(audio, 4));
+    const std::vector<std::string> made = audio.clips_made();
+    std::vector<std::string> expected{sound->Background->clip->name, "engine", sound->click_sound->name,
+                                      sound->PickSound->name};
+    for (const AudioClipPtr& horn : horns) {
+        expected.push_back(horn->name);
+    }
+    for (const std::string& name : expected) {
+        EXPECT_NE(std::find(made.begin(), made.end(), name), made.end())
+            << name << " never reached the mixer";
+        EXPECT_GT(audio.clip_peak(name), 1000) << name << " was made silent";
+    }
+    EXPECT_GT(audio.heard_peak(), 1000) << "nothing was heard";
+
+    t->audio().set_master_volume(0.0F);
+    ASSERT_TRUE(wait_for_buffers(audio, 4));  // buffers mixed before the change have gone out
+    audio.reset_heard();
+    play_everything();
+    ASSERT_TRUE(wait_for_buffers(audio, 8));
+    EXPECT_EQ(audio.heard_peak(), 0) << "master volume 0 let sound through";
+    EXPECT_EQ(audio.clips_made().size(), made.size()) << "each clip is made once";
 }
 
 }  // namespace
