@@ -10,6 +10,7 @@
 #include "game/menus/mode_selection.h"
 #include "game/menus/vehicle_selection.h"
 #include "game/menus/vehicle_selection_w.h"
+#include "layouts/layout_kit.h"
 #include "platform/animation_flags.h"
 #include "platform/audio.h"
 #include "platform/ui_button.h"
@@ -32,39 +33,9 @@ SceneObject& hidden(SceneObject& o) {
     return o;
 }
 
-// A button on `object` calling `op` of the component `target` with the pressed button.
-template <typename C>
-UiButton& bind(SceneObject& object, C& target, void (C::*op)(SceneObject&)) {
-    auto& button = object.add_component<UiButton>();
-    Ref<C> ref(&target);
-    button.on_pressed.emplace_back([ref, op](SceneObject& pressed) {
-        if (C* c = ref.get()) {
-            (c->*op)(pressed);
-        }
-    });
-    return button;
-}
-// A button calling an operation without arguments.
-template <typename C>
-UiButton& bind(SceneObject& object, C& target, void (C::*op)()) {
-    auto& button = object.add_component<UiButton>();
-    Ref<C> ref(&target);
-    button.bind_pressed([ref, op] {
-        if (C* c = ref.get()) {
-            (c->*op)();
-        }
-    });
-    return button;
-}
-template <typename C>
-void bind_released(UiButton& button, C& target, void (C::*op)(SceneObject&)) {
-    Ref<C> ref(&target);
-    button.on_released.emplace_back([ref, op](SceneObject& pressed) {
-        if (C* c = ref.get()) {
-            (c->*op)(pressed);
-        }
-    });
-}
+// The layouts' own button binding, so these fixtures wire buttons as the game does.
+using layout::bind;
+using layout::bind_released;
 
 }  // namespace
 
