@@ -16,6 +16,7 @@
 #include "app/run.h"
 #include "app_test_kit.h"
 #include "platform/window/png_image.h"
+#include "support/xvfb_child.h"
 
 // Libraries that SDL and Mesa load at run time stay loaded to the end of the test program,
 // so that LeakSanitizer can name them in its report and lsan_window.supp can match them.
@@ -38,43 +39,9 @@ bool xvfb_run_found() {
 
 // Runs this test alone in this program under xvfb-run; returns its exit status and output.
 int rerun_under_xvfb(std::string& output) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::array<int, 2> ends{};
-    if (::pipe(ends.data()) != 0) {
-        return -1;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(ends[1], STDOUT_FILENO);
-        ::dup2(ends[1], STDERR_FILENO);
-        ::close(ends[0]);
-        ::close(ends[1]);
-        ::setenv(kChildVariable, "1", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card in tests
-        const std::string suppressions = "suppressions=" + (fs::path(__FILE__).parent_path().parent_path() /
-                                                            "platform" / "window" / "lsan_window.supp")
-                                                               .string();
-        ::setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
-        std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", self, filter};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execvp("xvfb-run", argv.data());
-        ::_exit(127);
-    }
-    ::close(ends[1]);
-    std::array<char, 4096> buffer{};
-    for (ssize_t n = 0; (n = ::read(ends[0], buffer.data(), buffer.size())) > 0;) {
-        output.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return testing::run_current_test_under_xvfb(
+        kChildVariable,
+        fs::path(__FILE__).parent_path().parent_path() / "platform" / "window" / "lsan_window.supp", output);
 }
 
 // Share of pixels that differ clearly between two pictures of the same size.

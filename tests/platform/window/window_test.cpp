@@ -19,6 +19,7 @@
 #include "platform/window/png_image.h"
 #include "platform/window/toy_scene.h"
 #include "support/test_engine.h"
+#include "support/xvfb_child.h"
 
 // Libraries that SDL and Mesa load at run time stay loaded to the end of the test program,
 // so that LeakSanitizer can name them in its report and lsan_window.supp can match them.
@@ -72,45 +73,8 @@ DisplayPlan plan_display() {
 // Runs xvfb-run on this program, filtered to the current test; returns the exit status and
 // fills `output` with what the child printed.
 int run_child(std::string& output) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::array<int, 2> pipe_ends{};
-    if (::pipe(pipe_ends.data()) != 0) {
-        return -1;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipe_ends[1], STDOUT_FILENO);
-        ::dup2(pipe_ends[1], STDERR_FILENO);
-        ::close(pipe_ends[0]);
-        ::close(pipe_ends[1]);
-        ::setenv(kChildVariable, "1", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);  // the dummy driver: no sound card in tests
-        // Under LeakSanitizer, the graphics and bus libraries' own process-long allocations
-        // are not ours to report.
-        const std::string suppressions =
-            "suppressions=" + (std::filesystem::path(__FILE__).parent_path() / "lsan_window.supp").string();
-        ::setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
-        std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", self, filter};
-        std::vector<char*> argv;
-        for (auto& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execvp("xvfb-run", argv.data());
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    output.clear();
-    std::array<char, 4096> buffer{};
-    for (ssize_t n = 0; (n = ::read(pipe_ends[0], buffer.data(), buffer.size())) > 0;) {
-        output.append(buffer.data(), static_cast<std::size_t>(n));
-    }
-    ::close(pipe_ends[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return testing::run_current_test_under_xvfb(
+        kChildVariable, std::filesystem::path(__FILE__).parent_path() / "lsan_window.supp", output);
 }
 
 void rerun_under_xvfb() {

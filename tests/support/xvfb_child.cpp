@@ -1,0 +1,60 @@
+#include "support/xvfb_child.h"
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace convoy::testing {
+
+int run_current_test_under_xvfb(const char* child_variable, const std::filesystem::path& lsan_suppressions,
+                                std::string& output) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    output.clear();
+    std::array<int, 2> ends{};
+    if (::pipe(ends.data()) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        ::setenv(child_variable, "1", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card in tests
+        // Under LeakSanitizer, the graphics and bus libraries' own process-long allocations
+        // are not ours to report.
+        const std::string suppressions = "suppressions=" + lsan_suppressions.string();
+        ::setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
+        std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", self, filter};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        ::execvp("xvfb-run", argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    if (pid < 0) {
+        ::close(ends[0]);
+        return -1;
+    }
+    std::array<char, 4096> buffer{};
+    for (ssize_t n = 0; (n = ::read(ends[0], buffer.data(), buffer.size())) > 0;) {
+        output.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace convoy::testing
