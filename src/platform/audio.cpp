@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/engine.h"
@@ -15,6 +16,15 @@ void RecordingAudioBackend::play(const AudioSource& source, const AudioClip& cli
 
 void RecordingAudioBackend::stop(const AudioSource& source) {
     events_.push_back({Event::Kind::kStop, source.object().name(), "", volume_});
+}
+
+void RecordingAudioBackend::set_source_volume(const AudioSource& source, float volume) {
+    source_volumes_[source.object().name()] = volume;
+}
+
+float RecordingAudioBackend::source_volume(const std::string& source) const {
+    auto it = source_volumes_.find(source);
+    return it == source_volumes_.end() ? 1.0F : it->second;
 }
 
 void RecordingAudioBackend::set_master_volume(float volume) {
@@ -50,6 +60,15 @@ void AudioSource::play_one_shot(const AudioClipPtr& one) {
     if (one) {
         engine().audio().backend().play(*this, *one, true);
     }
+}
+
+void AudioSource::set_volume(float volume) {
+    const float clamped = std::isnan(volume) ? 0.0F : std::clamp(volume, 0.0F, 1.0F);
+    if (clamped == volume_) {
+        return;
+    }
+    volume_ = clamped;
+    engine().audio().backend().set_source_volume(*this, volume_);
 }
 
 void AudioSource::on_disable() {

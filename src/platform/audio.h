@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     // over whatever it plays (one_shot true).
     virtual void play(const AudioSource& source, const AudioClip& clip, bool one_shot) = 0;
     virtual void stop(const AudioSource& source) = 0;
+    // The source's own volume changed (AudioSource::volume(), 0..1); it applies to what the
+    // source plays from now on and to its clip already playing.
+    virtual void set_source_volume(const AudioSource& source, float volume) = 0;
     // 0 silent to 1 full.
     virtual void set_master_volume(float volume) = 0;
 };
@@ -46,12 +50,18 @@ public:
     };
     void play(const AudioSource& source, const AudioClip& clip, bool one_shot) override;
     void stop(const AudioSource& source) override;
+    void set_source_volume(const AudioSource& source, float volume) override;
     void set_master_volume(float volume) override;
     [[nodiscard]] const std::vector<Event>& events() const { return events_; }
     void clear() { events_.clear(); }
+    // The last volume set on the source of the object named `source` (1 when none was set).
+    // Volume changes are kept here rather than in events(): a source may change it every
+    // frame.
+    [[nodiscard]] float source_volume(const std::string& source) const;
 
 private:
     std::vector<Event> events_;
+    std::map<std::string, float> source_volumes_;
     float volume_ = 1.0F;
 };
 
@@ -81,12 +91,16 @@ public:
     void stop();
     // Plays `one` once over whatever the source plays.
     void play_one_shot(const AudioClipPtr& one);
+    // The source's own volume, 0 silent to 1 full (clamped), under the master volume.
+    [[nodiscard]] float volume() const { return volume_; }
+    void set_volume(float volume);
     // True between play() and stop() (one-shots do not count).
     [[nodiscard]] bool is_playing() const { return playing_; }
     void on_disable() override;
 
 private:
     bool playing_ = false;
+    float volume_ = 1.0F;
 };
 
 // Marks the object that hears the scene (normally the camera).

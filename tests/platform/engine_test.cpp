@@ -1,10 +1,12 @@
 #include "platform/engine.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/scene_object.h"
 #include "support/test_engine.h"
@@ -300,6 +302,20 @@ TEST(Engine, RandomRangeIsHalfOpenAndSeeded) {
     }
     EXPECT_TRUE(saw_min);
     EXPECT_EQ(a.range(4, 4), 4);
+}
+
+TEST(AudioSourceVolume, ClampedAndPassedToTheBackend) {
+    TestEngine t;
+    auto& source = t->create_object("src").add_component<AudioSource>();
+    EXPECT_EQ(source.volume(), 1.0F);
+    source.set_volume(2.0F);
+    EXPECT_EQ(source.volume(), 1.0F);
+    source.set_volume(-1.0F);
+    EXPECT_EQ(t.audio().source_volume("src"), 0.0F);
+    source.set_volume(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(source.volume(), 0.0F);
+    source.set_volume(0.25F);
+    EXPECT_EQ(t.audio().source_volume("src"), 0.25F);
 }
 
 }  // namespace

@@ -217,13 +217,29 @@ void SdlAudioBackend::play(const AudioSource& source, const AudioClip& clip, boo
     if (chunk == nullptr) {
         return;
     }
+    // Channels keep the volume they were last given, so each play sets the source's own.
+    const int level = mixer_volume(source.volume());
     if (one_shot) {
-        Mix_PlayChannel(-1, chunk, 0);
+        const int channel = Mix_PlayChannel(-1, chunk, 0);
+        if (channel >= 0) {
+            Mix_Volume(channel, level);
+        }
         return;
     }
     const int channel = impl_->channel_of(source.object().id());
     Mix_HaltChannel(channel);
+    Mix_Volume(channel, level);
     Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0);
+}
+
+void SdlAudioBackend::set_source_volume(const AudioSource& source, float volume) {
+    if (!impl_->open) {
+        return;
+    }
+    auto it = impl_->source_channel.find(source.object().id());
+    if (it != impl_->source_channel.end()) {
+        Mix_Volume(it->second, mixer_volume(volume));
+    }
 }
 
 void SdlAudioBackend::stop(const AudioSource& source) {

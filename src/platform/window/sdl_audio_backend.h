@@ -13,7 +13,8 @@ class DebugLog;
 // Plays the engine's audio through SDL_mixer, with clips made by synthesize_clip() from
 // their names (made once per name and kept). Each source plays its own clip on a channel of
 // its own (a new play() restarts it; AudioSource::loop loops it); one-shots go to any free
-// channel over it. The master volume applies to everything at once.
+// channel over it, both at the source's own volume. The master volume applies to everything
+// at once.
 //
 // Without a usable audio device it falls back to SDL's "dummy" driver (sound is mixed and
 // dropped), and if even that fails it stays silent; either way it logs one line and every
@@ -28,6 +29,7 @@ public:
 
     void play(const AudioSource& source, const AudioClip& clip, bool one_shot) override;
     void stop(const AudioSource& source) override;
+    void set_source_volume(const AudioSource& source, float volume) override;
     void set_master_volume(float volume) override;
 
     // True when a mixer is open (a real device or the dummy driver).
