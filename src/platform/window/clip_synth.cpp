@@ -85,18 +85,18 @@ std::vector<double> horn(int rate) {
     return out;
 }
 
-std::vector<double> engine(int rate) {
-    // One second of a low rumble: 50 Hz firing with harmonics and a little roughness. Every
-    // component has a whole number of cycles per second, so the clip loops seamlessly.
+std::vector<double> engine(int rate, double firing_hz) {
+    // One second of a rumble: firing at `firing_hz` with harmonics and a little roughness.
+    // Every component has a whole number of cycles per second, so the clip loops seamlessly.
     const int n = rate;
     std::vector<double> out(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
         double v = 0.0;
         for (int h = 1; h <= 6; ++h) {
-            v += std::sin(kTau * 50.0 * h * t + h * 0.7) / (h * 0.9);
+            v += std::sin(kTau * firing_hz * h * t + h * 0.7) / (h * 0.9);
         }
-        const double pulse = 0.75 + 0.25 * std::sin(kTau * 25.0 * t);
+        const double pulse = 0.75 + 0.25 * std::sin(kTau * firing_hz * 0.5 * t);
         out[static_cast<std::size_t>(i)] = 0.28 * v * pulse;
     }
     return out;
@@ -157,7 +157,8 @@ ClipKind clip_kind(std::string_view name) {
         return ClipKind::kHorn;
     }
     if (contains(lower, "engine")) {
-        return ClipKind::kEngine;
+        return contains(lower, "rev") || contains(lower, "high") ? ClipKind::kEngineRevving
+                                                                 : ClipKind::kEngine;
     }
     if (contains(lower, "music") || contains(lower, "background")) {
         return ClipKind::kMusic;
@@ -179,7 +180,10 @@ std::vector<std::int16_t> synthesize_clip(std::string_view name, int sample_rate
             wave = horn(rate);
             break;
         case ClipKind::kEngine:
-            wave = engine(rate);
+            wave = engine(rate, 50.0);  // idling
+            break;
+        case ClipKind::kEngineRevving:
+            wave = engine(rate, 110.0);
             break;
         case ClipKind::kMusic:
             wave = music(rate);

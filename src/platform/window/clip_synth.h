@@ -8,9 +8,10 @@ namespace convoy {
 
 // The sounds of the game are made by the program itself, from the clip's name. Names are
 // matched by keyword, in any case: "click" (a button click), "pick" or "checkpoint" (the
-// checkpoint pick-up chime), "horn", "engine" (a running engine, loopable), "music" or
-// "background" (the background music, loopable). Any other name gets a soft beep.
-enum class ClipKind { kClick, kPickup, kHorn, kEngine, kMusic, kBeep };
+// checkpoint pick-up chime), "horn", "engine" (an idling engine, loopable; with "rev" or
+// "high" as well, the same engine revving high, loopable), "music" or "background" (the
+// background music, loopable). Any other name gets a soft beep.
+enum class ClipKind { kClick, kPickup, kHorn, kEngine, kEngineRevving, kMusic, kBeep };
 
 [[nodiscard]] ClipKind clip_kind(std::string_view name);
 

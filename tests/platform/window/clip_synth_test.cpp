@@ -55,6 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Names, ClipSynthKnown,
                                            KnownClip{"checkpoint", ClipKind::kPickup, 0.2, 1.0},
                                            KnownClip{"hornSound", ClipKind::kHorn, 0.3, 1.5},
                                            KnownClip{"Engine", ClipKind::kEngine, 0.5, 3.0},
+                                           KnownClip{"engine revving", ClipKind::kEngineRevving, 0.5, 3.0},
                                            KnownClip{"music", ClipKind::kMusic, 4.0, 30.0},
                                            KnownClip{"Background", ClipKind::kMusic, 4.0, 30.0}));
 
@@ -96,7 +97,7 @@ TEST(ClipSynth, MixerVolumeIsZeroOnlyForSilence) {
 // Looping clips wrap from their last sample to their first without a jump larger than the
 // wave's own steps, so a looping engine or music has no click at the seam.
 TEST(ClipSynth, LoopingClipsJoinSmoothly) {
-    for (const char* name : {"engine", "music"}) {
+    for (const char* name : {"engine", "engine revving", "music"}) {
         const auto s = synthesize_clip(name);
         ASSERT_GT(s.size(), 2U);
         int largest_step = 0;
@@ -110,6 +111,18 @@ TEST(ClipSynth, LoopingClipsJoinSmoothly) {
 TEST(ClipSynth, SameNameSameSamplesAndRateClamped) {
     EXPECT_EQ(synthesize_clip("click"), synthesize_clip("click"));
     EXPECT_EQ(synthesize_clip("horn", 10), synthesize_clip("horn", 8000));
+}
+
+// The revving engine is the idling one higher up: more sign changes per second.
+TEST(ClipSynth, RevvingEngineRunsFasterThanIdling) {
+    auto crossings = [](const std::vector<std::int16_t>& s) {
+        int count = 0;
+        for (std::size_t i = 1; i < s.size(); ++i) {
+            count += (s[i - 1] < 0) != (s[i] < 0) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_GT(crossings(synthesize_clip("engine revving")), crossings(synthesize_clip("engine")) * 3 / 2);
 }
 
 }  // namespace
