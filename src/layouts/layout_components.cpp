@@ -77,6 +77,19 @@ void CargoHitch::start() {
     hitched_ = true;
 }
 
+void DialogShade::late_update() {
+    SceneObject* dimmer = shade.get();
+    if (dimmer == nullptr) {
+        return;
+    }
+    const bool any = std::any_of(dialogs.begin(), dialogs.end(), [](const Ref<SceneObject>& dialog) {
+        return dialog && dialog->active_in_hierarchy();
+    });
+    if (dimmer->active_self() != any) {
+        dimmer->set_active(any);
+    }
+}
+
 void ObjectivePanel::late_update() {
     AnimationFlags* flags = canvas.get();
     SceneObject* shown = panel.get();

@@ -102,6 +102,17 @@ private:
     std::vector<std::pair<Ref<UiRect>, glm::vec2>> places_;
 };
 
+// Dims the screen behind the level's dialogs: `shade` (a full-screen backdrop placed
+// before the dialogs, so that they lie over it) is shown exactly while one of `dialogs` is,
+// so that the instruments and driving controls behind a dialog are dimmed and take no
+// clicks, and an ad shown with the dialog lies over dimmed controls.
+class DialogShade final : public Component {
+public:
+    std::vector<Ref<SceneObject>> dialogs;
+    Ref<SceneObject> shade;
+    void late_update() override;
+};
+
 // On each vehicle of the level screen: the level setup puts the vehicle on its start
 // point, which lies on the ground; when the vehicle starts it is raised by `lift` world
 // units so that its wheels stand on the ground instead of its body sinking into it.

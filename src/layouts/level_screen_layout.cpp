@@ -1,6 +1,7 @@
 #include "layouts/level_screen_layout.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,7 @@
 #include "platform/vehicle/camera_controller.h"
 #include "platform/vehicle/computer_driver.h"
 #include "platform/vehicle/driving_camera.h"
+#include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/vehicle_body.h"
 #include "platform/vehicle/waypoint_container.h"
 
@@ -237,6 +239,21 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     pointer.set_local_scale({0.6F, 0.6F, 1.4F});
     pointer.add_component<Renderer>("cone", kCheckpoint);
     pointer.add_component<LookAt>();
+
+    // The vehicle's own sounds: its horn (the driving keys' horn) on the vehicle, and its
+    // running engine, idling and revving crossfaded, on two sources of their own.
+    vehicle.add_component<AudioSource>();
+    if (hud.sound != nullptr) {
+        vehicle.get_component<VehicleBody>()->horn = hud.sound->hornSound;
+    }
+    auto engine_source = [&vehicle](const char* name, const char* clip) {
+        auto& source = vehicle.create_child(name).add_component<AudioSource>();
+        source.clip = std::make_shared<const AudioClip>(AudioClip{clip, 1.0});
+        return &source;
+    };
+    auto& engine_sound = vehicle.add_component<EngineSound>();
+    engine_sound.idle_source = engine_source("EngineIdle", "engine idling");
+    engine_sound.revving_source = engine_source("EngineRevving", "engine revving");
     return vehicle;
 }
 
@@ -273,6 +290,8 @@ void controller_button(Engine& e, SceneObject& dialog, GameController& gc, const
 }
 
 void build_controls(Engine& e, GameController& gc) {
+    // The schemes' restart buttons sit under the cash, clear of a banner at the top centre.
+    const Place kRestartPlace = at({0.0F, 0.0F}, {20.0F, 90.0F}, {220.0F, 56.0F});
     SceneObject& controls = e.create_object("controls");
     SceneObject& bridge = e.create_object("CarUiControls");
     auto& car = bridge.add_component<CarUiControls>();
@@ -323,12 +342,11 @@ void build_controls(Engine& e, GameController& gc) {
             }
         });
     }
-    bind(make(e, &arrows, "restartlevel", at({0.5F, 0.0F}, {-150.0F, 20.0F}, {180.0F, 56.0F}), "Restart"),
-         car, &CarUiControls::restartlevel);
+    bind(make(e, &arrows, "restartlevel", kRestartPlace, "Restart"), car, &CarUiControls::restartlevel);
 
     // Scheme 1: the steering wheel with pedals.
     SceneObject& wheel = hidden(controls.create_child("SteeringWheelControls"));
-    make(e, &wheel, "SteeringWheel", at({0.0F, 1.0F}, {40.0F, -40.0F}, {240.0F, 240.0F}), "(wheel)")
+    make(e, &wheel, "SteeringWheel", at({0.0F, 1.0F}, {40.0F, -40.0F}, {240.0F, 240.0F}), "")
         .add_component<UiImage>("steering_wheel");
     bind(make(e, &wheel, "RacePressed", at({1.0F, 1.0F}, {-40.0F, -40.0F}, {140.0F, 160.0F}), "Gas"), pedals,
          &VehicleController::RacePressed)
@@ -344,8 +362,7 @@ void build_controls(Engine& e, GameController& gc) {
                 v->BreakReleased();
             }
         });
-    bind(make(e, &wheel, "Restart", at({0.5F, 0.0F}, {-150.0F, 20.0F}, {180.0F, 56.0F}), "Next vehicle"),
-         pedals, &VehicleController::Restart);
+    bind(make(e, &wheel, "Restart", kRestartPlace, "Next vehicle"), pedals, &VehicleController::Restart);
 
     // Scheme 2: tilt, with only the brake on screen.
     SceneObject& tilt = hidden(controls.create_child("TiltControls"));
@@ -421,7 +438,10 @@ void build_level_screen(Engine& e, const GameContent& content) {
     auto& intro = camera.add_component<rotateCam>();
     intro.canvasAnimator = &canvas_flags;
 
-    // Dialogs go over the instruments, so they come last.
+    // Dialogs go over the instruments, so they come last, over the shade that dims the
+    // screen while one of them is up (a rectangle larger than any window).
+    SceneObject& shade =
+        hidden(panel(e.create_object("DialogShade"), centred(0, 0, 10000, 10000), "backdrop"));
     SceneObject& objective = hidden(panel(e.create_object("ObjectiveDialogue"), centred(0, 0, 760, 320)));
     gc.obj_text =
         &make(e, &objective, "ObjectiveText", centred(0, -60, 700, 120), "").add_component<UiText>();
@@ -477,6 +497,11 @@ void build_level_screen(Engine& e, const GameContent& content) {
     controller_button(e, rate, gc, "RateUsNotNow", centred(150, 240), "Not now",
                       &GameController::RateUsNotNow);
     gc.RateUsDialoge = &rate;
+
+    auto& shading = canvas.add_component<DialogShade>();
+    shading.shade = &shade;
+    shading.dialogs = {Ref<SceneObject>(&win), Ref<SceneObject>(&fail), Ref<SceneObject>(&pause),
+                       Ref<SceneObject>(&rate)};
 }
 
 }  // namespace convoy

@@ -175,7 +175,7 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
     badge.add_component<UiImage>("lock");
     screen.vehiclelock = &badge;
     screen.vehicleprice =
-        &make(e, nullptr, "PriceText", centred(0, 200, 300, 50), "").add_component<UiText>();
+        &make(e, nullptr, "PriceText", centred(0, 250, 300, 50), "").add_component<UiText>();
     screen.cashtext =
         &make(e, nullptr, "CashText", corner({1.0F, 0.0F}, {-20.0F, 20.0F}, {260.0F, 50.0F}), "")
              .add_component<UiText>();
@@ -207,7 +207,7 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
             bind(make(e, nullptr, steps[i].first, steps[i].second, ops[i].first), screen, ops[i].second),
             screen, &VehicleSelectionBase::ButtonReleased);
     }
-    bind(make(e, nullptr, "GetFreeCash", corner({0.0F, 0.0F}, {240.0F, 20.0F}, {240.0F, 56.0F}), "Free cash"),
+    bind(make(e, nullptr, "GetFreeCash", corner({0.0F, 0.0F}, {20.0F, 96.0F}, {200.0F, 56.0F}), "Free cash"),
          screen, &VehicleSelectionBase::GetFreeCash);
 
     // The locked-vehicle dialog: a backdrop image whose first child is the box.

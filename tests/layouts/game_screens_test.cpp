@@ -9,8 +9,12 @@
 #include "game/level/game_controller.h"
 #include "game/level/level_screen.h"
 #include "layouts/game_services.h"
+#include "platform/audio.h"
+#include "platform/driving_input.h"
 #include "platform/engine.h"
 #include "platform/scene_object.h"
+#include "platform/ui_image.h"
+#include "platform/vehicle/engine_sound.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -116,6 +120,60 @@ TEST(GameScreens, AdTestPanelComesAfterTheLevelScreenAndItsButtonsReachTheAdLaye
     ASSERT_TRUE(t.press("PrevScene"));
     t.step_frames(1);
     EXPECT_EQ(t->screens().current(), 5);
+}
+
+// The driven vehicle carries its own sounds: its engine runs while it is out, and the horn
+// control sounds the screen's horn on it.
+TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHorn) {
+    TestEngine t;
+    auto setup = shipped_setup();
+    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
+    add_game_screens(t.engine(), setup);
+    ASSERT_TRUE(t->load_screen_now(5));
+    t.step_frames(2);
+    SceneObject* vehicle = t->find_with_tag("Vehicle");
+    ASSERT_NE(vehicle, nullptr);
+    auto* engine_sound = vehicle->get_component<EngineSound>();
+    ASSERT_NE(engine_sound, nullptr);
+    ASSERT_TRUE(engine_sound->idle_source);
+    EXPECT_TRUE(engine_sound->idle_source->is_playing());
+    EXPECT_TRUE(engine_sound->revving_source->is_playing());
+
+    auto& input = t->services().set(std::make_unique<DrivingInput>());
+    input.horn = input.horn_pressed = true;
+    t.audio().clear();
+    t.step_frames(1);
+    bool horn = false;
+    for (const auto& e : t.audio().events()) {
+        horn = horn || (e.clip == "horn" && e.source == vehicle->name() &&
+                        e.kind == RecordingAudioBackend::Event::Kind::kOneShot && e.audible());
+    }
+    EXPECT_TRUE(horn);
+}
+
+// While a level dialog is up the screen behind it is dimmed by a shade (an image, so that
+// the window's clicks stop at it); the shade goes with the dialog.
+TEST(GameScreens, LevelDialogsDimTheScreenBehindThem) {
+    TestEngine t;
+    auto setup = shipped_setup();
+    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
+    add_game_screens(t.engine(), setup);
+    ASSERT_TRUE(t->load_screen_now(5));
+    t.step_frames(2);
+    EXPECT_EQ(t->find("DialogShade"), nullptr);
+    GameController* gc = find_game_controller(t.engine());
+    ASSERT_NE(gc, nullptr);
+    gc->pauseButtonPress();
+    t.step_frames(1);
+    SceneObject* shade = t->find("DialogShade");
+    ASSERT_NE(shade, nullptr);
+    EXPECT_NE(shade->get_component<UiImage>(), nullptr);
+    gc->resumeButton();
+    t.step_frames(1);
+    EXPECT_EQ(t->find("DialogShade"), nullptr);
+    gc->gameFailMessage();
+    t.step_frames(1);
+    EXPECT_NE(t->find("DialogShade"), nullptr);
 }
 
 }  // namespace
