@@ -149,6 +149,18 @@ TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHorn) {
                         e.kind == RecordingAudioBackend::Event::Kind::kOneShot && e.audible());
     }
     EXPECT_TRUE(horn);
+
+    // After the intro the on-screen horn sounds the same clip through the screen's sounds.
+    t->services().remove<DrivingInput>();
+    t.step_seconds(8.5);
+    ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
+    t.audio().clear();
+    ASSERT_TRUE(t.press("HornButton"));
+    horn = false;
+    for (const auto& e : t.audio().events()) {
+        horn = horn || (e.clip == "horn" && e.source == "rccCam" && e.audible());
+    }
+    EXPECT_TRUE(horn);
 }
 
 // While a level dialog is up the screen behind it is dimmed by a shade (an image, so that
