@@ -33,11 +33,17 @@ std::shared_ptr<GameSetup> shipped_setup() {
     return setup;
 }
 
-TEST(GameScreens, StartUpPlacesEveryListenerBeforeTheAdLayerAndAsksForConsentOnAFirstLaunch) {
-    TestEngine t;
+// The shipped game on `t`: its services and its screens, none loaded yet.
+std::shared_ptr<GameSetup> install_game(TestEngine& t) {
     auto setup = shipped_setup();
     install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
     add_game_screens(t.engine(), setup);
+    return setup;
+}
+
+TEST(GameScreens, StartUpPlacesEveryListenerBeforeTheAdLayerAndAsksForConsentOnAFirstLaunch) {
+    TestEngine t;
+    install_game(t);
     EXPECT_EQ(t->screens().size(), 7);
     ASSERT_TRUE(t->load_screen_now(0));
     SceneObject* holder = t->find("Adsmanager");
@@ -60,9 +66,7 @@ TEST(GameScreens, StartUpPlacesEveryListenerBeforeTheAdLayerAndAsksForConsentOnA
 
 TEST(GameScreens, LevelScreenHoldsEveryLevelAndVehicleOfTheContentAsTheLevelSetupExpects) {
     TestEngine t;
-    auto setup = shipped_setup();
-    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
-    add_game_screens(t.engine(), setup);
+    auto setup = install_game(t);
     t.prefs().set_int("levelno", 4);
     t.prefs().set_int("vehicle", 4);
     ASSERT_TRUE(t->load_screen_now(5));
@@ -102,9 +106,7 @@ TEST(GameScreens, LevelScreenHoldsEveryLevelAndVehicleOfTheContentAsTheLevelSetu
 
 TEST(GameScreens, AdTestPanelComesAfterTheLevelScreenAndItsButtonsReachTheAdLayer) {
     TestEngine t;
-    auto setup = shipped_setup();
-    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
-    add_game_screens(t.engine(), setup);
+    install_game(t);
     ASSERT_TRUE(t->load_screen_now(6));
     t.step_frames(1);
     AdsManager* ads = AdsManager::instance();
@@ -126,9 +128,7 @@ TEST(GameScreens, AdTestPanelComesAfterTheLevelScreenAndItsButtonsReachTheAdLaye
 // control sounds the screen's horn on it.
 TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHorn) {
     TestEngine t;
-    auto setup = shipped_setup();
-    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
-    add_game_screens(t.engine(), setup);
+    install_game(t);
     ASSERT_TRUE(t->load_screen_now(5));
     t.step_frames(2);
     SceneObject* vehicle = t->find_with_tag("Vehicle");
@@ -167,9 +167,7 @@ TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHorn) {
 // the window's clicks stop at it); the shade goes with the dialog.
 TEST(GameScreens, LevelDialogsDimTheScreenBehindThem) {
     TestEngine t;
-    auto setup = shipped_setup();
-    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
-    add_game_screens(t.engine(), setup);
+    install_game(t);
     ASSERT_TRUE(t->load_screen_now(5));
     t.step_frames(2);
     EXPECT_EQ(t->find("DialogShade"), nullptr);
