@@ -48,6 +48,35 @@ std::vector<AdOverlay> visible_overlays(const ServiceRegistry& services) {
     return out;
 }
 
+namespace {
+
+template <typename Sdk>
+bool close_with(ServiceRegistry& services, const AdOverlay& overlay) {
+    Sdk* sdk = services.find<Sdk>();
+    return sdk != nullptr && sdk->close_by_user(overlay);
+}
+
+}  // namespace
+
+bool close_overlay(ServiceRegistry& services, const AdOverlay& overlay) {
+    if (overlay.network == "admob") {
+        return close_with<AdmobSdk>(services, overlay);
+    }
+    if (overlay.network == "unity") {
+        return close_with<UnityAdsSdk>(services, overlay);
+    }
+    if (overlay.network == "applovin") {
+        return close_with<AppLovinSdk>(services, overlay);
+    }
+    if (overlay.network == "chartboost") {
+        return close_with<ChartboostSdk>(services, overlay);
+    }
+    if (overlay.network == "adcolony") {
+        return close_with<AdColonySdk>(services, overlay);
+    }
+    return false;
+}
+
 std::vector<AdBannerRect> visible_banners(const ServiceRegistry& services, int screen_width,
                                           int screen_height) {
     std::vector<AdBannerRect> out;

@@ -60,6 +60,9 @@ const char* framework_name(AdColonyPrivacyFramework framework) {
     return "gdpr";
 }
 
+// An AdColony ad is shown once, so its id alone names the show.
+constexpr std::uint64_t kAdColonyShow = 1;
+
 }  // namespace
 
 AdColonySdk::AdColonySdk(Engine& engine, SimOptions options)
@@ -350,6 +353,27 @@ void AdColonySdk::stage(std::function<void(AdColonyCallbacks&)> call) {
     core_->post([this, call = std::move(call)] { call(callbacks_); });
 }
 
+bool AdColonySdk::close_by_user(const AdOverlay& overlay) {
+    if (overlay.network != "adcolony") {
+        return false;
+    }
+    auto it =
+        std::find_if(ads_.begin(), ads_.end(), [&](const AdColonyAd& ad) { return ad->id == overlay.key; });
+    if (it == ads_.end() || !(*it)->open || (*it)->destroyed) {
+        return false;
+    }
+    // Closed now: the reward and the close scheduled by show() ask for an open ad.
+    AdColonyAd ad = *it;
+    ad->open = false;
+    core_->post([this, ad] {
+        if (!ad->destroyed) {
+            callbacks_.on_closed.emit(ad);
+        }
+        ads_.erase(std::remove(ads_.begin(), ads_.end(), ad), ads_.end());
+    });
+    return true;
+}
+
 std::vector<AdOverlay> AdColonySdk::overlays() const {
     std::vector<AdOverlay> out;
     for (const auto& ad : ads_) {
@@ -357,7 +381,7 @@ std::vector<AdOverlay> AdColonySdk::overlays() const {
             const double left = ad->opened_at + core_->behaviour().show_seconds - core_->now();
             out.push_back(AdOverlay{"adcolony",
                                     rewarded_zones_.count(ad->zone_id) != 0 ? "rewarded" : "interstitial",
-                                    left > 0.0 ? left : 0.0});
+                                    left > 0.0 ? left : 0.0, ad->id, kAdColonyShow});
         }
     }
     return out;

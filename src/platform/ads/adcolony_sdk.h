@@ -159,6 +159,11 @@ public:
     // Any callback the test stages (purchase opportunities, custom messages, view clicks).
     void stage(std::function<void(AdColonyCallbacks&)> call);
 
+    // --- Both modes: the viewer closes the open ad `overlay` names (its id) before its end:
+    // closed at the next drain, and neither its own close nor its zone's reward later.
+    // False when that ad is not open (any more).
+    bool close_by_user(const AdOverlay& overlay);
+
     [[nodiscard]] std::vector<AdOverlay> overlays() const;
     [[nodiscard]] std::vector<ShownBanner> banners() const;
 

@@ -93,6 +93,20 @@ void AdmobAd::schedule(double delay, std::function<void(AdmobAd&)> step) {
     });
 }
 
+void AdmobAd::post(std::function<void(AdmobAd&)> step) {
+    auto c = core();
+    if (!c) {
+        return;
+    }
+    c->post([weak = weak_from_this(), step = std::move(step)] {
+        if (auto self = weak.lock()) {
+            if (!self->destroyed_) {
+                step(*self);
+            }
+        }
+    });
+}
+
 void AdmobAd::start_load(const AdmobRequest& request) {
     std::map<std::string, std::string> args;
     for (const auto& [key, value] : request.extras) {
@@ -174,6 +188,17 @@ void AdmobAd::finish_close(std::uint64_t serial) {
     }
     open_ = false;
     on_closed.emit();
+}
+
+bool AdmobAd::close_early(std::uint64_t serial) {
+    if (destroyed_ || !open_ || serial == 0 || serial != show_serial_) {
+        return false;
+    }
+    // Closed now, so that the scheduled finish_close and finish_reward of this show find
+    // the ad closed and give nothing.
+    open_ = false;
+    post([](AdmobAd& ad) { ad.on_closed.emit(); });
+    return true;
 }
 
 void AdmobAd::finish_leave() {
@@ -485,13 +510,25 @@ AdmobAd* AdmobSdk::latest(AdmobFormat format) const {
     return nullptr;
 }
 
+bool AdmobSdk::close_by_user(const AdOverlay& overlay) {
+    if (overlay.network != "admob") {
+        return false;
+    }
+    for (const auto& weak : ads_) {
+        if (auto ad = weak.lock(); ad && ad->id() == overlay.key) {
+            return ad->close_early(overlay.show);
+        }
+    }
+    return false;
+}
+
 std::vector<AdOverlay> AdmobSdk::overlays() const {
     std::vector<AdOverlay> out;
     for (const auto& weak : ads_) {
         auto ad = weak.lock();
         if (ad && ad->open() && !ad->destroyed()) {
             const double left = ad->opened_at_ + core_->behaviour().show_seconds - core_->now();
-            out.push_back(AdOverlay{"admob", ad->kind(), std::max(0.0, left)});
+            out.push_back(AdOverlay{"admob", ad->kind(), std::max(0.0, left), ad->id(), ad->show_serial_});
         }
     }
     return out;

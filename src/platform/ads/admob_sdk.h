@@ -84,8 +84,13 @@ protected:
     void finish_open(std::uint64_t serial);
     void finish_close(std::uint64_t serial);
     void finish_leave();
+    // The viewer closes the open full-screen ad of show `serial`; on_closed follows at the
+    // next drain. False when that show is not open.
+    bool close_early(std::uint64_t serial);
     // Posts `step` to run on this ad at the next drain (scripted) or after `delay` seconds.
     void schedule(double delay, std::function<void(AdmobAd&)> step);
+    // Posts `step` to run on this ad at the next drain in either mode.
+    void post(std::function<void(AdmobAd&)> step);
     void record(const std::string& what, std::map<std::string, std::string> args = {});
     [[nodiscard]] const char* kind() const;
     [[nodiscard]] std::shared_ptr<SimCore> core() const { return core_.lock(); }
@@ -245,6 +250,12 @@ public:
     bool fail_show(AdmobRewardedAd& ad, const std::string& message = "Ad failed to show");
     // The newest live ad object of a format (for banners the newest view), or null.
     [[nodiscard]] AdmobAd* latest(AdmobFormat format) const;
+
+    // --- Both modes ----------------------------------------------------------------------
+    // The viewer closes the shown ad `overlay` names (its id) before its end: on_closed at
+    // the next drain, and neither its own close nor its reward later. False when it is not
+    // an open AdMob ad (any more).
+    bool close_by_user(const AdOverlay& overlay);
 
     // --- Surface --------------------------------------------------------------------------
     [[nodiscard]] std::vector<AdOverlay> overlays() const;

@@ -406,12 +406,35 @@ bool AppLovinSdk::pay_revenue(const std::string& unit_id) {
     return true;
 }
 
+bool AppLovinSdk::close_by_user(const AdOverlay& overlay) {
+    if (overlay.network != "applovin") {
+        return false;
+    }
+    MaxFormat format = MaxFormat::kInterstitial;
+    if (overlay.format == format_name(MaxFormat::kRewarded)) {
+        format = MaxFormat::kRewarded;
+    } else if (overlay.format != format_name(MaxFormat::kInterstitial)) {
+        return false;
+    }
+    auto it = slots_.find({format, overlay.key});
+    if (it == slots_.end() || !it->second.close_early(overlay.show)) {
+        return false;
+    }
+    core_->post([this, format, unit_id = overlay.key] {
+        const MaxAdInfo info{unit_id};
+        format == MaxFormat::kInterstitial ? callbacks_.on_interstitial_hidden.emit(unit_id, info)
+                                           : callbacks_.on_rewarded_hidden.emit(unit_id, info);
+    });
+    return true;
+}
+
 std::vector<AdOverlay> AppLovinSdk::overlays() const {
     std::vector<AdOverlay> out;
     for (const auto& [key, s] : slots_) {
         if (full_screen(key.first) && s.open) {
             out.push_back(AdOverlay{"applovin", format_name(key.first),
-                                    s.time_left(core_->behaviour().show_seconds, core_->now())});
+                                    s.time_left(core_->behaviour().show_seconds, core_->now()), key.second,
+                                    s.show_serial});
         }
     }
     return out;

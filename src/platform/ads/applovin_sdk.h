@@ -142,6 +142,11 @@ public:
     bool reward(const std::string& unit_id, MaxReward reward = {});
     bool pay_revenue(const std::string& unit_id);
 
+    // --- Both modes: the viewer closes the shown interstitial or rewarded ad `overlay`
+    // names (format and ad unit id) before its end: hidden at the next drain, and neither
+    // its own hidden nor its reward later. False when that show is not open (any more).
+    bool close_by_user(const AdOverlay& overlay);
+
     [[nodiscard]] std::vector<AdOverlay> overlays() const;
     [[nodiscard]] std::vector<ShownBanner> banners() const;
 

@@ -151,9 +151,12 @@ void ChartboostSdk::finish_display(const std::string& location, std::uint64_t se
 }
 
 void ChartboostSdk::finish_dismiss(const std::string& location, std::uint64_t serial) {
-    if (!slot(location).end_close(serial)) {
-        return;
+    if (slot(location).end_close(serial)) {
+        dismissed(location);
     }
+}
+
+void ChartboostSdk::dismissed(const std::string& location) {
     delegates_.did_dismiss_interstitial.emit(location);
     delegates_.did_close_interstitial.emit(location);
     if (auto_cache_) {
@@ -208,12 +211,25 @@ void ChartboostSdk::stage(std::function<void(ChartboostDelegates&)> call) {
     core_->post([this, call = std::move(call)] { call(delegates_); });
 }
 
+bool ChartboostSdk::close_by_user(const AdOverlay& overlay) {
+    if (overlay.network != "chartboost") {
+        return false;
+    }
+    auto it = slots_.find(overlay.key);
+    if (it == slots_.end() || !it->second.close_early(overlay.show)) {
+        return false;
+    }
+    core_->post([this, location = overlay.key] { dismissed(location); });
+    return true;
+}
+
 std::vector<AdOverlay> ChartboostSdk::overlays() const {
     std::vector<AdOverlay> out;
     for (const auto& [location, s] : slots_) {
         if (s.open) {
             out.push_back(AdOverlay{"chartboost", "interstitial",
-                                    s.time_left(core_->behaviour().show_seconds, core_->now())});
+                                    s.time_left(core_->behaviour().show_seconds, core_->now()), location,
+                                    s.show_serial});
         }
     }
     return out;

@@ -102,6 +102,11 @@ public:
     // Any delegate call the test stages (rewarded videos, click errors), at the next drain.
     void stage(std::function<void(ChartboostDelegates&)> call);
 
+    // --- Both modes: the viewer closes the shown interstitial at the location `overlay`
+    // names before its end: dismiss then close at the next drain (and the automatic cache),
+    // and its own dismissal never arrives. False when that show is not open (any more).
+    bool close_by_user(const AdOverlay& overlay);
+
     [[nodiscard]] std::vector<AdOverlay> overlays() const;
     [[nodiscard]] std::vector<ShownBanner> banners() const { return {}; }
 
@@ -112,6 +117,8 @@ private:
                       ChartboostImpressionError error);
     void finish_display(const std::string& location, std::uint64_t serial);
     void finish_dismiss(const std::string& location, std::uint64_t serial);
+    // What a dismissed interstitial gives: the two delegate calls and the automatic cache.
+    void dismissed(const std::string& location);
 
     std::shared_ptr<SimCore> core_;
     ChartboostDelegates delegates_;

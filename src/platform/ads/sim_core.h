@@ -90,6 +90,16 @@ struct AdSlot {
         open = false;
         return true;
     }
+    // The viewer closes the open ad of show `serial` before its end; false when that show
+    // is not open. The end and the reward already scheduled for the show then find it
+    // closed and are dropped, as end_close() and the reward checks ask for an open ad.
+    bool close_early(std::uint64_t serial) {
+        if (serial == 0 || serial != show_serial || !open) {
+            return false;
+        }
+        open = false;
+        return true;
+    }
     // Real seconds until an open ad closes by itself.
     [[nodiscard]] double time_left(double show_seconds, double now) const {
         const double left = opened_at + show_seconds - now;

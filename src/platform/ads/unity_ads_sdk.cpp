@@ -394,12 +394,30 @@ bool UnityAdsSdk::fail_banner() {
     return true;
 }
 
+bool UnityAdsSdk::close_by_user(const AdOverlay& overlay) {
+    if (overlay.network != "unity") {
+        return false;
+    }
+    auto it = slots_.find(overlay.key);
+    if (it == slots_.end() || !it->second.close_early(overlay.show)) {
+        return false;
+    }
+    // The receiver of the show that was closed, whatever a later show hands over.
+    core_->post([placement = overlay.key, receiver = show_receivers_[overlay.key]] {
+        if (receiver.on_show_complete) {
+            receiver.on_show_complete(placement, UnityAdsShowCompletionState::kSkipped);
+        }
+    });
+    return true;
+}
+
 std::vector<AdOverlay> UnityAdsSdk::overlays() const {
     std::vector<AdOverlay> out;
     for (const auto& [placement, s] : slots_) {
         if (s.open) {
-            out.push_back(
-                AdOverlay{"unity", "video", s.time_left(core_->behaviour().show_seconds, core_->now())});
+            out.push_back(AdOverlay{"unity", "video",
+                                    s.time_left(core_->behaviour().show_seconds, core_->now()), placement,
+                                    s.show_serial});
         }
     }
     return out;

@@ -123,6 +123,11 @@ public:
                    UnityAdsShowError error = UnityAdsShowError::kVideoPlayerError,
                    const std::string& message = "Video player error");
 
+    // --- Both modes: the viewer closes the shown placement `overlay` names before its end.
+    // The show completes as SKIPPED at the next drain, and its own COMPLETED end never
+    // arrives. False when that show is not open (any more).
+    bool close_by_user(const AdOverlay& overlay);
+
     [[nodiscard]] std::vector<AdOverlay> overlays() const;
     [[nodiscard]] std::vector<ShownBanner> banners() const;
 
