@@ -24,6 +24,7 @@
 #include "platform/engine.h"
 #include "platform/scene_object.h"
 #include "platform/ui_button.h"
+#include "platform/window/ad_card.h"
 #include "platform/window/driving_controls.h"
 #include "platform/window/png_image.h"
 #include "platform/window/scene_renderer.h"
@@ -259,9 +260,16 @@ void centred_text(ImDrawList& draw, ImFont& font, float pixels, glm::vec2 centre
                  text.c_str());
 }
 
+// The full-screen ad that lies on top when several are open: the last one listed. The
+// painter draws it and the close mark closes it.
+const AdOverlay& top_overlay(const std::vector<AdOverlay>& overlays) {
+    return overlays.back();
+}
+
 // The ads that the simulated networks have on screen, over the game's own UI: banners and
 // medium rectangles as labelled rectangles where the SDK placed them, full-screen ads as a
-// card over a dimmed screen with the network, the format and the countdown to the close.
+// card over a dimmed screen with the network, the format, the countdown to the close and a
+// close mark that closes the ad.
 void paint_ads(ImDrawList& draw, ImFont& font, const ServiceRegistry& services, glm::vec2 window) {
     const float k = ui_canvas_scale(window);
     if (k <= 0.0F) {
@@ -289,12 +297,13 @@ void paint_ads(ImDrawList& draw, ImFont& font, const ServiceRegistry& services, 
         return;
     }
     draw.AddRectFilled(ImVec2{0.0F, 0.0F}, im(window), IM_COL32(8, 10, 16, 235));
-    const AdOverlay& ad = overlays.back();  // the last one shown lies on top
-    const glm::vec2 centre = window * 0.5F;
-    const glm::vec2 half = glm::vec2{460.0F, 240.0F} * k;
-    draw.AddRectFilled(im(centre - half), im(centre + half), IM_COL32(34, 44, 70, 255), 18.0F * k);
-    draw.AddRect(im(centre - half), im(centre + half), IM_COL32(120, 160, 240, 255), 18.0F * k,
-                 ImDrawFlags_None, 3.0F * k);
+    const AdOverlay& ad = top_overlay(overlays);
+    const ScreenRect card = ad_card_rect(window);
+    const glm::vec2 centre = (card.min + card.max) * 0.5F;
+    const glm::vec2 half = card.size() * 0.5F;
+    draw.AddRectFilled(im(card.min), im(card.max), IM_COL32(34, 44, 70, 255), 18.0F * k);
+    draw.AddRect(im(card.min), im(card.max), IM_COL32(120, 160, 240, 255), 18.0F * k, ImDrawFlags_None,
+                 3.0F * k);
     const std::vector<std::string> lines = ad_overlay_lines(ad);
     float y = centre.y - 120.0F * k;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -303,13 +312,13 @@ void paint_ads(ImDrawList& draw, ImFont& font, const ServiceRegistry& services, 
                      i == 0 ? IM_COL32(255, 255, 255, 255) : IM_COL32(200, 215, 240, 255));
         y += (i == 0 ? 90.0F : 60.0F) * k;
     }
-    // The close mark: the simulated ad closes itself when its time is up.
-    const glm::vec2 mark = centre + glm::vec2{half.x - 36.0F * k, -half.y + 36.0F * k};
-    const float arm = 12.0F * k;
-    draw.AddCircleFilled(im(mark), 24.0F * k, IM_COL32(0, 0, 0, 160), 24);
-    draw.AddLine(im(mark - glm::vec2{arm}), im(mark + glm::vec2{arm}), IM_COL32(230, 230, 230, 255),
-                 3.0F * k);
-    draw.AddLine(im(mark + glm::vec2{-arm, arm}), im(mark + glm::vec2{arm, -arm}),
+    // The close mark: a click inside it closes the ad early (WindowRun::click).
+    const AdCloseMark mark = ad_close_mark(window);
+    const float arm = mark.radius * 0.5F;
+    draw.AddCircleFilled(im(mark.centre), mark.radius, IM_COL32(0, 0, 0, 160), 24);
+    draw.AddLine(im(mark.centre - glm::vec2{arm}), im(mark.centre + glm::vec2{arm}),
+                 IM_COL32(230, 230, 230, 255), 3.0F * k);
+    draw.AddLine(im(mark.centre + glm::vec2{-arm, arm}), im(mark.centre + glm::vec2{arm, -arm}),
                  IM_COL32(230, 230, 230, 255), 3.0F * k);
     draw.AddText(&font, 14.0F * k, ImVec2{centre.x - half.x + 14.0F * k, centre.y + half.y - 30.0F * k},
                  IM_COL32(150, 160, 180, 255), "Simulated ad");
@@ -520,6 +529,15 @@ void WindowRun::click(bool down, glm::vec2 point) {
         }
     };
     if (down) {
+        // A full-screen ad covers the game: a press reaches no button under it, only the
+        // ad's close mark. Its close callbacks run at the next frame's queue step.
+        const std::vector<AdOverlay> overlays = visible_overlays(engine_.services());
+        if (!overlays.empty()) {
+            if (ad_close_mark(window_size()).contains(point)) {
+                close_overlay(engine_.services(), top_overlay(overlays));
+            }
+            return;
+        }
         const std::vector<UiElement> elements = collect_ui_elements(engine_, window_size());
         UiButton* button = button_at(elements, point);
         pressed_ = button;

@@ -56,11 +56,13 @@ struct WindowOptions {
 };
 
 // Runs `engine` in a window until the window is closed, Engine::quit_requested(), or
-// `options.frames` frames have run: each frame reads the SDL events (Escape is the back
-// key, clicks press and release UI buttons, the driving keys and gamepad fill the
-// DrivingInput service), runs Engine::run_frame with the steady clock's step (at most
-// 0.1 s, so a stall does not leap the game ahead; `fixed_step` when set), then draws the
-// 3D scene, the UI and the ads that the simulated networks show (banners, full-screen ads).
+// `options.frames` frames have run. Each frame reads the SDL events: Escape is the back
+// key; clicks press and release UI buttons, except while a simulated full-screen ad is
+// shown, when a press reaches only the ad's close mark (ad_card.h) and closes the ad
+// through its SDK; the driving keys and gamepad fill the DrivingInput service. It then
+// runs Engine::run_frame with the steady clock's step (at most 0.1 s, so a stall does not
+// leap the game ahead; `fixed_step` when set) and draws the 3D scene, the UI and the ads
+// that the simulated networks show (banners, full-screen ads).
 // Returns 0 after a normal end, 1 when the window or its OpenGL 3.3 context cannot be made
 // or the screenshot cannot be written (each logged in the engine's log with the reason).
 int run_window(Engine& engine, const WindowOptions& options);

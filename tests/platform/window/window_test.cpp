@@ -12,10 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/ads/ad_surface.h"
+#include "platform/ads/admob_sdk.h"
 #include "platform/driving_input.h"
 #include "platform/scene_object.h"
 #include "platform/ui_button.h"
+#include "platform/ui_image.h"
+#include "platform/ui_rect.h"
 #include "platform/ui_text.h"
+#include "platform/window/ad_card.h"
 #include "platform/window/png_image.h"
 #include "platform/window/toy_scene.h"
 #include "support/test_engine.h"
@@ -248,6 +253,71 @@ TEST(Window, SdlMouseClickPressesOnDownAndReleasesOnUp) {
     EXPECT_FLOAT_EQ(scale_while_held, 0.8F);
     EXPECT_FLOAT_EQ(play->local_scale().x, 1.0F);
     EXPECT_EQ(t->find("PressText")->get_component<UiText>()->text, "presses: 2");
+}
+
+TEST(Window, CloseMarkClosesTheShownAdAndNoClickReachesTheButtonUnderTheCard) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    TestEngine t;
+    // A button larger than the card, so that both the card's middle and its close mark lie
+    // on it.
+    SceneObject& under = t->create_object("UnderTheCard");
+    under.add_component<UiRect>(glm::vec2{0.5F}, glm::vec2{0.0F}, glm::vec2{1100.0F, 600.0F});
+    under.add_component<UiImage>();
+    std::vector<std::uint64_t> presses;
+    under.add_component<UiButton>().bind_pressed([&] { presses.push_back(t->time().frame()); });
+
+    auto& admob = t->services().set(std::make_unique<AdmobSdk>(t.engine(), SimOptions{}));
+    auto ad = admob.create_interstitial("unit-i");
+    std::vector<std::uint64_t> closes;
+    ad->on_closed.bind([&] { closes.push_back(t->time().frame()); });
+    ad->load({});
+    ASSERT_TRUE(admob.fill(*ad));
+    t.step_frames(1);
+    ad->show();
+    ASSERT_TRUE(admob.open(*ad));
+    t.step_frames(1);
+    ASSERT_EQ(visible_overlays(t->services()).size(), 1U);
+    const std::uint64_t first = t->time().frame();
+
+    std::size_t shown_after_miss = 0;
+    WindowOptions options;
+    options.frames = 10;
+    options.max_fps = 0;
+    options.before_frame = [&](WindowControl& control) {
+        const glm::vec2 middle = control.window_size() * 0.5F;
+        const AdCloseMark mark = ad_close_mark(control.window_size());
+        switch (control.frames_run()) {
+            case 1:
+                control.push_mouse_button(true, middle);  // on the card, away from its mark
+                break;
+            case 2:
+                control.push_mouse_button(false, middle);
+                break;
+            case 3:
+                shown_after_miss = visible_overlays(t->services()).size();
+                control.push_mouse_button(true, mark.centre);
+                break;
+            case 4:
+                control.push_mouse_button(false, mark.centre);
+                break;
+            case 6:
+                control.push_mouse_button(true, middle);  // the ad is gone: the button takes it
+                break;
+            case 7:
+                control.push_mouse_button(false, middle);
+                break;
+            default:
+                break;
+        }
+    };
+    ASSERT_EQ(run_window(t.engine(), options), 0);
+    EXPECT_EQ(shown_after_miss, 1U) << "a click beside the close mark leaves the ad on screen";
+    EXPECT_EQ(closes, std::vector<std::uint64_t>{first + 4}) << "closed once, at the drain after the click";
+    EXPECT_TRUE(visible_overlays(t->services()).empty());
+    EXPECT_FALSE(ad->open());
+    // Clicks are handled between frames: the press pushed before window frame 6 runs after
+    // the engine's frame first + 6, the close callbacks at the queue step of the frame after.
+    EXPECT_EQ(presses, std::vector<std::uint64_t>{first + 6}) << "only the click after the ad had gone";
 }
 
 // Reads the keys and driving input as the game would, and quits on the back key.
