@@ -1,5 +1,9 @@
 #include "platform/ads/ad_surface.h"
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "platform/ads/adcolony_sdk.h"
 #include "platform/ads/admob_sdk.h"
 #include "platform/ads/applovin_sdk.h"
@@ -16,6 +20,23 @@ AdBannerRect place_banner(const ShownBanner& banner, int screen_width, int scree
     rect.x = column == 0 ? 0 : column == 1 ? (screen_width - banner.width) / 2 : screen_width - banner.width;
     rect.y = row == 0 ? 0 : row == 1 ? (screen_height - banner.height) / 2 : screen_height - banner.height;
     return rect;
+}
+
+std::string describe_reward(double amount, const std::string& label) {
+    // Whole amounts without decimals, others with at most two (snprintf cuts what would
+    // not fit).
+    char text[48];
+    std::snprintf(text, sizeof text, amount == std::floor(amount) ? "%.0f" : "%.2f", amount);
+    std::string number = text;
+    if (number.find('.') != std::string::npos) {
+        while (number.back() == '0') {
+            number.pop_back();
+        }
+        if (number.back() == '.') {
+            number.pop_back();
+        }
+    }
+    return number + " " + label;
 }
 
 namespace {

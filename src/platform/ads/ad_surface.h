@@ -33,6 +33,9 @@ struct AdOverlay {
     // Which show of `key` this is (the SDK's show serial), so that a close meant for one
     // show never reaches a later show of the same placement.
     std::uint64_t show = 0;
+    // What a rewarded ad pays when it is watched to its end ("1 coins"); empty when the
+    // network names no reward (interstitials, Unity's videos, whose reward is the game's).
+    std::string reward;
 };
 
 // A banner on screen, in points of a screen of the size given to visible_banners().
@@ -54,6 +57,9 @@ struct ShownBanner {
     int width = 0;
     int height = 0;
 };
+
+// A reward as the card names it: "1 coins", "2.5 gems" (whole amounts without decimals).
+[[nodiscard]] std::string describe_reward(double amount, const std::string& label);
 
 // Lays `banner` out on a screen of `screen_width` x `screen_height` points (y down).
 [[nodiscard]] AdBannerRect place_banner(const ShownBanner& banner, int screen_width, int screen_height);

@@ -62,6 +62,9 @@ const char* framework_name(AdColonyPrivacyFramework framework) {
 
 // An AdColony ad is shown once, so its id alone names the show.
 constexpr std::uint64_t kAdColonyShow = 1;
+// The reward of every rewarded zone, paid when its ad plays to the end.
+constexpr int kWatchedRewardAmount = 1;
+constexpr const char* kWatchedRewardName = "coins";
 
 }  // namespace
 
@@ -97,7 +100,8 @@ void AdColonySdk::configure(const std::string& app_id, const AdColonyAppOptions&
     core_->deliver(core_->behaviour().load_seconds, [this] {
         std::vector<AdColonyZone> list;
         for (const auto& id : zones_) {
-            list.push_back(AdColonyZone{id, 0, true, rewarded_zones_.count(id) != 0, 1, 1, 1, "coins"});
+            list.push_back(AdColonyZone{id, 0, true, rewarded_zones_.count(id) != 0, 1, 1,
+                                        kWatchedRewardAmount, kWatchedRewardName});
         }
         callbacks_.on_configuration_completed.emit(list);
     });
@@ -121,7 +125,8 @@ bool AdColonySdk::complete_configuration(std::optional<std::vector<AdColonyZone>
         list = *zones;
     } else {
         for (const auto& id : zones_) {
-            list.push_back(AdColonyZone{id, 0, true, rewarded_zones_.count(id) != 0, 1, 1, 1, "coins"});
+            list.push_back(AdColonyZone{id, 0, true, rewarded_zones_.count(id) != 0, 1, 1,
+                                        kWatchedRewardAmount, kWatchedRewardName});
         }
     }
     core_->post([this, list] { callbacks_.on_configuration_completed.emit(list); });
@@ -176,7 +181,8 @@ void AdColonySdk::show(const AdColonyAd& ad) {
     if (rewarded_zones_.count(ad->zone_id) != 0) {
         core_->deliver(seconds, [this, ad] {
             if (ad->open) {
-                callbacks_.on_reward_granted.emit(ad->zone_id, true, "coins", 1);
+                callbacks_.on_reward_granted.emit(ad->zone_id, true, kWatchedRewardName,
+                                                  kWatchedRewardAmount);
             }
         });
     }
@@ -379,9 +385,10 @@ std::vector<AdOverlay> AdColonySdk::overlays() const {
     for (const auto& ad : ads_) {
         if (ad->open) {
             const double left = ad->opened_at + core_->behaviour().show_seconds - core_->now();
-            out.push_back(AdOverlay{"adcolony",
-                                    rewarded_zones_.count(ad->zone_id) != 0 ? "rewarded" : "interstitial",
-                                    left > 0.0 ? left : 0.0, ad->id, kAdColonyShow});
+            const bool rewarded = rewarded_zones_.count(ad->zone_id) != 0;
+            out.push_back(AdOverlay{
+                "adcolony", rewarded ? "rewarded" : "interstitial", left > 0.0 ? left : 0.0, ad->id,
+                kAdColonyShow, rewarded ? describe_reward(kWatchedRewardAmount, kWatchedRewardName) : ""});
         }
     }
     return out;

@@ -9,6 +9,11 @@
 namespace convoy {
 namespace {
 
+// What a rewarded ad pays when it plays to its end.
+AdmobReward watched_reward() {
+    return AdmobReward{"coins", 1.0};
+}
+
 ScreenAnchor anchor_of(AdmobAdPosition position) {
     switch (position) {
         case AdmobAdPosition::kTop:
@@ -163,7 +168,7 @@ void AdmobAd::start_show() {
         schedule(0.0, [serial](AdmobAd& ad) { ad.finish_open(serial); });
         if (format_ == AdmobFormat::kRewarded) {
             schedule(seconds, [serial](AdmobAd& ad) {
-                static_cast<AdmobRewardedAd&>(ad).finish_reward(serial, AdmobReward{"coins", 1.0});
+                static_cast<AdmobRewardedAd&>(ad).finish_reward(serial, watched_reward());
             });
         }
         schedule(seconds, [serial](AdmobAd& ad) { ad.finish_close(serial); });
@@ -528,7 +533,11 @@ std::vector<AdOverlay> AdmobSdk::overlays() const {
         auto ad = weak.lock();
         if (ad && ad->open() && !ad->destroyed()) {
             const double left = ad->opened_at_ + core_->behaviour().show_seconds - core_->now();
-            out.push_back(AdOverlay{"admob", ad->kind(), std::max(0.0, left), ad->id(), ad->show_serial_});
+            const std::string reward = ad->format() == AdmobFormat::kRewarded
+                                           ? describe_reward(watched_reward().amount, watched_reward().type)
+                                           : "";
+            out.push_back(
+                AdOverlay{"admob", ad->kind(), std::max(0.0, left), ad->id(), ad->show_serial_, reward});
         }
     }
     return out;

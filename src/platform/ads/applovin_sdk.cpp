@@ -432,9 +432,11 @@ std::vector<AdOverlay> AppLovinSdk::overlays() const {
     std::vector<AdOverlay> out;
     for (const auto& [key, s] : slots_) {
         if (full_screen(key.first) && s.open) {
-            out.push_back(AdOverlay{"applovin", format_name(key.first),
-                                    s.time_left(core_->behaviour().show_seconds, core_->now()), key.second,
-                                    s.show_serial});
+            const MaxReward paid{};  // what a watched rewarded ad pays
+            out.push_back(AdOverlay{
+                "applovin", format_name(key.first),
+                s.time_left(core_->behaviour().show_seconds, core_->now()), key.second, s.show_serial,
+                key.first == MaxFormat::kRewarded ? describe_reward(paid.amount, paid.label) : ""});
         }
     }
     return out;

@@ -229,7 +229,7 @@ std::vector<AdOverlay> ChartboostSdk::overlays() const {
         if (s.open) {
             out.push_back(AdOverlay{"chartboost", "interstitial",
                                     s.time_left(core_->behaviour().show_seconds, core_->now()), location,
-                                    s.show_serial});
+                                    s.show_serial, ""});
         }
     }
     return out;

@@ -417,7 +417,7 @@ std::vector<AdOverlay> UnityAdsSdk::overlays() const {
         if (s.open) {
             out.push_back(AdOverlay{"unity", "video",
                                     s.time_left(core_->behaviour().show_seconds, core_->now()), placement,
-                                    s.show_serial});
+                                    s.show_serial, ""});
         }
     }
     return out;

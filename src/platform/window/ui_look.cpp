@@ -90,7 +90,8 @@ std::vector<std::string> ad_overlay_lines(const AdOverlay& overlay) {
     }
     lines.push_back(network_title(overlay.network) + " " + format);
     if (overlay.format == "rewarded") {
-        lines.emplace_back("Watch to the end to earn the reward");
+        lines.push_back(overlay.reward.empty() ? "Watch to the end to earn the reward"
+                                               : "Watch to the end to earn " + overlay.reward);
     }
     const int seconds = static_cast<int>(std::ceil(std::max(overlay.time_left, 0.0)));
     lines.push_back("Closes in " + std::to_string(seconds) + " s");

@@ -123,6 +123,7 @@ struct UserCloseCase {
     bool rewarded;
     const char* network;
     const char* format;
+    const char* reward;  // what the card says the ad pays
     // Everything the ad's callbacks give from its show to the end of the test, when the
     // viewer closes it after a second of its three.
     Journal journal;
@@ -140,6 +141,7 @@ TEST_P(UserClose, ClosesOnceAtTheNextDrainAndNeitherTheRewardNorTheOwnEndFollow)
     const AdOverlay overlay = visible_overlays(t->services()).at(0);
     EXPECT_EQ(overlay.network, c.network);
     EXPECT_EQ(overlay.format, c.format);
+    EXPECT_EQ(overlay.reward, c.reward);
     t.step_seconds(1.0);
 
     AdOverlay unknown = overlay;
@@ -161,27 +163,54 @@ TEST_P(UserClose, ClosesOnceAtTheNextDrainAndNeitherTheRewardNorTheOwnEndFollow)
 INSTANTIATE_TEST_SUITE_P(
     EveryNetwork, UserClose,
     ::testing::Values(
-        UserCloseCase{"AdmobInterstitial", show_admob, false, "admob", "interstitial", {"opening", "closed"}},
-        UserCloseCase{"AdmobRewarded", show_admob, true, "admob", "rewarded", {"opening", "closed"}},
-        UserCloseCase{"UnityVideo", show_unity, true, "unity", "video", {"start", "complete:SKIPPED"}},
+        UserCloseCase{
+            "AdmobInterstitial", show_admob, false, "admob", "interstitial", "", {"opening", "closed"}},
+        UserCloseCase{
+            "AdmobRewarded", show_admob, true, "admob", "rewarded", "1 coins", {"opening", "closed"}},
+        UserCloseCase{"UnityVideo", show_unity, true, "unity", "video", "", {"start", "complete:SKIPPED"}},
         UserCloseCase{"ApplovinInterstitial",
                       show_applovin,
                       false,
                       "applovin",
                       "interstitial",
+                      "",
                       {"displayed", "hidden"}},
-        UserCloseCase{
-            "ApplovinRewarded", show_applovin, true, "applovin", "rewarded", {"displayed", "hidden"}},
+        UserCloseCase{"ApplovinRewarded",
+                      show_applovin,
+                      true,
+                      "applovin",
+                      "rewarded",
+                      "1 coins",
+                      {"displayed", "hidden"}},
         UserCloseCase{"ChartboostInterstitial",
                       show_chartboost,
                       false,
                       "chartboost",
                       "interstitial",
+                      "",
                       {"display", "dismiss", "close"}},
-        UserCloseCase{
-            "AdcolonyInterstitial", show_adcolony, false, "adcolony", "interstitial", {"opened", "closed"}},
-        UserCloseCase{"AdcolonyRewarded", show_adcolony, true, "adcolony", "rewarded", {"opened", "closed"}}),
+        UserCloseCase{"AdcolonyInterstitial",
+                      show_adcolony,
+                      false,
+                      "adcolony",
+                      "interstitial",
+                      "",
+                      {"opened", "closed"}},
+        UserCloseCase{"AdcolonyRewarded",
+                      show_adcolony,
+                      true,
+                      "adcolony",
+                      "rewarded",
+                      "1 coins",
+                      {"opened", "closed"}}),
     [](const ::testing::TestParamInfo<UserCloseCase>& info) { return std::string(info.param.name); });
+
+TEST(AdSurface, RewardsAreNamedWithoutNeedlessDecimals) {
+    EXPECT_EQ(describe_reward(1.0, "coins"), "1 coins");
+    EXPECT_EQ(describe_reward(2.5, "gems"), "2.5 gems");
+    EXPECT_EQ(describe_reward(0.126, "gems"), "0.13 gems");
+    EXPECT_EQ(describe_reward(-3.0, "coins"), "-3 coins");
+}
 
 TEST(UserClose, ACopyOfAnEndedShowDoesNotCloseTheNextShowOfItsPlacement) {
     TestEngine t;
@@ -213,9 +242,9 @@ TEST(UserClose, ACopyOfAnEndedShowDoesNotCloseTheNextShowOfItsPlacement) {
     EXPECT_TRUE(close_overlay(t->services(), second)) << "the viewer closes ads in scripted runs too";
     t.step_frames(1);
     EXPECT_EQ(journal, (Journal{"COMPLETED", "SKIPPED"}));
-    EXPECT_FALSE(close_overlay(t->services(), AdOverlay{"admob", "interstitial", 1.0, "admob-1", 1}))
+    EXPECT_FALSE(close_overlay(t->services(), AdOverlay{"admob", "interstitial", 1.0, "admob-1", 1, ""}))
         << "no AdMob SDK registered";
-    EXPECT_FALSE(close_overlay(t->services(), AdOverlay{"othernet", "interstitial", 1.0, "video", 2}));
+    EXPECT_FALSE(close_overlay(t->services(), AdOverlay{"othernet", "interstitial", 1.0, "video", 2, ""}));
 }
 
 }  // namespace

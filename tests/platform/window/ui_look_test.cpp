@@ -43,16 +43,17 @@ TEST(SpriteLook, TextIsDarkOnLightOpaqueBackgroundsAndLightElsewhere) {
 }
 
 TEST(AdLook, FullScreenCardsNameNetworkFormatRewardAndCountdown) {
-    std::vector<std::string> lines = ad_overlay_lines(AdOverlay{"applovin", "rewarded", 4.2, "unit-r", 1});
+    std::vector<std::string> lines =
+        ad_overlay_lines(AdOverlay{"applovin", "rewarded", 4.2, "unit-r", 1, "1 coins"});
     ASSERT_EQ(lines.size(), 3U);
     EXPECT_EQ(lines[0], "AppLovin rewarded ad");
-    EXPECT_NE(lines[1].find("reward"), std::string::npos);
+    EXPECT_EQ(lines[1], "Watch to the end to earn 1 coins");
     EXPECT_EQ(lines[2], "Closes in 5 s");
-    lines = ad_overlay_lines(AdOverlay{"unity", "video", 0.0, "video", 1});
+    lines = ad_overlay_lines(AdOverlay{"unity", "video", 0.0, "video", 1, ""});
     ASSERT_EQ(lines.size(), 2U) << "an interstitial video pays nothing";
     EXPECT_EQ(lines[0], "Unity Ads video ad");
     EXPECT_EQ(lines[1], "Closes in 0 s");
-    EXPECT_EQ(ad_overlay_lines(AdOverlay{"othernet", "interstitial", -3.0, "", 0})[0],
+    EXPECT_EQ(ad_overlay_lines(AdOverlay{"othernet", "interstitial", -3.0, "", 0, ""})[0],
               "othernet interstitial");
     EXPECT_EQ(ad_banner_label(AdBannerRect{"admob", "banner", ScreenAnchor::kTopCenter, 0, 0, 320, 50}),
               "AdMob banner 320x50");
