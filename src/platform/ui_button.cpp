@@ -18,6 +18,7 @@ bool UiButton::press() {
     if (!is_active_and_enabled()) {
         return false;
     }
+    held_ = true;
     // A handler may load a screen or destroy this button; a copy keeps the loop safe.
     auto handlers = on_pressed;
     for (auto& h : handlers) {
@@ -27,6 +28,8 @@ bool UiButton::press() {
 }
 
 bool UiButton::release() {
+    held_ = false;
+    hold_point_ = glm::vec2{0.0F};
     if (!is_active_and_enabled()) {
         return false;
     }
@@ -35,6 +38,11 @@ bool UiButton::release() {
         h(object());
     }
     return true;
+}
+
+void UiButton::on_disable() {
+    held_ = false;
+    hold_point_ = glm::vec2{0.0F};
 }
 
 }  // namespace convoy

@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "platform/component.h"
 
 namespace convoy {
@@ -26,6 +28,22 @@ public:
     bool press();
     // Runs the released handlers; false when the button cannot react.
     bool release();
+
+    // True from a press() that ran until the next release(), or until the button is
+    // disabled or its object hidden (on-screen controls read it to know they are held).
+    [[nodiscard]] bool held() const { return held_; }
+    // Where the pointer holding the button is, across the button's own rectangle: x from -1
+    // at its left edge to +1 at its right, y from -1 at its top to +1 at its bottom (beyond
+    // that when the pointer is dragged outside). The front end sets it with hold_at() on
+    // the press and as the pointer moves; (0, 0), the centre, otherwise.
+    [[nodiscard]] glm::vec2 hold_point() const { return hold_point_; }
+    void hold_at(glm::vec2 point) { hold_point_ = point; }
+
+    void on_disable() override;
+
+private:
+    bool held_ = false;
+    glm::vec2 hold_point_{0.0F};
 };
 
 }  // namespace convoy

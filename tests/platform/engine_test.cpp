@@ -9,6 +9,7 @@
 #include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/scene_object.h"
+#include "platform/ui_button.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -302,6 +303,26 @@ TEST(Engine, RandomRangeIsHalfOpenAndSeeded) {
     }
     EXPECT_TRUE(saw_min);
     EXPECT_EQ(a.range(4, 4), 4);
+}
+
+TEST(UiButtonHold, HeldFromPressToReleaseOrUntilHidden) {
+    TestEngine t;
+    SceneObject& object = t->create_object("gas");
+    auto& button = object.add_component<UiButton>();
+    EXPECT_FALSE(button.held());
+    ASSERT_TRUE(button.press());
+    button.hold_at({0.5F, -1.0F});
+    EXPECT_TRUE(button.held());
+    EXPECT_EQ(button.hold_point(), glm::vec2(0.5F, -1.0F));
+    EXPECT_TRUE(button.release());
+    EXPECT_FALSE(button.held());
+    EXPECT_EQ(button.hold_point(), glm::vec2(0.0F));
+
+    ASSERT_TRUE(button.press());
+    object.set_active(false);  // a control hidden while held lets go
+    EXPECT_FALSE(button.held());
+    EXPECT_FALSE(button.press()) << "a hidden button takes no press";
+    EXPECT_FALSE(button.held());
 }
 
 TEST(AudioSourceVolume, ClampedAndPassedToTheBackend) {
