@@ -1,6 +1,7 @@
 #include "layouts/layout_components.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
@@ -13,7 +14,9 @@
 #include "platform/physics/raycast_wheels.h"
 #include "platform/renderer.h"
 #include "platform/scene_object.h"
+#include "platform/ui_button.h"
 #include "platform/vehicle/camera_controller.h"
+#include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/trailer.h"
 #include "platform/vehicle/vehicle_body.h"
 
@@ -75,6 +78,81 @@ void CargoHitch::start() {
     }
     hitch_trailer(*body, *truck, break_force);
     hitched_ = true;
+}
+
+void TouchControlButton::awake() {
+    auto* button = object().get_component<UiButton>();
+    if (button == nullptr) {
+        engine().log().write("TouchControlButton on \"" + object().name() + "\": no UiButton to follow");
+        return;
+    }
+    Ref<TouchControlButton> self(this);
+    button->bind_pressed([self] {
+        if (TouchControlButton* b = self.get()) {
+            b->hold(true);
+        }
+    });
+    button->bind_released([self] {
+        if (TouchControlButton* b = self.get()) {
+            b->hold(false);
+        }
+    });
+}
+
+void TouchControlButton::on_disable() {
+    if (held_) {
+        hold(false);
+    }
+}
+
+void TouchControlButton::hold(bool held) {
+    held_ = held;
+    TouchDrivingControls* controls = touch.get();
+    if (controls == nullptr) {
+        return;
+    }
+    switch (control) {
+        case Control::kGas:
+            controls->gas(held);
+            break;
+        case Control::kBrake:
+            controls->brake(held);
+            break;
+        case Control::kLeft:
+            controls->left(held);
+            break;
+        case Control::kRight:
+            controls->right(held);
+            break;
+        case Control::kHandbrake:
+            controls->handbrake(held);
+            break;
+    }
+}
+
+void SteeringWheelControl::update() {
+    const auto* button = object().get_component<UiButton>();
+    float steer = 0.0F;
+    if (button != nullptr && button->held() && full_lock_at > 0.0F) {
+        const float across = button->hold_point().x;
+        steer = std::isfinite(across) ? std::clamp(across / full_lock_at, -1.0F, 1.0F) : 0.0F;
+    }
+    apply(steer);
+}
+
+void SteeringWheelControl::on_disable() {
+    apply(0.0F);
+}
+
+void SteeringWheelControl::apply(float steer) {
+    steer_ = steer;
+    if (TouchDrivingControls* controls = touch.get()) {
+        controls->set_steer(steer);
+    }
+    // A turn about +z is counter-clockwise on screen; steering right turns the wheel
+    // clockwise, as a real one does.
+    object().set_local_rotation(
+        glm::angleAxis(glm::radians(-steer * max_turn_degrees), glm::vec3(0.0F, 0.0F, 1.0F)));
 }
 
 void DialogShade::late_update() {

@@ -17,6 +17,7 @@ class BoxCollider;
 class GameController;
 class MainMenuScipt;
 class SceneObject;
+class TouchDrivingControls;
 class VehicleBody;
 
 // Components that exist only to carry out a layout's own wiring: what the screens'
@@ -100,6 +101,47 @@ private:
     bool was_shown_ = false;
     // The panel's and its children's own places, taken the first time it is shown.
     std::vector<std::pair<Ref<UiRect>, glm::vec2>> places_;
+};
+
+// On a driving button of the level screen: holds one of the vehicle package's on-screen
+// controls (`touch`) while the UiButton on the same object is held. The press sets it, the
+// release clears it, and so does hiding or disabling the button while it is held (a
+// scheme switch, the time-out), so that no control sticks.
+class TouchControlButton final : public Component {
+public:
+    enum class Control { kGas, kBrake, kLeft, kRight, kHandbrake };
+    Ref<TouchDrivingControls> touch;
+    Control control = Control::kGas;
+
+    void awake() override;
+    void on_disable() override;
+
+private:
+    void hold(bool held);
+
+    bool held_ = false;
+};
+
+// The on-screen steering wheel: while the UiButton on the same object is held, where the
+// holding pointer is across the wheel steers (TouchDrivingControls::set_steer): the centre
+// straight ahead, `full_lock_at` of the way to either edge and beyond full lock. The drawn
+// wheel turns with it, up to `max_turn_degrees` each way; let go, it is straight again.
+class SteeringWheelControl final : public Component {
+public:
+    Ref<TouchDrivingControls> touch;
+    float full_lock_at = 0.8F;
+    float max_turn_degrees = 120.0F;
+
+    // The steering it gives now, -1 full left .. +1 full right.
+    [[nodiscard]] float steer() const { return steer_; }
+
+    void update() override;
+    void on_disable() override;
+
+private:
+    void apply(float steer);
+
+    float steer_ = 0.0F;
 };
 
 // Dims the screen behind the level's dialogs: `shade` (a full-screen backdrop placed

@@ -29,12 +29,14 @@
 #include "platform/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/renderer.h"
+#include "platform/ui_button.h"
 #include "platform/ui_image.h"
 #include "platform/ui_text.h"
 #include "platform/vehicle/camera_controller.h"
 #include "platform/vehicle/computer_driver.h"
 #include "platform/vehicle/driving_camera.h"
 #include "platform/vehicle/engine_sound.h"
+#include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_body.h"
 #include "platform/vehicle/waypoint_container.h"
 
@@ -296,40 +298,59 @@ void build_controls(Engine& e, GameController& gc) {
     SceneObject& bridge = e.create_object("CarUiControls");
     auto& car = bridge.add_component<CarUiControls>();
     auto& pedals = bridge.add_component<VehicleController>();
+    // The bridges' handlers drive nothing: the buttons drive through the vehicle package's
+    // own on-screen controls, which the player's vehicle reads while the panel is shown.
+    auto& touch = controls.add_component<TouchDrivingControls>();
+    auto drives = [&touch](UiButton& button, TouchControlButton::Control control) {
+        auto& hold = button.object().add_component<TouchControlButton>();
+        hold.touch = &touch;
+        hold.control = control;
+    };
+    using Control = TouchControlButton::Control;
 
     // Scheme 0: arrow buttons.
     SceneObject& arrows = hidden(controls.create_child("ButtonControls"));
-    const std::array<
-        std::tuple<const char*, const char*, glm::vec2, void (CarUiControls::*)(), void (CarUiControls::*)()>,
-        5>
-        arrow_buttons{{
-            {"accelButton",
-             "Gas",
-             {-40.0F, -40.0F},
-             &CarUiControls::accelButtonDown,
-             &CarUiControls::accelButtonUp},
-            {"reverseButton",
-             "Brake",
-             {-200.0F, -40.0F},
-             &CarUiControls::reverseButtonDown,
-             &CarUiControls::reverseButtonUp},
-            {"LeftTrunButton",
-             "<",
-             {40.0F, -40.0F},
-             &CarUiControls::LeftTrunButtonDown,
-             &CarUiControls::LeftTrunButtonUp},
-            {"RigtTrunButton",
-             ">",
-             {200.0F, -40.0F},
-             &CarUiControls::RigtTrunButtonDown,
-             &CarUiControls::RigtTrunButtonUp},
-            {"handBrake",
-             "Handbrake",
-             {-360.0F, -40.0F},
-             &CarUiControls::handBrakeDown,
-             &CarUiControls::handBrakeUp},
-        }};
-    for (const auto& [name, label, offset, down, up] : arrow_buttons) {
+    struct ArrowButton {
+        const char* name;
+        const char* label;
+        glm::vec2 offset;
+        void (CarUiControls::*down)();
+        void (CarUiControls::*up)();
+        Control control;
+    };
+    const std::array<ArrowButton, 5> arrow_buttons{{
+        {"accelButton",
+         "Gas",
+         {-40.0F, -40.0F},
+         &CarUiControls::accelButtonDown,
+         &CarUiControls::accelButtonUp,
+         Control::kGas},
+        {"reverseButton",
+         "Brake",
+         {-200.0F, -40.0F},
+         &CarUiControls::reverseButtonDown,
+         &CarUiControls::reverseButtonUp,
+         Control::kBrake},
+        {"LeftTrunButton",
+         "<",
+         {40.0F, -40.0F},
+         &CarUiControls::LeftTrunButtonDown,
+         &CarUiControls::LeftTrunButtonUp,
+         Control::kLeft},
+        {"RigtTrunButton",
+         ">",
+         {200.0F, -40.0F},
+         &CarUiControls::RigtTrunButtonDown,
+         &CarUiControls::RigtTrunButtonUp,
+         Control::kRight},
+        {"handBrake",
+         "Handbrake",
+         {-360.0F, -40.0F},
+         &CarUiControls::handBrakeDown,
+         &CarUiControls::handBrakeUp,
+         Control::kHandbrake},
+    }};
+    for (const auto& [name, label, offset, down, up, control] : arrow_buttons) {
         const bool left = offset.x > 0.0F;
         auto& button =
             bind(make(e, &arrows, name, at({left ? 0.0F : 1.0F, 1.0F}, offset, {140.0F, 110.0F}), label), car,
@@ -341,33 +362,43 @@ void build_controls(Engine& e, GameController& gc) {
                 (c->*released)();
             }
         });
+        drives(button, control);
     }
     bind(make(e, &arrows, "restartlevel", kRestartPlace, "Restart"), car, &CarUiControls::restartlevel);
 
     // Scheme 1: the steering wheel with pedals.
     SceneObject& wheel = hidden(controls.create_child("SteeringWheelControls"));
-    make(e, &wheel, "SteeringWheel", at({0.0F, 1.0F}, {40.0F, -40.0F}, {240.0F, 240.0F}), "")
-        .add_component<UiImage>("steering_wheel");
-    bind(make(e, &wheel, "RacePressed", at({1.0F, 1.0F}, {-40.0F, -40.0F}, {140.0F, 160.0F}), "Gas"), pedals,
-         &VehicleController::RacePressed)
-        .bind_released([ref = Ref<VehicleController>(&pedals)] {
-            if (VehicleController* v = ref.get()) {
-                v->RaceRelease();
-            }
-        });
-    bind(make(e, &wheel, "BreakPressed", at({1.0F, 1.0F}, {-200.0F, -40.0F}, {140.0F, 120.0F}), "Brake"),
-         pedals, &VehicleController::BreakPressed)
-        .bind_released([ref = Ref<VehicleController>(&pedals)] {
-            if (VehicleController* v = ref.get()) {
-                v->BreakReleased();
-            }
-        });
+    SceneObject& steering_wheel =
+        make(e, &wheel, "SteeringWheel", at({0.0F, 1.0F}, {40.0F, -40.0F}, {240.0F, 240.0F}), "");
+    steering_wheel.add_component<UiImage>("steering_wheel");
+    steering_wheel.add_component<UiButton>();
+    steering_wheel.add_component<SteeringWheelControl>().touch = &touch;
+    auto& race =
+        bind(make(e, &wheel, "RacePressed", at({1.0F, 1.0F}, {-40.0F, -40.0F}, {140.0F, 160.0F}), "Gas"),
+             pedals, &VehicleController::RacePressed);
+    race.bind_released([ref = Ref<VehicleController>(&pedals)] {
+        if (VehicleController* v = ref.get()) {
+            v->RaceRelease();
+        }
+    });
+    drives(race, Control::kGas);
+    auto& brake =
+        bind(make(e, &wheel, "BreakPressed", at({1.0F, 1.0F}, {-200.0F, -40.0F}, {140.0F, 120.0F}), "Brake"),
+             pedals, &VehicleController::BreakPressed);
+    brake.bind_released([ref = Ref<VehicleController>(&pedals)] {
+        if (VehicleController* v = ref.get()) {
+            v->BreakReleased();
+        }
+    });
+    drives(brake, Control::kBrake);
     bind(make(e, &wheel, "Restart", kRestartPlace, "Next vehicle"), pedals, &VehicleController::Restart);
 
     // Scheme 2: tilt, with only the brake on screen.
     SceneObject& tilt = hidden(controls.create_child("TiltControls"));
-    bind(make(e, &tilt, "handBrakeTilt", at({1.0F, 1.0F}, {-40.0F, -40.0F}, {160.0F, 120.0F}), "Brake"), car,
-         &CarUiControls::handBrakeDown);
+    drives(
+        bind(make(e, &tilt, "handBrakeTilt", at({1.0F, 1.0F}, {-40.0F, -40.0F}, {160.0F, 120.0F}), "Brake"),
+             car, &CarUiControls::handBrakeDown),
+        Control::kBrake);
 
     gc.controlsArray = {Ref<SceneObject>(&arrows), Ref<SceneObject>(&wheel), Ref<SceneObject>(&tilt)};
     // The horn, with every scheme: above the left-hand controls.

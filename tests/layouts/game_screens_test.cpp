@@ -1,5 +1,6 @@
 #include "layouts/game_screens.h"
 
+#include <cmath>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -13,8 +14,10 @@
 #include "platform/driving_input.h"
 #include "platform/engine.h"
 #include "platform/scene_object.h"
+#include "platform/ui_button.h"
 #include "platform/ui_image.h"
 #include "platform/vehicle/engine_sound.h"
+#include "platform/vehicle/vehicle_body.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -184,6 +187,34 @@ TEST(GameScreens, LevelDialogsDimTheScreenBehindThem) {
     gc->gameFailMessage();
     t.step_frames(1);
     EXPECT_NE(t->find("DialogShade"), nullptr);
+}
+
+// The level's on-screen controls drive the vehicle through the vehicle package's touch
+// controls: the gas pedal while it is held, the wheel where it is held.
+TEST(GameScreens, OnScreenPedalAndWheelDriveTheVehicle) {
+    TestEngine t;
+    install_game(t);
+    ASSERT_TRUE(t->load_screen_now(5));
+    t.step_seconds(8.5);
+    ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
+    t.step_frames(1);
+    auto* vehicle = t->find_with_tag("Vehicle")->get_component<VehicleBody>();
+    ASSERT_NE(vehicle, nullptr);
+    SceneObject* gas = t->find("RacePressed");
+    SceneObject* wheel = t->find("SteeringWheel");
+    ASSERT_TRUE(gas != nullptr && wheel != nullptr) << "the stored scheme is the wheel";
+    ASSERT_TRUE(gas->get_component<UiButton>()->press());
+    auto* steering = wheel->get_component<UiButton>();
+    ASSERT_TRUE(steering->press());
+    steering->hold_at({0.8F, 0.0F});
+    t.step_seconds(0.5);
+    EXPECT_GT(vehicle->controls().throttle, 0.5F);
+    EXPECT_GT(vehicle->controls().steer, 0.5F);
+    ASSERT_TRUE(gas->get_component<UiButton>()->release());
+    ASSERT_TRUE(steering->release());
+    t.step_seconds(0.5);
+    EXPECT_EQ(vehicle->controls().throttle, 0.0F);
+    EXPECT_LT(std::abs(vehicle->controls().steer), 0.1F);
 }
 
 }  // namespace

@@ -2,12 +2,17 @@
 
 #include <cmath>
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/trigonometric.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/animation_flags.h"
+#include "platform/driving_input.h"
 #include "platform/engine.h"
 #include "platform/scene_object.h"
+#include "platform/ui_button.h"
 #include "platform/ui_rect.h"
+#include "platform/vehicle/touch_driving_controls.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -118,6 +123,73 @@ TEST(ObjectivePanel, ShownWithoutASlideStandsInPlaceAndShownWhileUpIsPutAway) {
     s.panel->set_active(true);
     t.step_frames(1);
     EXPECT_FALSE(s.panel->active_self());
+}
+
+TEST(TouchControlButton, HoldsItsControlFromPressToReleaseAndLetsGoWhenHidden) {
+    using Control = TouchControlButton::Control;
+    struct Case {
+        Control control;
+        bool (*held)(const DrivingInput&);
+    };
+    const Case cases[] = {
+        {Control::kGas, [](const DrivingInput& in) { return in.throttle > 0.0F; }},
+        {Control::kBrake, [](const DrivingInput& in) { return in.brake > 0.0F; }},
+        {Control::kLeft, [](const DrivingInput& in) { return in.steer < 0.0F; }},
+        {Control::kRight, [](const DrivingInput& in) { return in.steer > 0.0F; }},
+        {Control::kHandbrake, [](const DrivingInput& in) { return in.handbrake; }},
+    };
+    for (const Case& c : cases) {
+        testing::TestEngine t;
+        auto& touch = t->create_object("controls").add_component<TouchDrivingControls>();
+        SceneObject& object = t->create_object("button");
+        auto& button = object.add_component<UiButton>();
+        auto& hold = object.add_component<TouchControlButton>();
+        hold.touch = &touch;
+        hold.control = c.control;
+        ASSERT_TRUE(button.press());
+        EXPECT_TRUE(c.held(touch.controls())) << static_cast<int>(c.control);
+        ASSERT_TRUE(button.release());
+        EXPECT_FALSE(c.held(touch.controls())) << static_cast<int>(c.control);
+        ASSERT_TRUE(button.press());
+        object.set_active(false);  // the panel goes while the button is held
+        EXPECT_FALSE(c.held(touch.controls())) << static_cast<int>(c.control);
+    }
+}
+
+TEST(SteeringWheelControl, SteersByWhereTheWheelIsHeldAndStraightensWhenLetGo) {
+    testing::TestEngine t;
+    auto& touch = t->create_object("controls").add_component<TouchDrivingControls>();
+    SceneObject& wheel = t->create_object("SteeringWheel");
+    auto& button = wheel.add_component<UiButton>();
+    auto& control = wheel.add_component<SteeringWheelControl>();
+    control.touch = &touch;
+    auto turned = [&wheel] {  // the drawn wheel's turn, clockwise positive, degrees
+        const glm::vec3 up = wheel.rotation() * glm::vec3(0.0F, 1.0F, 0.0F);
+        return glm::degrees(std::atan2(up.x, up.y));
+    };
+    ASSERT_TRUE(button.press());
+    button.hold_at({0.4F, 0.9F});
+    t.step_frames(1);
+    EXPECT_NEAR(control.steer(), 0.5F, 1e-5F);
+    EXPECT_NEAR(touch.controls().steer, 0.5F, 1e-5F);
+    EXPECT_NEAR(turned(), 60.0F, 0.1F);
+    button.hold_at({-3.0F, 0.0F});  // dragged out past the left edge
+    t.step_frames(1);
+    EXPECT_EQ(touch.controls().steer, -1.0F);
+    button.hold_at({std::nanf(""), 0.0F});
+    t.step_frames(1);
+    EXPECT_EQ(touch.controls().steer, 0.0F);
+    button.hold_at({0.8F, 0.0F});
+    t.step_frames(1);
+    ASSERT_TRUE(button.release());
+    t.step_frames(1);
+    EXPECT_EQ(touch.controls().steer, 0.0F);
+    EXPECT_NEAR(turned(), 0.0F, 0.1F);
+    ASSERT_TRUE(button.press());
+    button.hold_at({0.8F, 0.0F});
+    t.step_frames(1);
+    wheel.set_active(false);
+    EXPECT_EQ(touch.controls().steer, 0.0F) << "a hidden wheel steers no more";
 }
 
 }  // namespace
