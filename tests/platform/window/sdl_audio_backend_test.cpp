@@ -16,6 +16,7 @@
 #include "layouts/game_services.h"
 #include "platform/engine.h"
 #include "platform/scene_object.h"
+#include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/vehicle_body.h"
 #include "support/test_engine.h"
 
@@ -99,7 +100,7 @@ bool wait_for_buffers(const SdlAudioBackend& audio, long long count) {
 }
 
 // The level screen's sounds as the player hears them: the sound manager's click, checkpoint
-// pick and horn, its background music, and an engine clip on the driven vehicle. Each one
+// pick and horn, its background music, and the driven vehicle's horn and engine loops. Each one
 // reaches the mixer, is made into a sound that is not silent, and is heard; at master
 // volume 0 the same sounds put out nothing but silence.
 TEST(SdlAudioBackend, MakesAndPlaysEveryLevelScreenSoundAndMasterVolumeZeroSilencesThem) {
@@ -130,16 +131,18 @@ TEST(SdlAudioBackend, MakesAndPlaysEveryLevelScreenSoundAndMasterVolumeZeroSilen
     if (auto* body = vehicle->get_component<VehicleBody>(); body != nullptr && body->horn) {
         horns.push_back(body->horn);
     }
-    auto* engine_sound = vehicle->get_component<AudioSource>();
-    if (engine_sound == nullptr) {
-        engine_sound = &vehicle->add_component<AudioSource>();
-    }
-    engine_sound->clip = std::make_shared<const AudioClip>(AudioClip{"engine", 1.0});
-    engine_sound->loop = true;
+    auto* engine_sound = vehicle->get_component<EngineSound>();
+    ASSERT_NE(engine_sound, nullptr);
+    std::vector<AudioSource*> engine_loops{engine_sound->idle_source.get(),
+                                           engine_sound->revving_source.get()};
+    ASSERT_TRUE(engine_loops[0] != nullptr && engine_loops[1] != nullptr);
 
     auto play_everything = [&] {
         sound->Background->play();
-        engine_sound->play();
+        for (AudioSource* loop : engine_loops) {
+            loop->set_volume(1.0F);
+            loop->play();
+        }
         sound->ButtonClickSound();
         sound->CheckPointPickSound();
         sound->playHornSound();
@@ -153,7 +156,8 @@ TEST(SdlAudioBackend, MakesAndPlaysEveryLevelScreenSoundAndMasterVolumeZeroSilen
     play_everything();
     ASSERT_TRUE(wait_for_buffers(audio, 4));
     const std::vector<std::string> made = audio.clips_made();
-    std::vector<std::string> expected{sound->Background->clip->name, "engine", sound->click_sound->name,
+    std::vector<std::string> expected{sound->Background->clip->name, engine_loops[0]->clip->name,
+                                      engine_loops[1]->clip->name, sound->click_sound->name,
                                       sound->PickSound->name};
     for (const AudioClipPtr& horn : horns) {
         expected.push_back(horn->name);
@@ -172,6 +176,30 @@ TEST(SdlAudioBackend, MakesAndPlaysEveryLevelScreenSoundAndMasterVolumeZeroSilen
     ASSERT_TRUE(wait_for_buffers(audio, 8));
     EXPECT_EQ(audio.heard_peak(), 0) << "master volume 0 let sound through";
     EXPECT_EQ(audio.clips_made().size(), made.size()) << "each clip is made once";
+}
+
+// A source's own volume reaches its channel: a looping clip at volume 0 is silent under a
+// full master volume, and heard again once its volume is raised while it plays.
+TEST(SdlAudioBackend, SourceVolumeSilencesAndRestoresItsOwnClip) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    TestEngine t;
+    auto owned = std::make_unique<SdlAudioBackend>(t->log());
+    SdlAudioBackend& audio = *owned;
+    ASSERT_TRUE(audio.mixing());
+    t->audio().set_backend(std::move(owned));
+    auto& source = t->create_object("Engine").add_component<AudioSource>();
+    source.clip = std::make_shared<const AudioClip>(AudioClip{"engine idling", 1.0});
+    source.loop = true;
+    source.set_volume(0.0F);
+    source.play();
+    ASSERT_TRUE(wait_for_buffers(audio, 4));
+    audio.reset_heard();
+    ASSERT_TRUE(wait_for_buffers(audio, 4));
+    EXPECT_EQ(audio.heard_peak(), 0) << "a source at volume 0 was heard";
+    source.set_volume(1.0F);
+    ASSERT_TRUE(wait_for_buffers(audio, 4));
+    EXPECT_GT(audio.heard_peak(), 1000) << "raising the volume of a playing source did not reach it";
+    source.stop();
 }
 
 }  // namespace
