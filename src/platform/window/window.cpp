@@ -27,6 +27,7 @@
 #include "platform/window/ad_card.h"
 #include "platform/window/driving_controls.h"
 #include "platform/window/png_image.h"
+#include "platform/window/pointer_tracker.h"
 #include "platform/window/scene_renderer.h"
 #include "platform/window/sdl_audio_backend.h"
 #include "platform/window/ui_layout.h"
@@ -312,7 +313,7 @@ void paint_ads(ImDrawList& draw, ImFont& font, const ServiceRegistry& services, 
                      i == 0 ? IM_COL32(255, 255, 255, 255) : IM_COL32(200, 215, 240, 255));
         y += (i == 0 ? 90.0F : 60.0F) * k;
     }
-    // The close mark: a click inside it closes the ad early (WindowRun::click).
+    // The close mark: a press inside it closes the ad early (WindowRun::pointer_down).
     const AdCloseMark mark = ad_close_mark(window);
     const float arm = mark.radius * 0.5F;
     draw.AddCircleFilled(im(mark.centre), mark.radius, IM_COL32(0, 0, 0, 160), 24);
@@ -324,11 +325,22 @@ void paint_ads(ImDrawList& draw, ImFont& font, const ServiceRegistry& services, 
                  IM_COL32(150, 160, 180, 255), "Simulated ad");
 }
 
+// Where `button` is drawn among `elements`; empty when it is not there.
+ScreenRect drawn_rect(const std::vector<UiElement>& elements, const UiButton* button) {
+    const auto it = std::find_if(elements.begin(), elements.end(), [button](const UiElement& e) {
+        return button != nullptr && e.button.get() == button;
+    });
+    return it == elements.end() ? ScreenRect{} : it->rect;
+}
+
 // Owns the SDL subsystems, the window, its OpenGL context, Dear ImGui and the gamepads for
 // one run; everything is released in reverse order by the destructor.
 class WindowRun final : public WindowControl {
 public:
-    WindowRun(Engine& engine, const WindowOptions& options) : engine_(engine), options_(options) {}
+    WindowRun(Engine& engine, const WindowOptions& options)
+        : engine_(engine),
+          options_(options),
+          pointers_([this](UiButton& b, bool press) { run_handlers(b, press); }) {}
     ~WindowRun() override;
     WindowRun(const WindowRun&) = delete;
     WindowRun& operator=(const WindowRun&) = delete;
@@ -339,6 +351,9 @@ public:
     [[nodiscard]] std::uint64_t frames_run() const override { return frames_run_; }
     [[nodiscard]] glm::vec2 window_size() const override;
     void push_mouse_button(bool down, glm::vec2 point) override;
+    void push_touch_mouse_button(bool down, glm::vec2 point) override;
+    void push_finger(FingerAction action, std::int64_t finger, glm::vec2 point) override;
+    void push_focus_lost() override;
     void push_escape() override;
     [[nodiscard]] std::optional<ScreenRect> ui_rect_of(const std::string& name) const override {
         return convoy::ui_rect_of(engine_, name, window_size());
@@ -347,7 +362,9 @@ public:
 private:
     void fail(const std::string& what) { engine_.log().write("window: " + what); }
     void handle(const SDL_Event& event);
-    void click(bool down, glm::vec2 point);
+    void pointer_down(PointerId id, glm::vec2 point);
+    void touch(Uint32 type, const SDL_TouchFingerEvent& finger);
+    void run_handlers(UiButton& button, bool press);
     void sample_driving();
     void render();
     void draw_ui();
@@ -370,8 +387,8 @@ private:
     bool closing_ = false;
     bool last_frame_ = false;
     bool screenshot_failed_ = false;
-    Ref<UiButton> pressed_;
-    glm::vec2 mouse_{-1.0F};
+    PointerTracker pointers_;
+    glm::vec2 mouse_{-1.0F};  // where the mouse is, for hovering (touches do not hover)
 };
 
 WindowRun::~WindowRun() {
@@ -494,15 +511,59 @@ glm::vec2 WindowRun::window_size() const {
     return glm::vec2{static_cast<float>(w), static_cast<float>(h)};
 }
 
-void WindowRun::push_mouse_button(bool down, glm::vec2 point) {
+// A left button event at `point` from mouse `which` (a real mouse or SDL_TOUCH_MOUSEID).
+SDL_Event mouse_button_event(Uint32 window_id, Uint32 which, bool down, glm::vec2 point) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.windowID = SDL_GetWindowID(window_);
+    e.button.windowID = window_id;
+    e.button.which = which;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
     e.button.clicks = 1;
     e.button.x = static_cast<Sint32>(point.x);
     e.button.y = static_cast<Sint32>(point.y);
+    return e;
+}
+
+void WindowRun::push_mouse_button(bool down, glm::vec2 point) {
+    SDL_Event e = mouse_button_event(SDL_GetWindowID(window_), 0, down, point);
+    SDL_PushEvent(&e);
+}
+
+void WindowRun::push_touch_mouse_button(bool down, glm::vec2 point) {
+    SDL_Event e = mouse_button_event(SDL_GetWindowID(window_), SDL_TOUCH_MOUSEID, down, point);
+    SDL_PushEvent(&e);
+}
+
+void WindowRun::push_finger(FingerAction action, std::int64_t finger, glm::vec2 point) {
+    constexpr SDL_TouchID kScriptedTouchScreen = 1;
+    const glm::vec2 size = window_size();
+    SDL_Event e{};
+    switch (action) {
+        case FingerAction::kDown:
+            e.type = SDL_FINGERDOWN;
+            break;
+        case FingerAction::kMotion:
+            e.type = SDL_FINGERMOTION;
+            break;
+        case FingerAction::kUp:
+            e.type = SDL_FINGERUP;
+            break;
+    }
+    e.tfinger.touchId = kScriptedTouchScreen;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = size.x > 0.0F ? point.x / size.x : 0.0F;
+    e.tfinger.y = size.y > 0.0F ? point.y / size.y : 0.0F;
+    e.tfinger.pressure = action == FingerAction::kUp ? 0.0F : 1.0F;
+    e.tfinger.windowID = SDL_GetWindowID(window_);
+    SDL_PushEvent(&e);
+}
+
+void WindowRun::push_focus_lost() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window_);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&e);
 }
 
@@ -516,41 +577,45 @@ void WindowRun::push_escape() {
     SDL_PushEvent(&e);
 }
 
-void WindowRun::click(bool down, glm::vec2 point) {
-    // Handlers are the game's code; one that throws must not take the window down.
-    auto guarded = [this](UiButton& button, bool press) {
-        const std::string name = button.object().name();
-        try {
-            press ? button.press() : button.release();
-        } catch (const std::exception& ex) {
-            fail("a handler of button \"" + name + "\" failed: " + ex.what());
-        } catch (...) {
-            fail("a handler of button \"" + name + "\" failed");
-        }
-    };
-    if (down) {
-        // A full-screen ad covers the game: a press reaches no button under it, only the
-        // ad's close mark. Its close callbacks run at the next frame's queue step.
-        const std::vector<AdOverlay> overlays = visible_overlays(engine_.services());
-        if (!overlays.empty()) {
-            if (ad_close_mark(window_size()).contains(point)) {
-                close_overlay(engine_.services(), top_overlay(overlays));
-            }
-            return;
-        }
-        const std::vector<UiElement> elements = collect_ui_elements(engine_, window_size());
-        UiButton* button = button_at(elements, point);
-        pressed_ = button;
-        if (button != nullptr) {
-            guarded(*button, true);
+// Handlers are the game's code; one that throws must not take the window down.
+void WindowRun::run_handlers(UiButton& button, bool press) {
+    const std::string name = button.object().name();
+    try {
+        press ? button.press() : button.release();
+    } catch (const std::exception& ex) {
+        fail("a handler of button \"" + name + "\" failed: " + ex.what());
+    } catch (...) {
+        fail("a handler of button \"" + name + "\" failed");
+    }
+}
+
+void WindowRun::pointer_down(PointerId id, glm::vec2 point) {
+    // A full-screen ad covers the game: a press reaches no button under it, only the ad's
+    // close mark. Its close callbacks run at the next frame's queue step.
+    const std::vector<AdOverlay> overlays = visible_overlays(engine_.services());
+    if (!overlays.empty()) {
+        pointers_.up(id);  // a pointer whose up was lost holds nothing any more
+        if (ad_close_mark(window_size()).contains(point)) {
+            close_overlay(engine_.services(), top_overlay(overlays));
         }
         return;
     }
-    // The release goes to the button that took the press, wherever the pointer is now.
-    UiButton* button = pressed_.get();
-    pressed_ = nullptr;
-    if (button != nullptr) {
-        guarded(*button, false);
+    const std::vector<UiElement> elements = collect_ui_elements(engine_, window_size());
+    UiButton* button = button_at(elements, point);
+    pointers_.down(id, button, drawn_rect(elements, button), point);
+}
+
+void WindowRun::touch(Uint32 type, const SDL_TouchFingerEvent& finger) {
+    // A finger's place comes as fractions of the window; the UI works in window pixels.
+    const glm::vec2 point = glm::vec2{finger.x, finger.y} * window_size();
+    const PointerId id = PointerId::touch(finger.touchId, finger.fingerId);
+    if (type == SDL_FINGERDOWN) {
+        pointer_down(id, point);
+    } else if (type == SDL_FINGERMOTION) {
+        pointers_.move(id, point);
+    } else {
+        // SDL ends a cancelled touch with an up as well.
+        pointers_.up(id);
     }
 }
 
@@ -565,6 +630,10 @@ void WindowRun::handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 closing_ = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                // Another client may take the pointer (a task switcher's grab): the up then
+                // goes to it and never reaches this window, so nothing may stay held.
+                pointers_.release_all();
             }
             break;
         case SDL_KEYDOWN:
@@ -587,14 +656,31 @@ void WindowRun::handle(const SDL_Event& event) {
                     break;
             }
             break;
+        // SDL also makes mouse events from the first finger on a touch screen; the finger's
+        // own events count, so those are left out (or the finger would press twice).
         case SDL_MOUSEMOTION:
-            mouse_ = glm::vec2{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+            if (event.motion.which != SDL_TOUCH_MOUSEID) {
+                mouse_ = glm::vec2{static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+                pointers_.move(PointerId::the_mouse(), mouse_);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) {
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
                 mouse_ = glm::vec2{static_cast<float>(event.button.x), static_cast<float>(event.button.y)};
-                click(event.type == SDL_MOUSEBUTTONDOWN, mouse_);
+                if (event.type == SDL_MOUSEBUTTONDOWN) {
+                    pointer_down(PointerId::the_mouse(), mouse_);
+                } else {
+                    pointers_.up(PointerId::the_mouse());
+                }
+            }
+            break;
+        // Likewise touches that SDL makes from the mouse (SDL_HINT_MOUSE_TOUCH_EVENTS).
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            if (event.tfinger.touchId != SDL_MOUSE_TOUCHID) {
+                touch(event.type, event.tfinger);
             }
             break;
         case SDL_CONTROLLERDEVICEADDED:
@@ -653,12 +739,11 @@ void WindowRun::draw_ui() {
     const glm::vec2 size = window_size();
     const std::vector<UiElement> elements = collect_ui_elements(engine_, size);
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
-    const UiButton* pressed = pressed_.get();
     for (const UiElement& e : elements) {
         const UiButton* button = e.button.get();
         ElementState state;
         state.button = button != nullptr;
-        state.pressed = button != nullptr && button == pressed;
+        state.pressed = button != nullptr && pointers_.holds(*button);
         state.hovered = button != nullptr && e.rect.contains(mouse_);
         const TextLook text = paint_element(*draw, e, state);
         if (e.has_text && !e.text.empty() && e.font_pixels > 0.0F) {

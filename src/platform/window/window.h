@@ -13,6 +13,9 @@ namespace convoy {
 
 class Engine;
 
+// What a finger on a touch screen does (SDL_FINGERDOWN, SDL_FINGERMOTION, SDL_FINGERUP).
+enum class FingerAction { kDown, kMotion, kUp };
+
 // What a run's scripted hook (tests, replays) can do between frames.
 class WindowControl {
 public:
@@ -24,6 +27,14 @@ public:
     // Queues an SDL left mouse button event at `point` (window pixels), handled before the
     // next frame exactly as a real click would be.
     virtual void push_mouse_button(bool down, glm::vec2 point) = 0;
+    // Queues the left mouse button event that SDL makes from a touch (its mouse id is
+    // SDL_TOUCH_MOUSEID) at `point`; the window ignores it, as the finger's own events count.
+    virtual void push_touch_mouse_button(bool down, glm::vec2 point) = 0;
+    // Queues an SDL touch event of finger `finger` of a touch screen at `point` (window
+    // pixels), handled before the next frame exactly as a real touch would be.
+    virtual void push_finger(FingerAction action, std::int64_t finger, glm::vec2 point) = 0;
+    // Queues the SDL window event of the window losing the keyboard focus.
+    virtual void push_focus_lost() = 0;
     // Queues an SDL key press of Escape (the back key) for the next frame.
     virtual void push_escape() = 0;
     // Where the first active object named `name` with a UiRect is drawn; nullopt when none.
@@ -57,12 +68,15 @@ struct WindowOptions {
 
 // Runs `engine` in a window until the window is closed, Engine::quit_requested(), or
 // `options.frames` frames have run. Each frame reads the SDL events: Escape is the back
-// key; clicks press and release UI buttons, except while a simulated full-screen ad is
-// shown, when a press reaches only the ad's close mark (ad_card.h) and closes the ad
-// through its SDK; the driving keys and gamepad fill the DrivingInput service. It then
-// runs Engine::run_frame with the steady clock's step (at most 0.1 s, so a stall does not
-// leap the game ahead; `fixed_step` when set) and draws the 3D scene, the UI and the ads
-// that the simulated networks show (banners, full-screen ads).
+// key; the mouse's left button and each finger on a touch screen are pointers that press
+// and hold UI buttons, several at once (pointer_tracker.h), except while a simulated
+// full-screen ad is shown, when a press reaches only the ad's close mark (ad_card.h) and
+// closes the ad through its SDK. A pointer lets go of its button on its up, and every
+// pointer does when the window loses the focus (the up may then never come). The driving
+// keys and gamepad fill the DrivingInput service. It then runs Engine::run_frame with the
+// steady clock's step (at most 0.1 s, so a stall does not leap the game ahead;
+// `fixed_step` when set) and draws the 3D scene, the UI and the ads that the simulated
+// networks show (banners, full-screen ads).
 // Returns 0 after a normal end, 1 when the window or its OpenGL 3.3 context cannot be made
 // or the screenshot cannot be written (each logged in the engine's log with the reason).
 int run_window(Engine& engine, const WindowOptions& options);

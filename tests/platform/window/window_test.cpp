@@ -1,6 +1,7 @@
 #include "platform/window/window.h"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -255,6 +256,233 @@ TEST(Window, SdlMouseClickPressesOnDownAndReleasesOnUp) {
     EXPECT_EQ(t->find("PressText")->get_component<UiText>()->text, "presses: 2");
 }
 
+// Buttons of on-screen driving controls that write their presses (with the hold point the
+// pressed handler saw) and releases in one journal, with the engine's frame.
+struct TouchPad {
+    TestEngine t;
+    std::vector<std::string> journal;
+
+    UiButton& button(const std::string& name, glm::vec2 position) {
+        SceneObject& o = t->create_object(name);
+        o.add_component<UiRect>(glm::vec2{0.5F}, position, glm::vec2{200.0F, 120.0F});
+        o.add_component<UiImage>();
+        auto& b = o.add_component<UiButton>();
+        b.bind_pressed([this, &b, name] {
+            const glm::vec2 p = b.hold_point();
+            journal.push_back("press " + name + " " + std::to_string(static_cast<int>(std::round(p.x))) +
+                              "," + std::to_string(static_cast<int>(std::round(p.y))) + " @" +
+                              std::to_string(t->time().frame()));
+        });
+        b.bind_released([this, name] {
+            journal.push_back("release " + name + " @" + std::to_string(t->time().frame()));
+        });
+        return b;
+    }
+};
+
+glm::vec2 centre_of(const WindowControl& control, const std::string& name) {
+    const auto rect = control.ui_rect_of(name);
+    return rect ? (rect->min + rect->max) * 0.5F : glm::vec2{-1.0F};
+}
+
+TEST(Window, TwoFingersHoldTwoButtonsAtOnceAndEachLiftReleasesItsOwn) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    TouchPad pad;
+    UiButton& left = pad.button("Left", {-400.0F, 0.0F});
+    UiButton& gas = pad.button("Gas", {400.0F, 0.0F});
+    // Away from the middle of the screen, where Xvfb's pointer rests (it would light it up).
+    pad.button("Spare", {0.0F, 250.0F});
+    const std::uint64_t first = pad.t->time().frame();
+    const std::string shot = temp_png("two-fingers");
+    std::vector<std::string> held;  // what was held before each scripted frame
+    WindowOptions options;
+    options.frames = 14;
+    options.max_fps = 0;
+    options.screenshot = shot;
+    options.before_frame = [&](WindowControl& control) {
+        held.push_back(std::string(left.held() ? "L" : "-") + (gas.held() ? "G" : "-"));
+        switch (control.frames_run()) {
+            case 2:
+                control.push_finger(FingerAction::kDown, 10, centre_of(control, "Gas"));
+                control.push_finger(FingerAction::kDown, 11, centre_of(control, "Left"));
+                break;
+            case 4:
+                control.push_finger(FingerAction::kUp, 10,
+                                    centre_of(control, "Gas"));  // the first down lifts first
+                break;
+            case 5:
+                control.push_finger(FingerAction::kUp, 11, {5.0F, 5.0F});  // lifted off its button
+                break;
+            case 7:
+                control.push_finger(FingerAction::kDown, 20, centre_of(control, "Gas"));
+                control.push_finger(FingerAction::kDown, 21, centre_of(control, "Left"));
+                break;
+            case 8:
+                control.push_finger(FingerAction::kUp, 21,
+                                    centre_of(control, "Left"));  // the last down first
+                break;
+            case 9:
+                control.push_finger(FingerAction::kUp, 20, centre_of(control, "Gas"));
+                break;
+            case 11:  // held to the end, for the picture
+                control.push_finger(FingerAction::kDown, 30, centre_of(control, "Gas"));
+                control.push_finger(FingerAction::kDown, 31, centre_of(control, "Left"));
+                break;
+            default:
+                break;
+        }
+    };
+    ASSERT_EQ(run_window(pad.t.engine(), options), 0);
+    EXPECT_EQ(held, (std::vector<std::string>{"--", "--", "--", "LG", "LG", "L-", "--", "--", "LG", "-G",
+                                              "--", "--", "LG", "LG"}));
+    auto at = [first](const std::string& what, std::uint64_t frame) {
+        return what + " @" + std::to_string(first + frame);
+    };
+    EXPECT_EQ(pad.journal,
+              (std::vector<std::string>{at("press Gas 0,0", 2), at("press Left 0,0", 2), at("release Gas", 4),
+                                        at("release Left", 5), at("press Gas 0,0", 7),
+                                        at("press Left 0,0", 7), at("release Left", 8), at("release Gas", 9),
+                                        at("press Gas 0,0", 11), at("press Left 0,0", 11)}));
+    // Both held buttons are drawn pressed (darker than the button that nobody holds).
+    const auto image = read_png(shot);
+    ASSERT_TRUE(image.has_value());
+    const Rgb spare = pixel(*image, 640, 610);
+    for (const int x : {240, 1040}) {
+        const Rgb face = pixel(*image, x, 360);
+        EXPECT_LT(face.g + 12, spare.g) << x;
+    }
+    std::filesystem::remove(shot);
+}
+
+TEST(Window, FingerDraggedAcrossAHeldButtonMovesItsHoldPoint) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    TouchPad pad;
+    UiButton& wheel = pad.button("Wheel", {0.0F, 0.0F});
+    std::vector<glm::vec2> points;
+    bool held_off_the_wheel = false;
+    WindowOptions options;
+    options.frames = 8;
+    options.max_fps = 0;
+    options.before_frame = [&](WindowControl& control) {
+        const auto rect = control.ui_rect_of("Wheel");
+        ASSERT_TRUE(rect.has_value());
+        const glm::vec2 mid = (rect->min + rect->max) * 0.5F;
+        const float width = rect->size().x;
+        switch (control.frames_run()) {
+            case 1:
+                control.push_finger(FingerAction::kDown, 4, {rect->min.x, mid.y});  // at its left edge
+                break;
+            case 2:
+                points.push_back(wheel.hold_point());
+                control.push_finger(FingerAction::kMotion, 4,
+                                    {rect->max.x, rect->min.y});  // top-right corner
+                break;
+            case 3:
+                points.push_back(wheel.hold_point());
+                control.push_finger(FingerAction::kMotion, 4, {rect->max.x + width * 0.5F, rect->max.y});
+                break;
+            case 4:
+                points.push_back(wheel.hold_point());
+                held_off_the_wheel = wheel.held();
+                control.push_finger(FingerAction::kUp, 4, {rect->max.x + width * 0.5F, rect->max.y});
+                break;
+            case 5:
+                points.push_back(wheel.hold_point());
+                break;
+            default:
+                break;
+        }
+    };
+    ASSERT_EQ(run_window(pad.t.engine(), options), 0);
+    ASSERT_EQ(pad.journal.size(), 2U);
+    EXPECT_EQ(pad.journal[0].substr(0, 17), "press Wheel -1,0 ")
+        << "the press handler sees where it was pressed";
+    const std::array<glm::vec2, 4> expected{{{-1.0F, 0.0F}, {1.0F, -1.0F}, {2.0F, 1.0F}, {0.0F, 0.0F}}};
+    ASSERT_EQ(points.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(points[i].x, expected[i].x, 0.02F) << i;
+        EXPECT_NEAR(points[i].y, expected[i].y, 0.02F) << i;
+    }
+    EXPECT_TRUE(held_off_the_wheel) << "a finger dragged off its button keeps holding it";
+    EXPECT_EQ(pad.journal[1].substr(0, 13), "release Wheel");
+}
+
+TEST(Window, MouseEventsMadeFromATouchPressNothing) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    TouchPad pad;
+    UiButton& gas = pad.button("Gas", {400.0F, 0.0F});
+    pad.button("Left", {-400.0F, 0.0F});
+    bool held_after_touch_mouse_up = false;
+    WindowOptions options;
+    options.frames = 8;
+    options.max_fps = 0;
+    options.before_frame = [&](WindowControl& control) {
+        const glm::vec2 on_gas = centre_of(control, "Gas");
+        switch (control.frames_run()) {
+            case 1:  // SDL's mouse events for the first finger come with the finger's own
+                control.push_touch_mouse_button(true, on_gas);
+                control.push_finger(FingerAction::kDown, 1, on_gas);
+                break;
+            case 2:
+                control.push_touch_mouse_button(false, on_gas);
+                break;
+            case 3:
+                held_after_touch_mouse_up = gas.held();
+                control.push_finger(FingerAction::kUp, 1, on_gas);
+                control.push_touch_mouse_button(true, centre_of(control, "Left"));
+                break;
+            case 4:
+                control.push_touch_mouse_button(false, centre_of(control, "Left"));
+                break;
+            default:
+                break;
+        }
+    };
+    ASSERT_EQ(run_window(pad.t.engine(), options), 0);
+    ASSERT_EQ(pad.journal.size(), 2U) << "one press and one release of Gas, nothing of Left";
+    EXPECT_EQ(pad.journal[0].substr(0, 9), "press Gas");
+    EXPECT_EQ(pad.journal[1].substr(0, 11), "release Gas");
+    EXPECT_TRUE(held_after_touch_mouse_up);
+}
+
+TEST(Window, LosingTheFocusLetsGoOfEveryHeldButton) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    TouchPad pad;
+    UiButton& gas = pad.button("Gas", {400.0F, 0.0F});
+    UiButton& left = pad.button("Left", {-400.0F, 0.0F});
+    bool held_before = false;
+    bool held_after = true;
+    WindowOptions options;
+    options.frames = 8;
+    options.max_fps = 0;
+    options.before_frame = [&](WindowControl& control) {
+        switch (control.frames_run()) {
+            case 1:
+                control.push_mouse_button(true, centre_of(control, "Gas"));
+                control.push_finger(FingerAction::kDown, 2, centre_of(control, "Left"));
+                break;
+            case 2:
+                held_before = gas.held() && left.held();
+                control.push_focus_lost();
+                break;
+            case 3:
+                held_after = gas.held() || left.held();
+                // The ups that come after all find nothing held.
+                control.push_mouse_button(false, centre_of(control, "Gas"));
+                control.push_finger(FingerAction::kUp, 2, centre_of(control, "Left"));
+                break;
+            default:
+                break;
+        }
+    };
+    ASSERT_EQ(run_window(pad.t.engine(), options), 0);
+    EXPECT_TRUE(held_before);
+    EXPECT_FALSE(held_after);
+    ASSERT_EQ(pad.journal.size(), 4U);
+    EXPECT_EQ(pad.journal[2].substr(0, 11), "release Gas");
+    EXPECT_EQ(pad.journal[3].substr(0, 12), "release Left");
+}
+
 TEST(Window, CloseMarkClosesTheShownAdAndNoClickReachesTheButtonUnderTheCard) {
     CONVOY_DRAW_UNDER_A_DISPLAY();
     TestEngine t;
@@ -287,11 +515,13 @@ TEST(Window, CloseMarkClosesTheShownAdAndNoClickReachesTheButtonUnderTheCard) {
         const glm::vec2 middle = control.window_size() * 0.5F;
         const AdCloseMark mark = ad_close_mark(control.window_size());
         switch (control.frames_run()) {
-            case 1:
-                control.push_mouse_button(true, middle);  // on the card, away from its mark
+            case 1:  // on the card, away from its mark, with the mouse and a finger
+                control.push_mouse_button(true, middle);
+                control.push_finger(FingerAction::kDown, 5, middle + glm::vec2{40.0F, 0.0F});
                 break;
             case 2:
                 control.push_mouse_button(false, middle);
+                control.push_finger(FingerAction::kUp, 5, middle + glm::vec2{40.0F, 0.0F});
                 break;
             case 3:
                 shown_after_miss = visible_overlays(t->services()).size();
