@@ -68,6 +68,17 @@ void bind_released(UiButton& button, C& target, void (C::*op)(SceneObject&)) {
         }
     });
 }
+// Adds a released handler calling an operation without arguments.
+template <typename C>
+UiButton& bind_released(UiButton& button, C& target, void (C::*op)()) {
+    Ref<C> ref(&target);
+    button.bind_released([ref, op] {
+        if (C* c = ref.get()) {
+            (c->*op)();
+        }
+    });
+    return button;
+}
 
 // A labelled, placed child of `parent` (or a root object when `parent` is null).
 SceneObject& make(Engine& engine, SceneObject* parent, const std::string& name, const Place& where,

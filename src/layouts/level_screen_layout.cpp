@@ -43,6 +43,7 @@
 namespace convoy {
 
 using layout::bind;
+using layout::bind_released;
 using layout::hidden;
 using layout::make;
 using layout::panel;
@@ -355,14 +356,7 @@ void build_controls(Engine& e, GameController& gc) {
         auto& button =
             bind(make(e, &arrows, name, at({left ? 0.0F : 1.0F, 1.0F}, offset, {140.0F, 110.0F}), label), car,
                  down);
-        Ref<CarUiControls> ref(&car);
-        auto released = up;
-        button.bind_released([ref, released] {
-            if (CarUiControls* c = ref.get()) {
-                (c->*released)();
-            }
-        });
-        drives(button, control);
+        drives(bind_released(button, car, up), control);
     }
     bind(make(e, &arrows, "restartlevel", kRestartPlace, "Restart"), car, &CarUiControls::restartlevel);
 
@@ -373,24 +367,16 @@ void build_controls(Engine& e, GameController& gc) {
     steering_wheel.add_component<UiImage>("steering_wheel");
     steering_wheel.add_component<UiButton>();
     steering_wheel.add_component<SteeringWheelControl>().touch = &touch;
-    auto& race =
-        bind(make(e, &wheel, "RacePressed", at({1.0F, 1.0F}, {-40.0F, -40.0F}, {140.0F, 160.0F}), "Gas"),
-             pedals, &VehicleController::RacePressed);
-    race.bind_released([ref = Ref<VehicleController>(&pedals)] {
-        if (VehicleController* v = ref.get()) {
-            v->RaceRelease();
-        }
-    });
-    drives(race, Control::kGas);
-    auto& brake =
-        bind(make(e, &wheel, "BreakPressed", at({1.0F, 1.0F}, {-200.0F, -40.0F}, {140.0F, 120.0F}), "Brake"),
-             pedals, &VehicleController::BreakPressed);
-    brake.bind_released([ref = Ref<VehicleController>(&pedals)] {
-        if (VehicleController* v = ref.get()) {
-            v->BreakReleased();
-        }
-    });
-    drives(brake, Control::kBrake);
+    drives(bind_released(bind(make(e, &wheel, "RacePressed",
+                                   at({1.0F, 1.0F}, {-40.0F, -40.0F}, {140.0F, 160.0F}), "Gas"),
+                              pedals, &VehicleController::RacePressed),
+                         pedals, &VehicleController::RaceRelease),
+           Control::kGas);
+    drives(bind_released(bind(make(e, &wheel, "BreakPressed",
+                                   at({1.0F, 1.0F}, {-200.0F, -40.0F}, {140.0F, 120.0F}), "Brake"),
+                              pedals, &VehicleController::BreakPressed),
+                         pedals, &VehicleController::BreakReleased),
+           Control::kBrake);
     bind(make(e, &wheel, "Restart", kRestartPlace, "Next vehicle"), pedals, &VehicleController::Restart);
 
     // Scheme 2: tilt, with only the brake on screen.
