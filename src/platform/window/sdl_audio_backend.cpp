@@ -19,7 +19,11 @@ namespace convoy {
 
 namespace {
 
+// The mixer always runs in this format (SDL converts to whatever the device wants), so
+// clips are made for it once and the meter can read its output as it is.
 constexpr int kSampleRate = 44100;
+constexpr Uint16 kFormat = AUDIO_S16SYS;
+constexpr int kChannels = 2;
 constexpr int kSourceChannels = 16;  // reserved: one per playing source
 constexpr int kTotalChannels = 48;   // the rest take one-shots
 
@@ -27,16 +31,13 @@ constexpr int kTotalChannels = 48;   // the rest take one-shots
 
 struct SdlAudioBackend::Impl {
     struct Sound {
-        std::vector<Uint8> data;  // in the mixer's format; the chunk points into it
+        std::vector<Uint8> data;  // in the mixer's format (kFormat); the chunk points into it
         Mix_Chunk* chunk = nullptr;
     };
 
     DebugLog& log;
     bool subsystem = false;
     bool open = false;
-    int frequency = kSampleRate;
-    Uint16 format = AUDIO_S16SYS;
-    int channels = 2;
     std::map<std::string, Sound> sounds;
     std::map<unsigned long long, int> source_channel;  // object id -> reserved channel
     int next_channel = 0;
@@ -51,7 +52,7 @@ struct SdlAudioBackend::Impl {
     static void meter(void* self, Uint8* stream, int length) {
         auto* impl = static_cast<Impl*>(self);
         impl->buffers.fetch_add(1);
-        if (impl->format != AUDIO_S16SYS || length <= 0) {
+        if (length <= 0) {
             return;
         }
         int peak = 0;
@@ -71,7 +72,8 @@ struct SdlAudioBackend::Impl {
             return false;
         }
         subsystem = true;
-        if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        // No format changes allowed: the mixer's format is the one asked for.
+        if (Mix_OpenAudioDevice(kSampleRate, kFormat, kChannels, 1024, nullptr, 0) != 0) {
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             subsystem = false;
             return false;
@@ -94,9 +96,6 @@ struct SdlAudioBackend::Impl {
             log.write("audio: no sound device (" + first + "); mixing into the dummy driver");
         }
         open = true;
-        int channel_count = 2;
-        Mix_QuerySpec(&frequency, &format, &channel_count);
-        channels = channel_count;
         Mix_AllocateChannels(kTotalChannels);
         Mix_ReserveChannels(kSourceChannels);
         Mix_MasterVolume(volume);
@@ -126,8 +125,7 @@ struct SdlAudioBackend::Impl {
         }
         std::vector<std::int16_t> mono = synthesize_clip(name, kSampleRate);
         SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kSampleRate, format, static_cast<Uint8>(channels),
-                              frequency) < 0) {
+        if (SDL_BuildAudioCVT(&cvt, kFormat, 1, kSampleRate, kFormat, kChannels, kSampleRate) < 0) {
             log.write("audio: cannot convert clip \"" + name + "\": " + SDL_GetError());
             return nullptr;
         }
@@ -184,7 +182,7 @@ std::vector<std::string> SdlAudioBackend::clips_made() const {
 
 int SdlAudioBackend::clip_peak(const std::string& name) const {
     auto it = impl_->sounds.find(name);
-    if (it == impl_->sounds.end() || impl_->format != AUDIO_S16SYS) {
+    if (it == impl_->sounds.end()) {
         return 0;
     }
     const std::vector<Uint8>& data = it->second.data;
