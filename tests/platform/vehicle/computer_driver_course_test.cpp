@@ -35,16 +35,9 @@ struct CourseCase {
     VehicleSettings settings;
 };
 
-VehicleSettings six_by_six() {
-    VehicleSettings s;
-    s.mass = 6000.0F;
-    s.size = {2.5F, 1.8F, 7.0F};
-    s.wheel_count = 6;
-    s.wheel_radius = 0.6F;
-    s.all_wheel_drive = true;
-    s.top_speed = 14.0F;
-    s.engine_force = 24000.0F;
-    s.brake_force = 36000.0F;
+// The six-wheeler with a little less lock, as its long wheelbase wants on the course.
+VehicleSettings six_by_six_on_course() {
+    VehicleSettings s = testing::six_by_six();
     s.max_steer_degrees = 28.0F;
     return s;
 }
@@ -124,8 +117,8 @@ TEST_P(ComputerDriverCourse, CollectsEveryCheckpointOfAClosedCourseInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Vehicles, ComputerDriverCourse,
-    ::testing::Values(CourseCase{"truck", VehicleSettings{}}, CourseCase{"six_by_six", six_by_six()},
-                      CourseCase{"tanker", tanker()},
+    ::testing::Values(CourseCase{"truck", VehicleSettings{}},
+                      CourseCase{"six_by_six", six_by_six_on_course()}, CourseCase{"tanker", tanker()},
                       CourseCase{"tall_tanker",
                                  heavy(8000, {2.5F, 3.2F, 9.0F}, 4, 0.55F, 22, 24000, 48000, 32)},
                       CourseCase{"tall_6x6", heavy(9000, {2.6F, 3.0F, 7.5F}, 6, 0.6F, 20, 30000, 54000, 30)},

@@ -16,6 +16,7 @@ namespace convoy {
 namespace {
 
 using testing::DrivingScene;
+using testing::six_by_six;
 
 DrivingInput throttle(float value, float steer = 0.0F) {
     DrivingInput in;
@@ -34,18 +35,6 @@ struct KindCase {
     VehicleSettings settings;
 };
 
-VehicleSettings six_by_six() {
-    VehicleSettings s;
-    s.mass = 6000.0F;
-    s.size = {2.5F, 1.8F, 7.0F};
-    s.wheel_count = 6;
-    s.wheel_radius = 0.6F;
-    s.all_wheel_drive = true;
-    s.top_speed = 14.0F;
-    s.engine_force = 24000.0F;
-    s.brake_force = 36000.0F;
-    return s;
-}
 VehicleSettings jeep() {
     VehicleSettings s;
     s.mass = 1200.0F;

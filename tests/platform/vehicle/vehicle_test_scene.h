@@ -12,6 +12,20 @@
 
 namespace convoy::testing {
 
+// A six-wheeled, all-wheel-drive heavy vehicle (the 6x6's proportions and handling).
+inline VehicleSettings six_by_six() {
+    VehicleSettings s;
+    s.mass = 6000.0F;
+    s.size = {2.5F, 1.8F, 7.0F};
+    s.wheel_count = 6;
+    s.wheel_radius = 0.6F;
+    s.all_wheel_drive = true;
+    s.top_speed = 14.0F;
+    s.engine_force = 24000.0F;
+    s.brake_force = 36000.0F;
+    return s;
+}
+
 // A real physics world with gravity and a large flat ground (top face at y = 0).
 struct DrivingScene {
     TestEngine t;
