@@ -1,0 +1,254 @@
+#pragma once
+
+// The physics world's private side: what PhysicsWorld::Impl holds and the helpers its
+// source files share. Only the physics library includes this header.
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+#include <glm/common.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/ref.h"
+#include "platform/scene_object.h"
+
+namespace convoy {
+
+// Contact points up to this separation (world units) count as touching.
+inline constexpr btScalar kTouching = 1e-4F;
+// A body that moved less than this in a step is not swept through trigger zones.
+inline constexpr btScalar kSweepMinMove = 1e-5F;
+// Smallest box half extent or sphere radius; Bullet misbehaves on degenerate shapes.
+inline constexpr float kMinExtent = 1e-3F;
+
+inline btVector3 to_bt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 to_glm(const btVector3& v) {
+    return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())};
+}
+inline btQuaternion to_bt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat to_glm(const btQuaternion& q) {
+    return glm::quat(static_cast<float>(q.w()), static_cast<float>(q.x()), static_cast<float>(q.y()),
+                     static_cast<float>(q.z()));
+}
+inline btTransform pose_of(const SceneObject& object) {
+    return btTransform(to_bt(object.rotation()), to_bt(object.position()));
+}
+
+inline std::unique_ptr<btCollisionShape> make_shape(const ColliderShape& shape) {
+    if (shape.kind == ColliderShape::Kind::kSphere) {
+        return std::make_unique<btSphereShape>(std::max(shape.radius, kMinExtent));
+    }
+    glm::vec3 half = glm::max(shape.size * 0.5F, glm::vec3(kMinExtent));
+    return std::make_unique<btBoxShape>(to_bt(half));
+}
+
+// The collider of a shape met in a query: for a body's compound shape, the child `index`.
+inline Collider* collider_of(const btCollisionObjectWrapper* wrap, int index) {
+    const btCollisionShape* shape = wrap->getCollisionShape();
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (index < 0 || index >= compound->getNumChildShapes()) {
+            return nullptr;
+        }
+        shape = compound->getChildShape(index);
+    }
+    return static_cast<Collider*>(shape->getUserPointer());
+}
+// Wheel rays of a raycast vehicle: they meet solid shapes only (never trigger zones, nor
+// the vehicle's own body), static scenery included.
+class WheelRaycaster final : public btVehicleRaycaster {
+public:
+    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+
+private:
+    btCollisionWorld& world_;
+    const btCollisionObject& self_;
+};
+
+struct PhysicsWorld::Impl {
+    struct ColliderSlot {
+        Collider* collider = nullptr;
+        bool trigger = false;
+        std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionObject> trigger_object;  // triggers: a standalone zone
+    };
+
+    // Everything the world holds for one scene object: its body (if any), its solid
+    // colliders as one compound shape, and its trigger zones.
+    struct ObjectEntry {
+        SceneObject* object = nullptr;
+        RigidBody* body = nullptr;
+        std::vector<ColliderSlot> colliders;
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btRigidBody> rigid;
+        std::unique_ptr<btCollisionObject> solid;  // static scenery, when there is no body
+        // Wheels on a dynamic body: a raycast vehicle acting on `rigid`.
+        RaycastWheels* wheels = nullptr;
+        std::unique_ptr<WheelRaycaster> raycaster;
+        std::unique_ptr<btRaycastVehicle> vehicle;
+        // The pose last written to or read from the object; a different pose means game
+        // code moved the object, and the body is teleported.
+        glm::vec3 written_position{0.0F};
+        glm::quat written_rotation{1.0F, 0.0F, 0.0F, 0.0F};
+        btTransform before_step = btTransform::getIdentity();
+        [[nodiscard]] bool dynamic() const { return rigid != nullptr && !body->is_kinematic(); }
+    };
+
+    struct JointEntry {
+        BreakableJoint* joint = nullptr;
+        std::unique_ptr<btPoint2PointConstraint> constraint;
+        btRigidBody* body_a = nullptr;
+        btRigidBody* body_b = nullptr;
+        btJointFeedback feedback;
+        bool pivot_known = false;
+        btVector3 pivot_b{0, 0, 0};  // in body B's frame, or in the world without B
+    };
+
+    // Trigger pairs by the colliders' serials: (trigger, other), or (lower, higher) when
+    // both are triggers.
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+    struct TriggerPair {
+        Ref<Collider> trigger;
+        Ref<Collider> other;
+        Ref<SceneObject> trigger_object;
+        Ref<SceneObject> other_object;
+        bool entered = false;  // its enter has been dispatched
+    };
+
+    struct Event {
+        enum class Kind { kTriggerEnter, kTriggerExit, kCollisionEnter, kJointBreak };
+        Kind kind = Kind::kTriggerEnter;
+        Ref<SceneObject> a;
+        Ref<SceneObject> b;
+        PairKey key{0, 0};
+        bool in_pairs = false;  // a trigger enter of a pair kept in `pairs`
+        float force = 0.0F;
+    };
+
+    Impl(Engine& e, const PhysicsSettings& s) : engine(e), settings(s) {
+        world->setGravity(to_bt(s.gravity));
+    }
+    ~Impl() {
+        for (auto& j : joints) {
+            if (j->constraint) {
+                world->removeConstraint(j->constraint.get());
+            }
+        }
+        joints.clear();
+        for (auto& [id, e] : entries) {
+            teardown(*e);
+        }
+        entries.clear();
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    // Bullet's pieces, in construction order (destroyed in reverse).
+    std::unique_ptr<btDefaultCollisionConfiguration> config =
+        std::make_unique<btDefaultCollisionConfiguration>();
+    std::unique_ptr<btCollisionDispatcher> dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    std::unique_ptr<btDbvtBroadphase> broadphase = std::make_unique<btDbvtBroadphase>();
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver =
+        std::make_unique<btSequentialImpulseConstraintSolver>();
+    std::unique_ptr<btDiscreteDynamicsWorld> world = std::make_unique<btDiscreteDynamicsWorld>(
+        dispatcher.get(), broadphase.get(), solver.get(), config.get());
+
+    Engine& engine;
+    PhysicsSettings settings;
+    // By object id, so that iteration follows creation order and runs are reproducible.
+    std::map<unsigned long long, std::unique_ptr<ObjectEntry>> entries;
+    std::vector<std::unique_ptr<JointEntry>> joints;
+    std::map<PairKey, TriggerPair> pairs;
+    std::set<std::pair<unsigned long long, unsigned long long>> contacts;
+    std::uint64_t next_serial = 1;
+    std::uint64_t steps = 0;
+    double accumulator = 0.0;
+
+    struct TouchQuery;
+    struct ZoneSweep;
+    struct Candidate {
+        Collider* first = nullptr;  // the key's first collider
+        Collider* second = nullptr;
+        btScalar fraction = 2;  // along the sweep; 2 when only found overlapping
+    };
+
+    // --- Bodies and statics (world_bodies.cpp) ----------------------------------------
+    ObjectEntry* entry_of(const SceneObject& object) const;
+    ObjectEntry& entry_for(SceneObject& object);
+    void teardown(ObjectEntry& e);
+    void build(ObjectEntry& e);
+    // Rebuilds the object's Bullet side after a change; drops the entry when nothing of
+    // the object is registered any more.
+    void rebuild(ObjectEntry& e);
+    // Zones and static scenery follow their objects.
+    void place_static(ObjectEntry& e);
+    void sync_in();
+    void sync_out();
+    [[nodiscard]] static bool has_body(const ObjectEntry* e) { return e != nullptr && e->body != nullptr; }
+
+    // --- Joints and wheels (world_joints.cpp) -----------------------------------------
+    void make_vehicle(ObjectEntry& e);
+    // Controls of every wheel set go to Bullet before a step.
+    void push_wheels();
+    static void read_wheels(ObjectEntry& e);
+    void drop_joints_of(const btRigidBody* rigid);
+    // Makes the Bullet constraint of every joint whose bodies are both present.
+    void ensure_joints();
+    void collect_joint_breaks(std::vector<Event>& events);
+
+    // --- Sweeps and queries (world_sweeps.cpp) ----------------------------------------
+    // Every collider (of a layer in `layer_mask`) whose shape touches `self`'s shape.
+    std::vector<Collider*> touching_colliders(btCollisionObject& self, std::uint32_t layer_mask);
+    std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius, std::uint32_t mask);
+    // Every zone that a moving body's shapes crossed in the step, with the fraction of the
+    // path at which each met it.
+    void sweep_movers(std::map<PairKey, Candidate>& swept);
+
+    // --- Trigger tracking (world_triggers.cpp) ----------------------------------------
+    // The key of a candidate pair, or nothing when the pair raises no trigger events.
+    std::optional<PairKey> pair_key(Collider& trigger, Collider& other) const;
+    void add_candidate(std::map<PairKey, Candidate>& into, Collider& trigger, Collider& other,
+                       btScalar fraction);
+    void collect_triggers(std::vector<Event>& events);
+    // Ends every trigger pair of `collider` at once: an exit to the other side (and to the
+    // collider's own object, unless it is on its way out).
+    void end_pairs_of(Collider& collider);
+
+    // --- Stepping and events (physics_world.cpp) --------------------------------------
+    void collect_collisions(std::vector<Event>& events);
+    // Sends each event to both objects; what a hook changed in the world (a zone
+    // deactivated, an object destroyed) is respected by the events after it.
+    void dispatch(std::vector<Event>& events);
+    void fixed_step();
+    template <typename Send>
+    static void send_both(const Event& ev, Send send) {
+        if (SceneObject* a = ev.a.get()) {
+            if (SceneObject* b = ev.b.get()) {
+                send(*a, *b);
+            }
+        }
+        if (SceneObject* b = ev.b.get()) {
+            if (SceneObject* a = ev.a.get()) {
+                send(*b, *a);
+            }
+        }
+    }
+};
+
+}  // namespace convoy
