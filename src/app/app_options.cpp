@@ -39,7 +39,10 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
         ->check(CLI::Range(0, 1000));
     app.add_option("--vehicle", o.vehicle, "vehicle the autoplay picks (an owned one)")
         ->check(CLI::Range(0, 1000));
-    app.add_option("--screen", o.screen, "screen index to start on")->check(CLI::Range(0, 1000));
+    app.add_option("--screen", o.screen,
+                   "after the start-up screen (consent, the networks' start), go to screen N instead of the "
+                   "main menu")
+        ->check(CLI::Range(0, 1000));
     app.add_option("--frames", o.frames, "end the run after N frames")->check(CLI::Range(1, 1000000000));
     app.add_option("--fps", o.fps, "frames per second of the fixed step (headless)")
         ->check(CLI::Range(1.0, 1000.0));

@@ -156,6 +156,9 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         return 1;
     }
     setup->config = std::move(config.config);
+    if (options.screen && *options.screen != 0) {
+        setup->after_start_up = options.screen;
+    }
 
     const bool headless = options.headless || !display_available();
     if (!options.headless && headless) {
@@ -191,7 +194,7 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         err << "convoy: " << refused << "\n";
         return 2;
     }
-    engine.load_screen_now(options.screen.value_or(0));
+    engine.load_screen_now(0);
 
     std::optional<Autoplay> autoplay;
     if (options.autoplay != AutoplayMode::kOff) {

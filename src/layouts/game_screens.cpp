@@ -25,8 +25,9 @@ int level_slot_count(const GameContent& content) {
 }
 
 void add_game_screens(Engine& engine, std::shared_ptr<const GameSetup> setup) {
+    register_ad_layer_template(engine, setup->config);
     ScreenList& screens = engine.screens();
-    screens.add("start-up", [setup](Engine& e) { build_start_up(e, setup->config); });
+    screens.add("start-up", [setup](Engine& e) { build_start_up(e, setup->config, setup->after_start_up); });
     screens.add("main menu", [](Engine& e) { build_main_menu(e); });
     screens.add("mode selection", [](Engine& e) { build_mode_selection(e); });
     screens.add("level selection", [setup](Engine& e) {

@@ -43,14 +43,13 @@ std::vector<std::string> check_ad_settings(const ConfigContent& config) {
     return configure_ad_layer(detached, config);
 }
 
-void build_start_up(Engine& e, const ConfigContent& config) {
-    ConfigContent settings = config;
-    AdsManager::register_template(e,
-                                  [settings](AdsManager& ads) { (void)configure_ad_layer(ads, settings); });
+namespace {
 
-    make(e, nullptr, "StartUpTitle", Place{{0.5F, 0.5F}, {0.0F, -200.0F}, {900.0F, 100.0F}, 64.0F}, "CONVOY");
+// The ad layer on "Adsmanager", configured from `config`, with (as its children, so they
+// survive every screen load with it) the listeners of the five networks, made before the
+// ad layer so that each is enabled before its network starts.
+AdsManager& make_ad_layer(Engine& e, const ConfigContent& config) {
     SceneObject& holder = e.create_object("Adsmanager");
-    // The listeners first: each is awake and enabled before the ad layer can start a network.
     holder.create_child("AdmobEvent").add_component<AdmobEvent>();
     holder.create_child("UnityAdsEventListener").add_component<UnityAdsEventListener>();
     holder.create_child("ApplovinCustomEvents").add_component<ApplovinCustomEvents>();
@@ -67,6 +66,30 @@ void build_start_up(Engine& e, const ConfigContent& config) {
         adcolony != nullptr && !ads.Adcolony_RewardedVideo_ID.empty()) {
         adcolony->set_zone_rewarded(ads.Adcolony_RewardedVideo_ID, true);
     }
+    return ads;
+}
+
+}  // namespace
+
+void register_ad_layer_template(Engine& engine, const ConfigContent& config) {
+    engine.add_template("Adsmanager", [settings = config](Engine& e) -> SceneObject& {
+        // Everything in place before the ad layer wakes, as with a layout.
+        e.begin_build();
+        AdsManager& ads = make_ad_layer(e, settings);
+        // Made away from the start-up screen: it starts the networks but moves nowhere.
+        ads.move_after_start_up = false;
+        e.end_build();
+        return ads.object();
+    });
+}
+
+void build_start_up(Engine& e, const ConfigContent& config, std::optional<int> next_screen) {
+    register_ad_layer_template(e, config);
+
+    make(e, nullptr, "StartUpTitle", Place{{0.5F, 0.5F}, {0.0F, -200.0F}, {900.0F, 100.0F}, 64.0F}, "CONVOY");
+    AdsManager& ads = make_ad_layer(e, config);
+    ads.scene_load_screen = next_screen;
+    SceneObject& holder = ads.object();
 
     SceneObject& consent = hidden(panel(holder.create_child("GDPRDialoge"), centred(0, 0, 820, 380)));
     make(e, &consent, "GDPRText", centred(0, -90, 760, 140, 26),

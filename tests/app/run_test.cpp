@@ -185,6 +185,39 @@ TEST(RunGame, ABrokenLevelFileStopsTheRunNamingFileEntryAndField) {
     EXPECT_NE(r.err.find("size"), std::string::npos) << r.err;
 }
 
+// --screen N passes through the start-up screen (the consent dialog on a first launch, the
+// networks' start) and then stays on screen N: the level selection, the ad test panel.
+TEST(RunGame, AScreenIsReachedThroughTheStartUpScreenAndStays) {
+    struct Case {
+        int screen;
+        bool first_launch;
+    };
+    for (const Case c : {Case{3, false}, Case{6, false}, Case{3, true}}) {
+        TempDir dir;
+        if (!c.first_launch) {
+            std::ofstream(dir.path / "prefs.json") << R"({"GDPRPolicy": 1})";
+        }
+        std::ifstream shipped(fs::path(CONVOY_ASSETS_DIR) / "config" / "default.json");
+        nlohmann::json config = nlohmann::json::parse(shipped);
+        config["AdsManager"]["debugLogEnable"] = true;
+        std::ofstream(dir.path / "config.json") << config.dump();
+        AppOptions o = headless(dir);
+        o.config_file = (dir.path / "config.json").string();
+        o.screen = c.screen;
+        if (c.first_launch) {
+            o.presses = {{"GDPRAgree", 1.0}};
+        }
+        o.frames = 900;
+        testing::RunOutcome r = run(o);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.summary["screen"], c.screen) << c.screen;
+        std::ifstream log(dir.path / "log.txt");
+        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("InitializeGoogleMobileAds At Adsmanager"), std::string::npos) << c.screen;
+        EXPECT_EQ(text.find("instance not created"), std::string::npos) << c.screen;
+    }
+}
+
 TEST(RunGame, LevelAndVehicleThatTheStoredProgressDoesNotOpenAreRefused) {
     struct Case {
         std::optional<int> level;

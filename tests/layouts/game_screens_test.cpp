@@ -67,6 +67,26 @@ TEST(GameScreens, StartUpPlacesEveryListenerBeforeTheAdLayerAndAsksForConsentOnA
     EXPECT_NE(t->find("Adsmanager"), nullptr);
 }
 
+// A screen loaded without the start-up screen before it (a test, a tool) still finds the
+// configured ad layer with its listeners through the template, which starts the networks
+// with the stored consent and then leaves the screen where it is.
+TEST(GameScreens, TheAdLayerTemplateCarriesTheConfigurationAndTheListenersAndStaysOnTheScreen) {
+    TestEngine t;
+    auto setup = install_game(t);
+    t.prefs().set_int("GDPRPolicy", 1);
+    ASSERT_TRUE(t->load_screen_now(3));
+    AdsManager* ads = AdsManager::instance();
+    ASSERT_NE(ads, nullptr);
+    EXPECT_EQ(ads->AdmobBanner_Id, setup->config.ads_manager.at("AdmobBanner_Id").get<std::string>());
+    EXPECT_FALSE(ads->AdmobBanner_Id.empty());
+    for (const char* name : {"AdmobEvent", "UnityAdsEventListener", "ApplovinCustomEvents", "ChartboostEvent",
+                             "AdcolonyCallbackEvents"}) {
+        EXPECT_NE(ads->object().find_child(name), nullptr) << name;
+    }
+    t.step_seconds(8);
+    EXPECT_EQ(t->screens().current(), 3);
+}
+
 TEST(GameScreens, LevelScreenHoldsEveryLevelAndVehicleOfTheContentAsTheLevelSetupExpects) {
     TestEngine t;
     auto setup = install_game(t);

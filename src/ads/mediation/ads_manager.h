@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,12 @@ public:
 
     // --- Settings (defaults as a layout without values leaves them) -----------------------
     float sceneLoadDelayTime = 3.0F;  // seconds of scaled time from settled consent to the move
+    // Where the move after settled consent goes (SceneLoad): unset, the current screen's
+    // plus 1 (the start-up screen's main menu); a layout may name another screen (the
+    // executable's --screen N). With `move_after_start_up` off there is no move at all: an ad
+    // layer made from the template on a later screen starts the networks and stays there.
+    std::optional<int> scene_load_screen;
+    bool move_after_start_up = true;
     AdmobAdPosition Admob_BannerPosition = AdmobAdPosition::kTop;
     UnityBannerPosition unity_BannerPosition = UnityBannerPosition::kTopCenter;
     AdColonyAdPosition adcolony_BannerPosition = AdColonyAdPosition::kTop;
@@ -289,6 +296,10 @@ private:
     static Engine* run_;  // the engine of the current run, for instance()
 
     bool isActive_AdSplash = false;
+    // "GDPRPolicy" as the creation step left it: the start-up sequence starts the networks
+    // only for an answer of an earlier run, not for one given in the first frame (whose
+    // SetGDPRActivation has started them already).
+    int consent_at_creation_ = -1;
     Ref<SceneObject> adNativePanel;
     Ref<UiImage> adIcon;
     Ref<UiImage> adChoices;

@@ -29,7 +29,8 @@ void AdsManager::awake() {
     if (!prefs.has_key(ads_internal::kGdprPolicy)) {
         prefs.set_int(ads_internal::kGdprPolicy, -1);
     }
-    if (prefs.get_int(ads_internal::kGdprPolicy, -1) == -1 && GDPRDialoge) {
+    consent_at_creation_ = prefs.get_int(ads_internal::kGdprPolicy, -1);
+    if (consent_at_creation_ == -1 && GDPRDialoge) {
         set_active(GDPRDialoge, true);
     }
     if (Enable_UnityAdNetwork && !unityAdEventListener) {
@@ -54,8 +55,7 @@ void AdsManager::start() {
 TimedSequence AdsManager::start_up_sequence() {
     debug_log("Adsmanager Started");
     co_await next_frame();
-    const int consent = engine().prefs().get_int(ads_internal::kGdprPolicy, -1);
-    if (consent == 0 || consent == 1) {
+    if (consent_at_creation_ == 0 || consent_at_creation_ == 1) {
         set_active(GDPRDialoge, false);
         CreateChartboost();
         InitAllAds();
@@ -226,7 +226,10 @@ TimedSequence AdsManager::CheckInternetConnection(std::function<void(bool)> acti
 
 void AdsManager::SceneLoad() {
     debug_log("splash deactive");
-    engine().screens().load(engine().screens().current() + 1);
+    if (!move_after_start_up) {
+        return;
+    }
+    engine().screens().load(scene_load_screen.value_or(engine().screens().current() + 1));
 }
 
 }  // namespace convoy

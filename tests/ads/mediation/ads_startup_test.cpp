@@ -72,6 +72,37 @@ TEST_F(AdsStartUp, AgreeingPassesConsentStartsTheNetworksAndMovesAfterTheDelay) 
     EXPECT_NE(AdsManager::instance(), nullptr) << "the ad layer survives the move";
 }
 
+// An answer before the start-up sequence has read the store (the very first frame) is an
+// answer of this run: the networks start once, from the answer, and one move is made.
+TEST_F(AdsStartUp, AnAnswerInTheFirstFrameStartsEachNetworkOnceAndMovesOnce) {
+    t.add_screen("mode selection", [](Engine& e) { e.create_object("ModeSelection"); });
+    build(-1);
+    ads->SetGDPRActivation(true);
+    t.step_seconds(10);
+    EXPECT_EQ(count(admob.calls(), "initialize"), 1U);
+    EXPECT_EQ(count(applovin.calls(), "initialize"), 1U);
+    EXPECT_EQ(count(unity.calls(), "initialize"), 1U);
+    EXPECT_EQ(count(adcolony.calls(), "configure"), 1U);
+    EXPECT_EQ(count(chartboost.calls(), "interstitial.cache"), 1U);
+    EXPECT_EQ(t->screens().current(), kMainMenu);
+}
+
+// The move after the start-up goes where the layout says (the executable's --screen N), and
+// nowhere for an ad layer that is not the start-up screen's.
+TEST_F(AdsStartUp, TheMoveGoesToTheNamedScreenOrNowhere) {
+    t.add_screen("mode selection", [](Engine& e) { e.create_object("ModeSelection"); });
+    build(1);
+    ads->scene_load_screen = 2;
+    t.step_seconds(3.5);
+    EXPECT_EQ(t->screens().current(), 2);
+    ads->move_after_start_up = false;
+    t->screens().load(kStartUp);
+    t.step_frames(1);
+    ads->SetGDPRActivation(true);
+    t.step_seconds(5);
+    EXPECT_EQ(t->screens().current(), kStartUp);
+}
+
 TEST_F(AdsStartUp, DecliningStoresZeroAndLaterAdmobRequestsCarryNpaOne) {
     build(-1);
     t.step_frames(2);
