@@ -18,6 +18,7 @@
 #include "platform/ui_image.h"
 #include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/vehicle_body.h"
+#include "support/shipped_game.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -25,23 +26,8 @@ namespace {
 
 using testing::TestEngine;
 
-std::shared_ptr<GameSetup> shipped_setup() {
-    auto setup = std::make_shared<GameSetup>();
-    ContentLoad content = load_content(default_assets_dir());
-    EXPECT_TRUE(content.ok()) << (content.problems.empty() ? "" : content.problems.front());
-    setup->content = content.content;
-    ConfigLoad config = load_config(default_assets_dir() / "config" / "default.json");
-    EXPECT_TRUE(config.ok());
-    setup->config = config.config;
-    return setup;
-}
-
-// The shipped game on `t`: its services and its screens, none loaded yet.
 std::shared_ptr<GameSetup> install_game(TestEngine& t) {
-    auto setup = shipped_setup();
-    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
-    add_game_screens(t.engine(), setup);
-    return setup;
+    return testing::install_shipped_game(t);
 }
 
 TEST(GameScreens, StartUpPlacesEveryListenerBeforeTheAdLayerAndAsksForConsentOnAFirstLaunch) {

@@ -1,7 +1,9 @@
 #include "support/xvfb_child.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,54 @@ int run_current_test_under_xvfb(const char* child_variable, const std::filesyste
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+namespace {
+
+bool on_path(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) {
+        return false;
+    }
+    const std::string dirs = path;
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::filesystem::path candidate =
+            std::filesystem::path(dirs.substr(start, end - start)) / program;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+DisplayPlan plan_display(const char* child_variable) {
+    if (std::getenv(child_variable) != nullptr) {
+        return DisplayPlan::kHere;
+    }
+    if (on_path("xvfb-run")) {
+        return DisplayPlan::kRerun;
+    }
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && *display != '\0' ? DisplayPlan::kHere : DisplayPlan::kSkip;
+}
+
+void rerun_current_test_under_xvfb(const char* child_variable) {
+    const std::filesystem::path suppressions = std::filesystem::path(__FILE__).parent_path().parent_path() /
+                                               "platform" / "window" / "lsan_window.supp";
+    std::string output;
+    int status = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        status = run_current_test_under_xvfb(child_variable, suppressions, output);
+        if (status == 0 || output.find("Xvfb failed to start") == std::string::npos) {
+            break;
+        }
+    }
+    EXPECT_EQ(status, 0) << "the test under Xvfb failed:\n" << output;
 }
 
 }  // namespace convoy::testing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -295,8 +296,14 @@ uniform vec3 u_scale;
 uniform vec3 u_sun;
 uniform vec3 u_eye;
 uniform vec3 u_haze;
+uniform int u_id_pass;
+uniform vec4 u_id;
 out vec4 frag;
 void main() {
+    if (u_id_pass == 1) {
+        frag = u_id;
+        return;
+    }
     vec3 to_eye = normalize(u_eye - v_world);
     vec3 n = normalize(v_normal);
     if (dot(n, to_eye) < 0.0) n = -n;
@@ -438,13 +445,14 @@ struct SceneRenderer::Impl {
     };
     struct Uniforms {
         GLint model = -1, normal_matrix = -1, view_projection = -1, pattern = -1, time = -1, color = -1,
-              emissive = -1, scale = -1, sun = -1, eye = -1, haze = -1;
+              emissive = -1, scale = -1, sun = -1, eye = -1, haze = -1, id_pass = -1, id = -1;
     };
     struct Draw {
         glm::mat4 model;
         glm::vec4 color;
         MeshPart part;
         float distance;
+        unsigned long long object_id;
     };
 
     std::string error;
@@ -463,7 +471,8 @@ struct SceneRenderer::Impl {
             u = Uniforms{loc("u_model"),    loc("u_normal_matrix"), loc("u_view_projection"),
                          loc("u_pattern"),  loc("u_time"),          loc("u_color"),
                          loc("u_emissive"), loc("u_scale"),         loc("u_sun"),
-                         loc("u_eye"),      loc("u_haze")};
+                         loc("u_eye"),      loc("u_haze"),          loc("u_id_pass"),
+                         loc("u_id")};
         }
         for (MeshId id : {MeshId::kBox, MeshId::kCylinder, MeshId::kWheel, MeshId::kPlane, MeshId::kSphere,
                           MeshId::kCone, MeshId::kGateFrame, MeshId::kGatePanel, MeshId::kFire}) {
@@ -518,9 +527,25 @@ struct SceneRenderer::Impl {
         glDrawArrays(GL_TRIANGLES, 0, mesh.count);
     }
 
-    void draw(const Engine& engine, glm::ivec2 drawable, double seconds) {
+    // The id pass's colour of draw `index` (0-based): index + 1 in 24 bits, so that black
+    // (the cleared frame) is no object.
+    static glm::vec4 id_colour(std::size_t index) {
+        const auto n = static_cast<std::uint32_t>(index + 1U);
+        return glm::vec4{static_cast<float>(n & 0xFFU), static_cast<float>((n >> 8U) & 0xFFU),
+                         static_cast<float>((n >> 16U) & 0xFFU), 255.0F} /
+               255.0F;
+    }
+
+    // Draws the frame; with `ids` set, each part in its draw's id colour (no sky, no blending,
+    // the same depth test, order and offsets) and `ids` receives the object of each draw.
+    void draw(const Engine& engine, glm::ivec2 drawable, double seconds,
+              std::vector<unsigned long long>* ids = nullptr) {
         glViewport(0, 0, drawable.x, drawable.y);
-        glClearColor(kHaze.r, kHaze.g, kHaze.b, 1.0F);
+        if (ids != nullptr) {
+            glClearColor(0.0F, 0.0F, 0.0F, 0.0F);
+        } else {
+            glClearColor(kHaze.r, kHaze.g, kHaze.b, 1.0F);
+        }
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (object_program == 0 || sky_program == 0 || drawable.x <= 0 || drawable.y <= 0) {
             return;
@@ -534,15 +559,17 @@ struct SceneRenderer::Impl {
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        glUseProgram(sky_program);
-        const glm::mat4 inverse = glm::inverse(view_projection);
-        glUniformMatrix4fv(glGetUniformLocation(sky_program, "u_inverse_view_projection"), 1, GL_FALSE,
-                           glm::value_ptr(inverse));
-        glUniform3fv(glGetUniformLocation(sky_program, "u_eye"), 1, glm::value_ptr(setup.eye));
-        glUniform3fv(glGetUniformLocation(sky_program, "u_sun"), 1, glm::value_ptr(sun));
-        glUniform3fv(glGetUniformLocation(sky_program, "u_haze"), 1, glm::value_ptr(kHaze));
-        glBindVertexArray(sky_vao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        if (ids == nullptr) {
+            glUseProgram(sky_program);
+            const glm::mat4 inverse = glm::inverse(view_projection);
+            glUniformMatrix4fv(glGetUniformLocation(sky_program, "u_inverse_view_projection"), 1, GL_FALSE,
+                               glm::value_ptr(inverse));
+            glUniform3fv(glGetUniformLocation(sky_program, "u_eye"), 1, glm::value_ptr(setup.eye));
+            glUniform3fv(glGetUniformLocation(sky_program, "u_sun"), 1, glm::value_ptr(sun));
+            glUniform3fv(glGetUniformLocation(sky_program, "u_haze"), 1, glm::value_ptr(kHaze));
+            glBindVertexArray(sky_vao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
 
         std::vector<Draw> opaque;
         std::vector<Draw> blended;
@@ -553,40 +580,53 @@ struct SceneRenderer::Impl {
             const glm::mat4 model = world_matrix_of(r->object());
             const float distance = glm::length(glm::vec3{model[3]} - setup.eye);
             for (const MeshPart& part : parts_of(r->mesh)) {
-                Draw d{model, r->material_color, part, distance};
+                Draw d{model, r->material_color, part, distance, r->object().id()};
                 (part.transparent || r->material_color.a < 1.0F ? blended : opaque).push_back(d);
             }
         }
+        // Translucent parts far to near, without writing depth.
+        std::stable_sort(blended.begin(), blended.end(),
+                         [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
 
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
         glUseProgram(object_program);
+        glUniform1i(u.id_pass, ids != nullptr ? 1 : 0);
         glUniformMatrix4fv(u.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
         glUniform1f(u.time, time);
         glUniform3fv(u.sun, 1, glm::value_ptr(sun));
         glUniform3fv(u.eye, 1, glm::value_ptr(setup.eye));
         glUniform3fv(u.haze, 1, glm::value_ptr(kHaze));
+        auto draw_with_id = [this, ids](const Draw& d) {
+            if (ids != nullptr) {
+                glUniform4fv(u.id, 1, glm::value_ptr(id_colour(ids->size())));
+                ids->push_back(d.object_id);
+            }
+            draw_one(d);
+        };
         // Ground-level planes share a height with roads and water on them; a small offset
-        // by draw order keeps the later ones on top instead of flickering.
+        // by draw order keeps the later ones on top instead of flickering. Translucent planes
+        // (water) continue the order after every opaque one: drawn at the ground's height
+        // they must still win its depth test, or they would never be seen.
         glEnable(GL_POLYGON_OFFSET_FILL);
         float offset = 0.0F;
-        for (const Draw& d : opaque) {
+        auto plane_offset = [&offset](const Draw& d) {
             if (d.part.mesh == MeshId::kPlane) {
                 offset -= 1.0F;
                 glPolygonOffset(offset, offset);
             } else {
                 glPolygonOffset(0.0F, 0.0F);
             }
-            draw_one(d);
+        };
+        for (const Draw& d : opaque) {
+            plane_offset(d);
+            draw_with_id(d);
         }
-        glPolygonOffset(0.0F, 0.0F);
-        glDisable(GL_POLYGON_OFFSET_FILL);
 
-        // Translucent parts far to near, without writing depth.
-        std::stable_sort(blended.begin(), blended.end(),
-                         [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
-        glEnable(GL_BLEND);
+        if (ids == nullptr) {
+            glEnable(GL_BLEND);
+        }
         glDepthMask(GL_FALSE);
         for (const Draw& d : blended) {
             if (d.part.additive) {
@@ -594,13 +634,59 @@ struct SceneRenderer::Impl {
             } else {
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             }
-            draw_one(d);
+            plane_offset(d);
+            draw_with_id(d);
         }
+        glPolygonOffset(0.0F, 0.0F);
+        glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
         glUseProgram(0);
+    }
+
+    std::map<unsigned long long, int> covered_pixels(const Engine& engine, glm::ivec2 drawable) {
+        std::map<unsigned long long, int> covered;
+        if (drawable.x <= 0 || drawable.y <= 0) {
+            return covered;
+        }
+        // A plain frame buffer of its own: a multisampled window would blend ids at edges.
+        GLint previous = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+        GLuint fbo = 0;
+        GLuint colour = 0;
+        GLuint depth = 0;
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &colour);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, drawable.x, drawable.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, drawable.x, drawable.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+            std::vector<unsigned long long> ids;
+            draw(engine, drawable, 0.0, &ids);
+            std::vector<std::uint8_t> pixels(static_cast<std::size_t>(drawable.x) *
+                                             static_cast<std::size_t>(drawable.y) * 4U);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, drawable.x, drawable.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+                const std::uint32_t n = pixels[i] | (static_cast<std::uint32_t>(pixels[i + 1]) << 8U) |
+                                        (static_cast<std::uint32_t>(pixels[i + 2]) << 16U);
+                if (n != 0U && n <= ids.size()) {
+                    ++covered[ids[n - 1U]];
+                }
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteFramebuffers(1, &fbo);
+        return covered;
     }
 };
 
@@ -617,6 +703,10 @@ const std::string& SceneRenderer::error() const {
 
 void SceneRenderer::draw(const Engine& engine, glm::ivec2 drawable, double seconds) {
     impl_->draw(engine, drawable, seconds);
+}
+
+std::map<unsigned long long, int> SceneRenderer::covered_pixels(const Engine& engine, glm::ivec2 drawable) {
+    return impl_->covered_pixels(engine, drawable);
 }
 
 }  // namespace convoy

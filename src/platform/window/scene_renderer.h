@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,12 @@ public:
 
     // Draws a frame of `drawable` pixels; `seconds` drives the water and fire motion.
     void draw(const Engine& engine, glm::ivec2 drawable, double seconds);
+    // The object-id pass: the frame of `drawable` pixels as draw() makes it (same view, draw
+    // order, depth test and offsets), each drawn part in a colour of its own, in a frame
+    // buffer of its own, and counted: the pixels that each object's Renderer covers, by
+    // SceneObject::id(); an object that covers none is absent. A translucent part counts
+    // where it passes the depth test (it is seen there, blended).
+    [[nodiscard]] std::map<unsigned long long, int> covered_pixels(const Engine& engine, glm::ivec2 drawable);
 
 private:
     struct Impl;

@@ -355,6 +355,14 @@ public:
     void push_finger(FingerAction action, std::int64_t finger, glm::vec2 point) override;
     void push_focus_lost() override;
     void push_escape() override;
+    void push_gamepad_back() override;
+    [[nodiscard]] std::map<unsigned long long, int> covered_pixels() override {
+        int w = 0;
+        int h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        return renderer_ ? renderer_->covered_pixels(engine_, glm::ivec2{w, h})
+                         : std::map<unsigned long long, int>{};
+    }
     [[nodiscard]] std::optional<ScreenRect> ui_rect_of(const std::string& name) const override {
         return convoy::ui_rect_of(engine_, name, window_size());
     }
@@ -363,6 +371,7 @@ private:
     void fail(const std::string& what) { engine_.log().write("window: " + what); }
     void handle(const SDL_Event& event);
     void pointer_down(PointerId id, glm::vec2 point);
+    void back_key();
     void touch(Uint32 type, const SDL_TouchFingerEvent& finger);
     void run_handlers(UiButton& button, bool press);
     void sample_driving();
@@ -577,6 +586,21 @@ void WindowRun::push_escape() {
     SDL_PushEvent(&e);
 }
 
+void WindowRun::push_gamepad_back() {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.state = SDL_PRESSED;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_BACK;
+    SDL_PushEvent(&e);
+}
+
+void WindowRun::back_key() {
+    // A full-screen ad covers the game: the back key no more reaches it than a press does.
+    if (visible_overlays(engine_.services()).empty()) {
+        engine_.input().queue_key_down(Key::kBack);
+    }
+}
+
 // Handlers are the game's code; one that throws must not take the window down.
 void WindowRun::run_handlers(UiButton& button, bool press) {
     const std::string name = button.object().name();
@@ -643,7 +667,7 @@ void WindowRun::handle(const SDL_Event& event) {
             switch (event.key.keysym.sym) {
                 case SDLK_ESCAPE:
                 case SDLK_AC_BACK:
-                    engine_.input().queue_key_down(Key::kBack);
+                    back_key();
                     break;
                 case SDLK_RETURN:
                 case SDLK_KP_ENTER:
@@ -698,7 +722,7 @@ void WindowRun::handle(const SDL_Event& event) {
         }
         case SDL_CONTROLLERBUTTONDOWN:
             if (event.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
-                engine_.input().queue_key_down(Key::kBack);
+                back_key();
             } else if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
                 engine_.input().queue_key_down(Key::kEnter);
             }

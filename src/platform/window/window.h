@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,11 @@ public:
     virtual void push_focus_lost() = 0;
     // Queues an SDL key press of Escape (the back key) for the next frame.
     virtual void push_escape() = 0;
+    // Queues the SDL press of a gamepad's Back button (the back key) for the next frame.
+    virtual void push_gamepad_back() = 0;
+    // The object-id pass of the scene as it stands (SceneRenderer::covered_pixels at the
+    // window's drawable size): the pixels each drawn object covers, by SceneObject::id().
+    [[nodiscard]] virtual std::map<unsigned long long, int> covered_pixels() = 0;
     // Where the first active object named `name` with a UiRect is drawn; nullopt when none.
     [[nodiscard]] virtual std::optional<ScreenRect> ui_rect_of(const std::string& name) const = 0;
 };
@@ -68,17 +74,16 @@ struct WindowOptions {
 
 // Runs `engine` in a window until the window is closed, Engine::quit_requested(), or
 // `options.frames` frames have run. Each frame reads the SDL events: Escape is the back
-// key; the mouse's left button and each finger on a touch screen are pointers that press
-// and hold UI buttons, several at once (pointer_tracker.h), except while a simulated
-// full-screen ad is shown, when a press reaches only the ad's close mark (ad_card.h) and
-// closes the ad through its SDK. A pointer lets go of its button on its up, and every
-// pointer does when the window loses the focus (the up may then never come). The driving
-// keys and gamepad fill the DrivingInput service. It then runs Engine::run_frame with the
-// steady clock's step (at most 0.1 s, so a stall does not leap the game ahead;
-// `fixed_step` when set) and draws the 3D scene, the UI and the ads that the simulated
-// networks show (banners, full-screen ads).
-// Returns 0 after a normal end, 1 when the window or its OpenGL 3.3 context cannot be made
-// or the screenshot cannot be written (each logged in the engine's log with the reason).
+// key (a gamepad's Back too; neither reaches the game under a full-screen ad); the mouse's left button and
+// each finger on a touch screen are pointers that press and hold UI buttons, several at once
+// (pointer_tracker.h), except while a simulated full-screen ad is shown, when a press reaches only the ad's
+// close mark (ad_card.h) and closes the ad through its SDK. A pointer lets go of its button on its up, and
+// every pointer does when the window loses the focus (the up may then never come). The driving keys and
+// gamepad fill the DrivingInput service. It then runs Engine::run_frame with the steady clock's step (at most
+// 0.1 s, so a stall does not leap the game ahead; `fixed_step` when set) and draws the 3D scene, the UI and
+// the ads that the simulated networks show (banners, full-screen ads). Returns 0 after a normal end, 1 when
+// the window or its OpenGL 3.3 context cannot be made or the screenshot cannot be written (each logged in the
+// engine's log with the reason).
 int run_window(Engine& engine, const WindowOptions& options);
 
 }  // namespace convoy

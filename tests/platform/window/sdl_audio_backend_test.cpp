@@ -18,6 +18,7 @@
 #include "platform/scene_object.h"
 #include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/vehicle_body.h"
+#include "support/shipped_game.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -106,15 +107,7 @@ bool wait_for_buffers(const SdlAudioBackend& audio, long long count) {
 TEST(SdlAudioBackend, MakesAndPlaysEveryLevelScreenSoundAndMasterVolumeZeroSilencesThem) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     TestEngine t;
-    auto setup = std::make_shared<GameSetup>();
-    ContentLoad content = load_content(default_assets_dir());
-    ASSERT_TRUE(content.ok());
-    setup->content = content.content;
-    ConfigLoad config = load_config(default_assets_dir() / "config" / "default.json");
-    ASSERT_TRUE(config.ok());
-    setup->config = config.config;
-    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
-    add_game_screens(t.engine(), setup);
+    testing::install_shipped_game(t);
     ASSERT_TRUE(t->load_screen_now(5));
     t.step_frames(2);
 

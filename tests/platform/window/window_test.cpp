@@ -44,69 +44,7 @@ using testing::TestEngine;
 // $DISPLAY, and without either they are skipped.
 constexpr const char* kChildVariable = "CONVOY_WINDOW_TEST_CHILD";
 
-enum class DisplayPlan { kHere, kRerun, kSkip };
-
-bool on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) {
-        return false;
-    }
-    std::string dirs = path;
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::filesystem::path candidate =
-            std::filesystem::path(dirs.substr(start, end - start)) / program;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-DisplayPlan plan_display() {
-    if (std::getenv(kChildVariable) != nullptr) {
-        return DisplayPlan::kHere;
-    }
-    if (on_path("xvfb-run")) {
-        return DisplayPlan::kRerun;
-    }
-    const char* display = std::getenv("DISPLAY");
-    return display != nullptr && *display != '\0' ? DisplayPlan::kHere : DisplayPlan::kSkip;
-}
-
-// Runs xvfb-run on this program, filtered to the current test; returns the exit status and
-// fills `output` with what the child printed.
-int run_child(std::string& output) {
-    return testing::run_current_test_under_xvfb(
-        kChildVariable, std::filesystem::path(__FILE__).parent_path() / "lsan_window.supp", output);
-}
-
-void rerun_under_xvfb() {
-    std::string output;
-    int status = -1;
-    // xvfb-run -a can lose a race for a display number to a parallel test; try again then.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        status = run_child(output);
-        if (status == 0 || output.find("Xvfb failed to start") == std::string::npos) {
-            break;
-        }
-    }
-    EXPECT_EQ(status, 0) << "the test under Xvfb failed:\n" << output;
-}
-
-#define CONVOY_DRAW_UNDER_A_DISPLAY()                     \
-    do {                                                  \
-        const DisplayPlan plan = plan_display();          \
-        if (plan == DisplayPlan::kSkip) {                 \
-            GTEST_SKIP() << "no display and no xvfb-run"; \
-        }                                                 \
-        if (plan == DisplayPlan::kRerun) {                \
-            rerun_under_xvfb();                           \
-            return;                                       \
-        }                                                 \
-    } while (false)
+#define CONVOY_DRAW_UNDER_A_DISPLAY() CONVOY_DRAW_WITH_A_DISPLAY(kChildVariable)
 
 std::string temp_png(const std::string& stem) {
     return ::testing::TempDir() + "/" + stem + "-" + std::to_string(::getpid()) + ".png";
@@ -483,7 +421,27 @@ TEST(Window, LosingTheFocusLetsGoOfEveryHeldButton) {
     EXPECT_EQ(pad.journal[3].substr(0, 12), "release Left");
 }
 
-TEST(Window, CloseMarkClosesTheShownAdAndNoClickReachesTheButtonUnderTheCard) {
+// Reads the keys and driving input as the game would, and quits on the back key (unless
+// told not to).
+class BackWatcher final : public Component {
+public:
+    int backs = 0;
+    int stamped_frames = 0;
+    bool quits = true;
+    void update() override {
+        if (const auto* input = engine().services().find<DrivingInput>()) {
+            stamped_frames += input->frame == engine().time().frame() ? 1 : 0;
+        }
+        if (engine().input().key_down(Key::kBack)) {
+            ++backs;
+            if (quits) {
+                engine().request_quit();
+            }
+        }
+    }
+};
+
+TEST(Window, CloseMarkClosesTheShownAdAndNoClickNorBackKeyReachesTheGameUnderTheCard) {
     CONVOY_DRAW_UNDER_A_DISPLAY();
     TestEngine t;
     // A button larger than the card, so that both the card's middle and its close mark lie
@@ -493,6 +451,8 @@ TEST(Window, CloseMarkClosesTheShownAdAndNoClickReachesTheButtonUnderTheCard) {
     under.add_component<UiImage>();
     std::vector<std::uint64_t> presses;
     under.add_component<UiButton>().bind_pressed([&] { presses.push_back(t->time().frame()); });
+    auto& watcher = t->create_object("Watcher").add_component<BackWatcher>();
+    watcher.quits = false;
 
     auto& admob = t->services().set(std::make_unique<AdmobSdk>(t.engine(), SimOptions{}));
     auto ad = admob.create_interstitial("unit-i");
@@ -515,9 +475,11 @@ TEST(Window, CloseMarkClosesTheShownAdAndNoClickReachesTheButtonUnderTheCard) {
         const glm::vec2 middle = control.window_size() * 0.5F;
         const AdCloseMark mark = ad_close_mark(control.window_size());
         switch (control.frames_run()) {
-            case 1:  // on the card, away from its mark, with the mouse and a finger
+            case 1:  // on the card, away from its mark, with the mouse and a finger; the back key
                 control.push_mouse_button(true, middle);
                 control.push_finger(FingerAction::kDown, 5, middle + glm::vec2{40.0F, 0.0F});
+                control.push_escape();
+                control.push_gamepad_back();
                 break;
             case 2:
                 control.push_mouse_button(false, middle);
@@ -535,6 +497,7 @@ TEST(Window, CloseMarkClosesTheShownAdAndNoClickReachesTheButtonUnderTheCard) {
                 break;
             case 7:
                 control.push_mouse_button(false, middle);
+                control.push_escape();  // and the back key reaches the game again
                 break;
             default:
                 break;
@@ -548,23 +511,8 @@ TEST(Window, CloseMarkClosesTheShownAdAndNoClickReachesTheButtonUnderTheCard) {
     // Clicks are handled between frames: the press pushed before window frame 6 runs after
     // the engine's frame first + 6, the close callbacks at the queue step of the frame after.
     EXPECT_EQ(presses, std::vector<std::uint64_t>{first + 6}) << "only the click after the ad had gone";
+    EXPECT_EQ(watcher.backs, 1) << "Escape and Back under the ad reach nothing; Escape after it does";
 }
-
-// Reads the keys and driving input as the game would, and quits on the back key.
-class BackWatcher final : public Component {
-public:
-    int backs = 0;
-    int stamped_frames = 0;
-    void update() override {
-        if (const auto* input = engine().services().find<DrivingInput>()) {
-            stamped_frames += input->frame == engine().time().frame() ? 1 : 0;
-        }
-        if (engine().input().key_down(Key::kBack)) {
-            ++backs;
-            engine().request_quit();
-        }
-    }
-};
 
 TEST(Window, EscapeIsTheBackKeyAndQuittingEndsTheRun) {
     CONVOY_DRAW_UNDER_A_DISPLAY();
