@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -20,6 +18,7 @@
 #include "layouts/game_services.h"
 #include "layouts/layout_components.h"
 #include "layouts/start_up_layout.h"
+#include "platform/data_dir_lock.h"
 #include "platform/desktop_device.h"
 #include "platform/engine.h"
 #include "platform/window/rumble_device.h"
@@ -43,21 +42,6 @@ struct LogFile {
 // Real seconds a headless autoplay may take before it gives up (a level that never ends).
 constexpr double kAutoplayLimitSeconds = 1800.0;
 constexpr int kDefaultFrames = 600;
-
-// Problems of a damaged prefs.json, read before the store sets the file aside.
-std::vector<std::string> preference_problems(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) {
-        return {};
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        return {"cannot be read"};
-    }
-    return parse_preferences(text.str()).problems;
-}
 
 // The refusal of --level/--vehicle/--screen by the stored progress and the screen list;
 // empty when they can be played.
@@ -122,6 +106,14 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
             << " cannot be used: " << (ec ? ec.message() : "not a directory") << "\n";
         return 1;
     }
+    // One game per data directory, for the whole run: a second copy would store its own
+    // progress over the first one's.
+    std::string lock_error;
+    std::optional<DataDirLock> lock = DataDirLock::acquire(data_dir, lock_error);
+    if (!lock) {
+        err << "convoy: " << lock_error << "\n";
+        return 1;
+    }
     LogFile log_file;
     if (!options.log_file.empty()) {
         log_file.file = std::fopen(options.log_file.c_str(), "a");
@@ -176,15 +168,20 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         engine.log().set_sink(DebugLog::stream_sink(log_file.file));
     }
     const fs::path prefs_file = data_dir / "prefs.json";
-    const std::vector<std::string> damaged = preference_problems(prefs_file);
-    auto store = std::make_unique<FilePreferenceStore>(prefs_file, engine.log());
-    if (!damaged.empty()) {
-        err << "convoy: " << prefs_file.string() << ": " << damaged.front()
-            << (store->quarantined().empty() ? std::string()
-                                             : "; kept aside as " + store->quarantined().string())
+    auto owned_store = std::make_unique<FilePreferenceStore>(prefs_file, engine.log());
+    FilePreferenceStore& store = *owned_store;
+    if (!store.read_error().empty()) {
+        err << "convoy: " << store.read_error()
+            << "; the file is left as it is (make it readable for this user, or use another --data-dir)\n";
+        return 1;
+    }
+    if (!store.problems().empty()) {
+        err << "convoy: " << prefs_file.string() << ": " << store.problems().front()
+            << (store.quarantined().empty() ? std::string("; not replaced until a copy of it can be kept")
+                                            : "; kept aside as " + store.quarantined().string())
             << "; the run goes on from what could be read\n";
     }
-    engine.set_preferences(std::move(store));
+    engine.set_preferences(std::move(owned_store));
     engine.set_device(make_run_device(!headless, engine.log()));
     install_game_services(engine, setup->config, data_dir, options.seed);
     add_game_screens(engine, setup);
@@ -208,8 +205,17 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
             game_time = engine.time().scaled_time() - clock->started_at();
         }
     };
+    // A failed save is retried at every frame; the player hears of the first failure at once.
+    bool save_failure_told = false;
+    auto tell_save_failure = [&] {
+        if (!save_failure_told && !store.save_error().empty()) {
+            err << "convoy: progress not saved: " << store.save_error() << "; retrying at every frame\n";
+            save_failure_told = true;
+        }
+    };
     auto between_frames = [&] {
         note_game_time();
+        tell_save_failure();
         replay.before_frame(engine);
         if (autoplay) {
             autoplay->before_frame(engine);
@@ -252,9 +258,18 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         ran = static_cast<int>(engine.time().frame());
     }
     note_game_time();
-    engine.prefs().flush();
+    const bool saved = store.flush();
+    tell_save_failure();
 
     int status = window_status == 0 ? 0 : 1;
+    if (!saved) {
+        err << "convoy: the run ends with progress not saved to " << prefs_file.string() << ": "
+            << store.save_error() << "\n";
+        status = 1;
+    } else if (store.failed_saves() > 0) {
+        err << "convoy: progress saved to " << prefs_file.string() << " after " << store.failed_saves()
+            << " failed attempt(s)\n";
+    }
     if (!options.dump_scene.empty()) {
         std::string error;
         if (!write_scene_dump(engine, options.dump_scene, error)) {
@@ -274,7 +289,8 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
                               {"vehicle", engine.prefs().get_int(progress::kVehicle)},
                               {"game_time", game_time},
                               {"frames", ran},
-                              {"cash", engine.prefs().get_int(progress::kCash)}};
+                              {"cash", engine.prefs().get_int(progress::kCash)},
+                              {"saved", saved}};
     out << summary.dump() << "\n";
     return status;
 }

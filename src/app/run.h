@@ -12,8 +12,10 @@ class DebugLog;
 
 // Runs the game with `options`; writes the summary line to `out` and messages to `err`.
 // Returns the process exit code: 0 normal end, 1 a file that cannot be used (data
-// directory, log, content, configuration, scene dump), 2 options that the stored progress
-// or the screen list refuses (--level, --vehicle, --screen).
+// directory, its lock held by another copy of the game, an unreadable prefs.json, log,
+// content, configuration, scene dump) or progress that could not be saved by the end of
+// the run, 2 options that the stored progress or the screen list refuses (--level,
+// --vehicle, --screen).
 int run_game(const AppOptions& options, std::ostream& out, std::ostream& err);
 
 // The device of a run: in a window the desktop device wrapped so that a vibration also

@@ -1,20 +1,18 @@
 #include "platform/preference_store.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <fstream>
-#include <limits>
-#include <sstream>
-#include <system_error>
-
-#include <fcntl.h>
-#include <nlohmann/json.hpp>
-#include <unistd.h>
+#include <utility>
 
 #include "platform/debug_log.h"
 
 namespace convoy {
+
+namespace {
+
+// Problems written to the log one per line, up to this many; a file with thousands of bad
+// keys must not flood the log.
+constexpr std::size_t kMostProblemLines = 10;
+
+}  // namespace
 
 bool PreferenceStore::has_key(const std::string& key) const {
     return values_.count(key) != 0;
@@ -33,88 +31,51 @@ void PreferenceStore::set_int(const std::string& key, std::int32_t value) {
     }
 }
 
-PreferenceLoad parse_preferences(const std::string& text) {
-    PreferenceLoad load;
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) {
-        load.problems.emplace_back("not valid JSON");
-        return load;
-    }
-    if (!doc.is_object()) {
-        load.problems.emplace_back("not a JSON object of key to integer");
-        return load;
-    }
-    for (const auto& [key, value] : doc.items()) {
-        bool fits = false;
-        std::int64_t v = 0;
-        if (value.is_number_integer()) {
-            if (value.is_number_unsigned()) {
-                auto u = value.get<std::uint64_t>();
-                fits = u <= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max());
-                v = fits ? static_cast<std::int64_t>(u) : 0;
-            } else {
-                v = value.get<std::int64_t>();
-                fits = v >= std::numeric_limits<std::int32_t>::min() &&
-                       v <= std::numeric_limits<std::int32_t>::max();
-            }
-        }
-        if (fits) {
-            load.values[key] = static_cast<std::int32_t>(v);
-        } else {
-            load.problems.push_back("key \"" + key + "\": " + value.dump() + " is not a 32-bit integer");
+FilePreferenceStore::FilePreferenceStore(std::filesystem::path path, DebugLog& log, FileSystem& fs)
+    : file_(std::move(path), fs), log_(&log) {
+    file_.remove_stale_temporaries();
+    const std::string name = file_.path().string();
+    FileRead read = file_.read();
+    switch (read.state) {
+        case FileRead::State::kAbsent:
+            return;  // a first run
+        case FileRead::State::kUnreadable:
+            read_error_ = read.error.message();
+            log.write("warning: preferences file " + name + " cannot be read (" + read.error.reason +
+                      "); it is left as it is");
+            return;
+        case FileRead::State::kTooLarge:
+            problems_.push_back("larger than " + std::to_string(kDurableFileLimit / 1024 / 1024) +
+                                " MiB, which no preferences file is");
+            break;
+        case FileRead::State::kRead: {
+            PreferenceLoad load = parse_preferences(read.text);
+            values_ = std::move(load.values);
+            problems_ = std::move(load.problems);
+            break;
         }
     }
-    return load;
-}
-
-namespace {
-
-bool fsync_path(const std::filesystem::path& p, int flags) {
-    int fd = ::open(p.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-}  // namespace
-
-FilePreferenceStore::FilePreferenceStore(std::filesystem::path path, DebugLog& log)
-    : path_(std::move(path)), log_(&log) {
-    remove_stale_temporaries();
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) {
-        return;  // no file yet: a first run
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
-    PreferenceLoad load = parse_preferences(text.str());
-    values_ = std::move(load.values);
-    if (load.problems.empty()) {
+    if (problems_.empty()) {
         return;
     }
-    auto stamp =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    quarantined_ = path_;
-    quarantined_ += ".corrupt-" + std::to_string(stamp);
-    std::error_code ec;
-    std::filesystem::rename(path_, quarantined_, ec);
-    std::string where =
-        ec ? "could not be moved aside (" + ec.message() + ")" : "was kept as " + quarantined_.string();
-    if (ec) {
-        quarantined_.clear();
+    for (std::size_t i = 0; i < problems_.size() && i < kMostProblemLines; ++i) {
+        log.write("warning: preferences file " + name + ": " + problems_[i]);
     }
-    for (const auto& problem : load.problems) {
-        log.write("warning: preferences file " + path_.string() + ": " + problem);
+    if (problems_.size() > kMostProblemLines) {
+        log.write("warning: preferences file " + name + ": and " +
+                  std::to_string(problems_.size() - kMostProblemLines) + " more problem(s)");
     }
-    log.write("warning: preferences file " + path_.string() + " " + where + "; starting with " +
-              std::to_string(values_.size()) + " readable value(s)");
-    // What was readable is written back at the next flush, so the store stays consistent.
+    // Salvage: the damaged file is copied aside before the readable values replace it.
+    file_.keep_damaged_copy();
     dirty_ = true;
+    if (flush()) {
+        log.write("warning: preferences file " + name + " was kept as " + quarantined().string() +
+                  "; starting with " + std::to_string(values_.size()) + " readable value(s)");
+    } else {
+        log.write("warning: preferences file " + name +
+                  " is damaged and is not replaced until a copy of it is kept; starting with " +
+                  std::to_string(values_.size()) + " readable value(s)");
+    }
 }
 
 FilePreferenceStore::~FilePreferenceStore() {
@@ -122,84 +83,30 @@ FilePreferenceStore::~FilePreferenceStore() {
 }
 
 bool FilePreferenceStore::flush() {
+    if (!read_error_.empty()) {
+        return false;
+    }
     if (!dirty_) {
         return true;
     }
-    std::string error;
-    if (!write_atomically(path_, values_, error)) {
+    if (std::optional<FileError> error = file_.save(format_preferences(values_))) {
         // Logged once per failing stretch; the values stay pending for the next frame.
-        if (!write_failure_reported_) {
-            log_->write("warning: preferences not saved: " + error);
-            write_failure_reported_ = true;
+        if (save_problem_.empty()) {
+            log_->write("warning: preferences not saved: " + error->message());
         }
+        save_problem_ = error->reason;
+        save_error_ = error->message();
+        ++failed_saves_;
         return false;
     }
-    write_failure_reported_ = false;
+    if (!save_problem_.empty()) {
+        log_->write("preferences saved to " + file_.path().string() + " after " +
+                    std::to_string(failed_saves_) + " failed attempt(s)");
+    }
+    save_problem_.clear();
+    save_error_.clear();
     dirty_ = false;
     return true;
-}
-
-bool FilePreferenceStore::write_atomically(const std::filesystem::path& path,
-                                           const std::map<std::string, std::int32_t>& values,
-                                           std::string& error) {
-    nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [key, value] : values) {
-        doc[key] = value;
-    }
-    std::string text = doc.dump() + "\n";
-    std::filesystem::path tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        error = "cannot create " + tmp.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    std::size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error = "cannot write " + tmp.string() + ": " + std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) {
-        error = "cannot sync " + tmp.string() + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    ::close(fd);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "cannot replace " + path.string() + ": " + std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename is durable only once the directory entry is.
-    auto dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    fsync_path(dir, O_RDONLY | O_DIRECTORY);
-    return true;
-}
-
-}  // namespace convoy
-
-namespace convoy {
-
-void FilePreferenceStore::remove_stale_temporaries() const {
-    // A run killed mid-write leaves its temporary file behind; the real file is intact.
-    std::error_code ec;
-    auto dir = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
-    const std::string prefix = path_.filename().string() + ".tmp-";
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
-            std::filesystem::remove(entry.path(), ec);
-        }
-    }
 }
 
 }  // namespace convoy

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/durable_file.h"
+#include "platform/file_system.h"
+#include "platform/preference_format.h"
 
 namespace convoy {
 
@@ -28,10 +31,14 @@ public:
     // change stays pending and is tried again at the next flush).
     virtual bool flush() { return true; }
     [[nodiscard]] bool dirty() const { return dirty_; }
+    // The system's reason why the last save failed ("No space left on device"); empty while
+    // saves succeed. Valid until the next flush().
+    [[nodiscard]] const std::string& save_problem() const { return save_problem_; }
 
 protected:
     std::map<std::string, std::int32_t> values_;
     bool dirty_ = false;
+    std::string save_problem_;
 };
 
 // Keeps values in memory only (tests, or a run without a data directory).
@@ -47,49 +54,48 @@ public:
     }
 };
 
-// Result of reading a preferences file.
-struct PreferenceLoad {
-    std::map<std::string, std::int32_t> values;
-    // One message per problem found ("not valid JSON: ...", "key \"cash\": not a 32-bit
-    // integer"); empty when the file was sound or absent.
-    std::vector<std::string> problems;
-    bool file_existed = false;
-};
-
-// Parses the prefs.json format: one JSON object from key to 32-bit integer. Entries that
-// are not 32-bit integers are left out and reported; text that is not a JSON object gives
-// no values and one problem.
-[[nodiscard]] PreferenceLoad parse_preferences(const std::string& text);
-
-// Durable store in one JSON file (DIR/prefs.json). Writes go to a temporary file in the
-// same directory, are fsynced, then renamed over the old file, so an interrupted write
-// leaves either the old or the new content. A damaged file is moved aside as
-// "<file>.corrupt-<unix time>" with a warning on the log, and the sound entries are kept.
+// Durable store in one JSON file (DIR/prefs.json), kept through DurableFile
+// (durable_file.h): saves are atomic and written through a symlink; only "no such file" is a
+// first run. A file that cannot be read stops the store (read_error()): it never writes, so
+// the file is left exactly as it was. A damaged file (bad JSON, too deep, over 1 MiB, bad
+// values) is first copied aside as "<file>.corrupt-<unix seconds>[-n]", then its readable
+// values are saved as the new file. A failed save is retried at every flush and shown by
+// save_problem() until one succeeds.
+//
+// Create the store only while holding the data directory's lock (data_dir_lock.h): it
+// removes temporary files that a killed writer left behind.
 class FilePreferenceStore final : public PreferenceStore {
 public:
-    // Reads `path` now. Problems, and a failed write, are logged on `log`, which must outlive
-    // the store.
-    FilePreferenceStore(std::filesystem::path path, DebugLog& log);
+    // Reads `path` now, and salvages a damaged file at once. Problems, and failed saves, are
+    // logged on `log`; `log` and `fs` must outlive the store.
+    FilePreferenceStore(std::filesystem::path path, DebugLog& log, FileSystem& fs = real_file_system());
     ~FilePreferenceStore() override;
     FilePreferenceStore(const FilePreferenceStore&) = delete;
     FilePreferenceStore& operator=(const FilePreferenceStore&) = delete;
 
     bool flush() override;
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-    // Where the damaged file was moved, if it was.
-    [[nodiscard]] const std::filesystem::path& quarantined() const { return quarantined_; }
-
-    // Writes `values` to `path` atomically (temporary file, fsync, rename, fsync of the
-    // directory). Returns false with `error` set when any step failed.
-    static bool write_atomically(const std::filesystem::path& path,
-                                 const std::map<std::string, std::int32_t>& values, std::string& error);
+    [[nodiscard]] const std::filesystem::path& path() const { return file_.path(); }
+    // Why the file could not be read ("cannot open DIR/prefs.json: Permission denied");
+    // empty when it was read or absent. A store with a read error holds no values and never
+    // writes.
+    [[nodiscard]] const std::string& read_error() const { return read_error_; }
+    // What was wrong with a damaged file (empty when it was sound or absent).
+    [[nodiscard]] const std::vector<std::string>& problems() const { return problems_; }
+    // Where the damaged file was copied, once it was.
+    [[nodiscard]] const std::filesystem::path& quarantined() const { return file_.damaged_copy(); }
+    // The whole message of the last failed save ("cannot write DIR/prefs.json.tmp-42: No
+    // space left on device"); empty while saves succeed.
+    [[nodiscard]] const std::string& save_error() const { return save_error_; }
+    // Saves that failed so far in this run.
+    [[nodiscard]] int failed_saves() const { return failed_saves_; }
 
 private:
-    void remove_stale_temporaries() const;
-    std::filesystem::path path_;
-    std::filesystem::path quarantined_;
+    DurableFile file_;
     DebugLog* log_ = nullptr;
-    bool write_failure_reported_ = false;
+    std::string read_error_;
+    std::vector<std::string> problems_;
+    std::string save_error_;
+    int failed_saves_ = 0;
 };
 
 }  // namespace convoy
