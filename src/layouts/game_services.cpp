@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "layouts/content/config_content.h"
+#include "platform/ads/ad_journal.h"
 #include "platform/ads/adcolony_sdk.h"
 #include "platform/ads/admob_sdk.h"
 #include "platform/ads/analytics.h"
@@ -33,6 +34,7 @@ void install_game_services(Engine& engine, const ConfigContent& config, const st
     services.set(std::make_unique<ChartboostSdk>(engine, realistic(sim.chartboost, 4)));
     services.set(std::make_unique<AdColonySdk>(engine, realistic(sim.adcolony, 5)));
     services.set(std::make_unique<Analytics>(data_dir, engine.log()));
+    services.set(std::make_unique<AdJournal>(data_dir, engine.log()));
     services.set(std::make_unique<StoreReview>(engine.main_thread(), false));
     services.set(std::make_unique<HttpClient>(engine.main_thread()));
     services.set(std::make_unique<Connectivity>());

@@ -31,6 +31,14 @@ inline constexpr const char* kZoneBanner = "zone-banner";
 inline constexpr const char* kZoneInterstitial = "zone-inter";
 inline constexpr const char* kZoneRewarded = "zone-rewarded";
 
+// `counts` with `n` added to each (handlers bound on top of the ad layer's own observers).
+inline std::vector<std::size_t> plus(std::vector<std::size_t> counts, std::size_t n) {
+    for (auto& c : counts) {
+        c += n;
+    }
+    return counts;
+}
+
 // Number of calls named `op`.
 inline std::size_t count(const std::vector<SdkCall>& calls, const std::string& op) {
     return calls_named(calls, op).size();

@@ -145,8 +145,11 @@ void AdcolonyCallbackEvents::OnExpiring(const AdColonyAd& ad) {
         ads->adcolony_Interstitial_Ad = nullptr;
         ads->Request_Interstitial_Adcolony();
     }
-    // An expiring rewarded ad stays stored until its successor arrives.
+    // An expiring ad cannot be shown: it is no longer offered as the rewarded video either.
     if (ad->zone_id == ads->Adcolony_RewardedVideo_ID) {
+        if (ads->adcolony_RewardedVideo_Ad == ad) {
+            ads->adcolony_RewardedVideo_Ad = nullptr;
+        }
         ads->Request_RewardedAd_Adcolony();
     }
 }
@@ -184,7 +187,9 @@ void AdcolonyCallbackEvents::OnAdViewLoaded(const AdColonyView& adView) {
     }
     ads->AdcolonyBannerLoaded = true;
     ads->adcolony_Banner_adView = adView;
-    invoke("HideAdView", 0.0, [this] { HideAdView(); });
+    // At once rather than after a wait in game time, which stands still under a paused
+    // game and would leave the view on screen.
+    HideAdView();
 }
 
 void AdcolonyCallbackEvents::OnAdViewFailedToLoad(const AdColonyView& adView) {

@@ -96,8 +96,9 @@ void AdsManager::ShowBanner_MediumRect(mRec_Ads_Network mRec_network) {
             }
             break;
         case mRec_Ads_Network::Admob:
-            // The view's existence counts, loaded or not.
-            if (admob_MediumRectBannerView) {
+            // The view's existence counts, loaded or on its way; a view whose load failed is
+            // no medium rectangle, so it is asked for again and AppLovin's stands in.
+            if (admob_MediumRectBannerView && !load_failed(AdNetwork::kAdmob, AdFormat::kMrec)) {
                 ShowAdmob_MediumRectBanner();
             } else {
                 Request_MediumRectBanner_Admob();
@@ -157,6 +158,9 @@ void AdsManager::RequestBanner_Admob() {
         admob_BannerView->destroy();
     }
     admob_BannerView = admob->create_banner_view(unit, kAdmobBannerSize, Admob_BannerPosition);
+    track_admob(*admob_BannerView, AdFormat::kBanner);
+    mediation_.hidden(AdNetwork::kAdmob, AdFormat::kBanner);
+    mediation_.requested(AdNetwork::kAdmob, AdFormat::kBanner, unit, now());
     const AdmobRequest request = admob_request();
     if (AdmobEvent* listener = AdmobEvent::instance.get()) {
         listener->RegisterAdmobBannerEvent();
@@ -172,19 +176,28 @@ void AdsManager::ShowAdmob_Banner() {
         return;
     }
     debug_log("ShowAdmob_Banner At Adsmanager");
-    if (admob_BannerView) {
-        admob_BannerView->show();
+    // A banner whose load failed is asked for again by its show.
+    if (!admob_BannerView) {
+        return;
+    }
+    if (load_failed(AdNetwork::kAdmob, AdFormat::kBanner)) {
+        RequestBanner_Admob();
+        return;
+    }
+    admob_BannerView->show();
+    if (admob_BannerView->is_loaded()) {
+        note_shown(AdNetwork::kAdmob, AdFormat::kBanner);
     }
 }
 
+// Hides take what is on screen down whatever the switches say: a network switched off keeps
+// no banner up.
 void AdsManager::HideAdmob_Banner() {
-    if (!Enable_AdmobAdNetwork || !EnableAdmob_Banner) {
-        return;
-    }
     debug_log("HideAdmob_Banner At Adsmanager");
     if (admob_BannerView) {
         admob_BannerView->hide();
     }
+    mediation_.hidden(AdNetwork::kAdmob, AdFormat::kBanner);
 }
 
 void AdsManager::Request_MediumRectBanner_Admob() {
@@ -202,6 +215,9 @@ void AdsManager::Request_MediumRectBanner_Admob() {
     }
     admob_MediumRectBannerView =
         admob->create_banner_view(unit, kAdmobMediumRectSize, Admob_MediumRectBannerPosition);
+    track_admob(*admob_MediumRectBannerView, AdFormat::kMrec);
+    mediation_.hidden(AdNetwork::kAdmob, AdFormat::kMrec);
+    mediation_.requested(AdNetwork::kAdmob, AdFormat::kMrec, unit, now());
     const AdmobRequest request = admob_request();
     if (AdmobEvent* listener = AdmobEvent::instance.get()) {
         listener->RegisterAdmob_MediumRect_BannerEvent();
@@ -217,19 +233,25 @@ void AdsManager::ShowAdmob_MediumRectBanner() {
         return;
     }
     debug_log("ShowAdmob Medium RectBanner At Adsmanager");
-    if (admob_MediumRectBannerView) {
-        admob_MediumRectBannerView->show();
+    if (!admob_MediumRectBannerView) {
+        return;
+    }
+    if (load_failed(AdNetwork::kAdmob, AdFormat::kMrec)) {
+        Request_MediumRectBanner_Admob();
+        return;
+    }
+    admob_MediumRectBannerView->show();
+    if (admob_MediumRectBannerView->is_loaded()) {
+        note_shown(AdNetwork::kAdmob, AdFormat::kMrec);
     }
 }
 
 void AdsManager::HideAdmob_MediumRectBanner() {
-    if (!Enable_AdmobAdNetwork || !EnableAdmob_MediumRectBanner) {
-        return;
-    }
     debug_log("HideAdmob MediumRectBanner At Adsmanager");
     if (admob_MediumRectBannerView) {
         admob_MediumRectBannerView->hide();
     }
+    mediation_.hidden(AdNetwork::kAdmob, AdFormat::kMrec);
 }
 
 // --- Unity Ads ---------------------------------------------------------------------------
@@ -241,7 +263,20 @@ void AdsManager::Request_UnityBannerAd() {
     debug_log("Load Unity Banner At Adsmanager");
     if (auto* unity = sdk<UnityAdsSdk>()) {
         unity->banner_set_position(unity_BannerPosition);
-        unity->banner_load(Unity_Banner_PlacementId);
+        Ref<AdsManager> self(this);
+        UnityBannerLoadReceiver receiver;
+        receiver.on_loaded = [self] {
+            if (AdsManager* ads = self.get()) {
+                ads->mediation_.filled(AdNetwork::kUnity, AdFormat::kBanner, ads->now());
+            }
+        };
+        receiver.on_error = [self](const std::string& message) {
+            if (AdsManager* ads = self.get()) {
+                ads->mediation_.failed(AdNetwork::kUnity, AdFormat::kBanner, message, ads->now());
+            }
+        };
+        mediation_.requested(AdNetwork::kUnity, AdFormat::kBanner, Unity_Banner_PlacementId, now());
+        unity->banner_load(Unity_Banner_PlacementId, std::move(receiver));
     }
 }
 
@@ -254,17 +289,18 @@ void AdsManager::Show_Unity_Banner() {
         unity->banner_set_position(unity_BannerPosition);
         if (unity->banner_is_loaded()) {
             unity->banner_show(Unity_Banner_PlacementId);
+            note_shown(AdNetwork::kUnity, AdFormat::kBanner);
+        } else if (load_failed(AdNetwork::kUnity, AdFormat::kBanner)) {
+            Request_UnityBannerAd();
         }
     }
 }
 
 void AdsManager::Hide_Unity_Banner() {
-    if (!Enable_UnityAdNetwork || !EnableUnity_Banner) {
-        return;
-    }
     if (auto* unity = sdk<UnityAdsSdk>()) {
         unity->banner_hide();
     }
+    mediation_.hidden(AdNetwork::kUnity, AdFormat::kBanner);
 }
 
 // --- AppLovin MAX ------------------------------------------------------------------------
@@ -275,6 +311,8 @@ void AdsManager::Initialize_Banner_Applovin() {
     }
     debug_log("Initialize Applovin Banner At Adsmanager");
     if (auto* applovin = sdk<AppLovinSdk>()) {
+        mediation_.hidden(AdNetwork::kAppLovin, AdFormat::kBanner);
+        mediation_.requested(AdNetwork::kAppLovin, AdFormat::kBanner, applovin_Banner_Id, now());
         applovin->create_banner(applovin_Banner_Id, applovin_BannerPosition);
         applovin->set_banner_extra_parameter(applovin_Banner_Id, "adaptive_banner", "true");
         applovin->set_banner_background_color(applovin_Banner_Id, MaxColor{0.5F, 0.5F, 0.5F, 1.0F});
@@ -286,19 +324,23 @@ void AdsManager::Show_Banner_Applovin() {
         return;
     }
     debug_log("Show Applovin Banner At Adsmanager");
+    if (load_failed(AdNetwork::kAppLovin, AdFormat::kBanner)) {
+        Initialize_Banner_Applovin();
+    }
     if (auto* applovin = sdk<AppLovinSdk>()) {
         applovin->show_banner(applovin_Banner_Id);
+        if (ApplovinBannerLoaded) {
+            note_shown(AdNetwork::kAppLovin, AdFormat::kBanner);
+        }
     }
 }
 
 void AdsManager::Hide_Banner_Applovin() {
-    if (!Enable_ApplovinAdNetwork || !EnableApplovin_Banner) {
-        return;
-    }
     debug_log("Hide Applovin Banner At Adsmanager");
     if (auto* applovin = sdk<AppLovinSdk>()) {
         applovin->hide_banner(applovin_Banner_Id);
     }
+    mediation_.hidden(AdNetwork::kAppLovin, AdFormat::kBanner);
 }
 
 void AdsManager::InitializeMRecAds_Applovin() {
@@ -307,6 +349,8 @@ void AdsManager::InitializeMRecAds_Applovin() {
     }
     debug_log("Initialize Applovin mRecBanner At Adsmanager");
     if (auto* applovin = sdk<AppLovinSdk>()) {
+        mediation_.hidden(AdNetwork::kAppLovin, AdFormat::kMrec);
+        mediation_.requested(AdNetwork::kAppLovin, AdFormat::kMrec, applovin_mRecBanner_Id, now());
         applovin->create_mrec(applovin_mRecBanner_Id, applovin_mRecBanner_Position);
     }
 }
@@ -316,19 +360,23 @@ void AdsManager::Show_mRecBanner_Applovin() {
         return;
     }
     debug_log("Show Applovin mRecBanner At Adsmanager");
+    if (load_failed(AdNetwork::kAppLovin, AdFormat::kMrec)) {
+        InitializeMRecAds_Applovin();
+    }
     if (auto* applovin = sdk<AppLovinSdk>()) {
         applovin->show_mrec(applovin_mRecBanner_Id);
+        if (Applovin_mRecBannerLoaded) {
+            note_shown(AdNetwork::kAppLovin, AdFormat::kMrec);
+        }
     }
 }
 
 void AdsManager::Hide_mRecBanner_Applovin() {
-    if (!Enable_ApplovinAdNetwork || !EnableApplovin_mRectBanner) {
-        return;
-    }
     debug_log("Hide Applovin mRecBanner At Adsmanager");
     if (auto* applovin = sdk<AppLovinSdk>()) {
         applovin->hide_mrec(applovin_mRecBanner_Id);
     }
+    mediation_.hidden(AdNetwork::kAppLovin, AdFormat::kMrec);
 }
 
 // --- AdColony ----------------------------------------------------------------------------
@@ -339,6 +387,7 @@ void AdsManager::Request_BannerAd_Adcolony() {
     }
     debug_log("Request Adcolony Banner Ad");
     if (auto* adcolony = sdk<AdColonySdk>()) {
+        mediation_.requested(AdNetwork::kAdColony, AdFormat::kBanner, Adcolony_Banner_ID, now());
         adcolony->request_ad_view(Adcolony_Banner_ID, kAdColonyBannerSize, adcolony_BannerPosition,
                                   AdColonyAdOptions{});
     }
@@ -352,21 +401,21 @@ void AdsManager::Show_Banner_Adcolony() {
     if (adcolony_Banner_adView) {
         if (auto* adcolony = sdk<AdColonySdk>()) {
             adcolony->show_ad_view(adcolony_Banner_adView);
+            note_shown(AdNetwork::kAdColony, AdFormat::kBanner);
         }
+    } else if (load_failed(AdNetwork::kAdColony, AdFormat::kBanner)) {
+        Request_BannerAd_Adcolony();
     }
 }
 
 void AdsManager::Hide_Banner_Adcolony() {
-    // Written before the gate, so a hide with AdColony switched off still leaves its line.
     debug_log("Hide Adcolony Ads At Adsmanager");
-    if (!Enable_AdcolonyAdNetwork || !EnableAdcolony_Banner) {
-        return;
-    }
     if (adcolony_Banner_adView) {
         if (auto* adcolony = sdk<AdColonySdk>()) {
             adcolony->hide_ad_view(adcolony_Banner_adView);
         }
     }
+    mediation_.hidden(AdNetwork::kAdColony, AdFormat::kBanner);
 }
 
 }  // namespace convoy

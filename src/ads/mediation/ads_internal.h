@@ -14,6 +14,24 @@ inline constexpr const char* kGdprPolicy = "GDPRPolicy";
 // then loads without listener handlers, so its loaded flag and reload never happen.
 inline constexpr const char* kNoAdmobListener =
     "No AdmobEvent listener: the AdMob request loads without listener handlers";
+// "admob", "unity", "applovin", "chartboost", "adcolony"; "none" for none.
+[[nodiscard]] inline const char* network_name(Ads_Network network) {
+    switch (network) {
+        case Ads_Network::chartboost:
+            return "chartboost";
+        case Ads_Network::Admob:
+            return "admob";
+        case Ads_Network::Unity:
+            return "unity";
+        case Ads_Network::adcolony:
+            return "adcolony";
+        case Ads_Network::applovin:
+            return "applovin";
+        case Ads_Network::none:
+            break;
+    }
+    return "none";
+}
 }  // namespace ads_internal
 
 template <typename Sdk>

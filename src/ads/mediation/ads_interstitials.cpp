@@ -30,7 +30,15 @@ void AdsManager::ShowInterstitial(Ads_Network first_AdNetwork, Ads_Network secon
 TimedSequence AdsManager::ShowInterstitial_Delay() {
     co_await wait_realtime(loadingAd_DelayTime);
     set_active(loadingAd_splash, false);
+    // The game break as the journal keeps it: who was asked, who had an ad, who showed one.
+    const std::vector<std::string> ready = ready_interstitials();
+    const std::string first = ads_internal::network_name(firstPriorityAd);
+    const std::string second = ads_internal::network_name(secondPriorityAd);
+    in_break_ = true;
+    break_shown_.reset();
     dispatch_interstitial(firstPriorityAd);
+    in_break_ = false;
+    mediation_.game_break(first, second, ready, break_shown_, now());
 }
 
 void AdsManager::dispatch_interstitial(Ads_Network network) {
@@ -85,11 +93,13 @@ void AdsManager::ShowChartBoost_Interstitial() {
     auto* chartboost = sdk<ChartboostSdk>();
     if (chartboost != nullptr && chartboost->has_interstitial(kChartboostDefaultLocation)) {
         chartboost->show_interstitial(kChartboostDefaultLocation);
+        // A should-display handler may decline: the ad then stays cached and was not shown.
+        if (!chartboost->has_interstitial(kChartboostDefaultLocation)) {
+            note_shown(AdNetwork::kChartboost, AdFormat::kInterstitial);
+        }
         return;
     }
-    if (chartboost != nullptr) {
-        chartboost->cache_interstitial(kChartboostDefaultLocation);
-    }
+    cache_chartboost_interstitial();
     AllAdNetworks_InterstitalShow(secondPriorityAd);
 }
 
@@ -100,6 +110,7 @@ void AdsManager::ShowInterstitial_Admob() {
     debug_log("ShowInterstitial_Admob At Adsmanager");
     if (admob_Interstitial && admob_Interstitial->is_loaded()) {
         admob_Interstitial->show();
+        note_shown(AdNetwork::kAdmob, AdFormat::kInterstitial);
         return;
     }
     RequestInterstitial_Admob();
@@ -117,7 +128,8 @@ void AdsManager::ShowUnityAd_Interstitial() {
         if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
             receiver = listener->show_receiver();
         }
-        unity->show(Unity_Video_PlacementId, std::move(receiver));
+        note_shown(AdNetwork::kUnity, AdFormat::kInterstitial);
+        unity->show(Unity_Video_PlacementId, tracked(AdFormat::kInterstitial, std::move(receiver)));
         return;
     }
     Request_UnityAd();
@@ -129,12 +141,17 @@ void AdsManager::Show_Interstitial_Adcolony() {
         return;
     }
     debug_log("Show Adcolony Interstitial Ad");
-    if (adcolony_Interstitial_Ad) {
-        if (auto* adcolony = sdk<AdColonySdk>()) {
-            adcolony->show(adcolony_Interstitial_Ad);
-        }
+    // A spent ad (shown, expired, destroyed) is no ad: the chain moves on and a new one is
+    // asked for, as with none.
+    auto* adcolony = sdk<AdColonySdk>();
+    if (adcolony_usable(adcolony_Interstitial_Ad) && adcolony != nullptr) {
+        const AdColonyAd ad = adcolony_Interstitial_Ad;
+        note_shown(AdNetwork::kAdColony, AdFormat::kInterstitial);
+        adcolony->show(ad);
+        forget_adcolony(ad);  // used up by its show
         return;
     }
+    forget_adcolony(adcolony_Interstitial_Ad);
     Request_Interstitial_Adcolony();
     AllAdNetworks_InterstitalShow(secondPriorityAd);
 }
@@ -146,6 +163,7 @@ void AdsManager::ShowAppLovin_Interstitial() {
     debug_log("ShowAppLovin Interstitial At Adsmanager");
     auto* applovin = sdk<AppLovinSdk>();
     if (applovin != nullptr && applovin->is_interstitial_ready(applovin_Interstitial_Id)) {
+        note_shown(AdNetwork::kAppLovin, AdFormat::kInterstitial);
         applovin->show_interstitial(applovin_Interstitial_Id);
         return;
     }
@@ -162,8 +180,10 @@ void AdsManager::RequestInterstitial_Admob() {
     if (admob == nullptr) {
         return;
     }
-    admob_Interstitial =
-        admob->create_interstitial(TestAdsEnable ? kAdmobTestInterstitialId : admob_Interstitial_Id);
+    const std::string unit = TestAdsEnable ? kAdmobTestInterstitialId : admob_Interstitial_Id;
+    admob_Interstitial = admob->create_interstitial(unit);
+    track_admob(*admob_Interstitial, AdFormat::kInterstitial);
+    mediation_.requested(AdNetwork::kAdmob, AdFormat::kInterstitial, unit, now());
     const AdmobRequest request = admob_request();
     if (AdmobEvent* listener = AdmobEvent::instance.get()) {
         listener->RegisterAdmob_InterstitialEvent();
@@ -183,7 +203,8 @@ void AdsManager::Request_UnityAd() {
         if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
             receiver = listener->load_receiver();
         }
-        unity->load(Unity_Video_PlacementId, std::move(receiver));
+        mediation_.requested(AdNetwork::kUnity, AdFormat::kInterstitial, Unity_Video_PlacementId, now());
+        unity->load(Unity_Video_PlacementId, tracked(AdFormat::kInterstitial, std::move(receiver)));
     }
 }
 
@@ -193,6 +214,7 @@ void AdsManager::Request_AppLovin_Interstitial() {
     }
     debug_log("Request Applovin Interstitial At Adsmanager");
     if (auto* applovin = sdk<AppLovinSdk>()) {
+        mediation_.requested(AdNetwork::kAppLovin, AdFormat::kInterstitial, applovin_Interstitial_Id, now());
         applovin->load_interstitial(applovin_Interstitial_Id);
     }
 }
@@ -203,6 +225,7 @@ void AdsManager::Request_Interstitial_Adcolony() {
     }
     debug_log("Request Adcolony Interstitial Ad");
     if (auto* adcolony = sdk<AdColonySdk>()) {
+        mediation_.requested(AdNetwork::kAdColony, AdFormat::kInterstitial, Adcolony_Interstitial_ID, now());
         adcolony->request_interstitial(Adcolony_Interstitial_ID);
     }
 }

@@ -97,6 +97,7 @@ AdmobRequest AdsManager::admob_request() const {
 }
 
 void AdsManager::on_destroy() {
+    stop_observing();
     if (Instance.get() == this) {
         Instance = nullptr;
     }

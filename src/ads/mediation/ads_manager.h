@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "ads/mediation/mediation_tracker.h"
 #include "platform/action.h"
 #include "platform/ads/adcolony_sdk.h"
 #include "platform/ads/admob_sdk.h"
@@ -169,10 +170,14 @@ public:
 
     // The connectivity check succeeded, so interstitials may use the loading splash.
     [[nodiscard]] bool splash_allowed() const { return isActive_AdSplash; }
+    // What the mediation knows of each network and format in this run (valid until the
+    // ad layer is destroyed); the mediation debugger and the ad journal read it.
+    [[nodiscard]] const MediationTracker& mediation() const { return mediation_; }
 
     // --- Hooks -------------------------------------------------------------------------
     void awake() override;
     void on_enable() override;
+    void on_disable() override;
     void start() override;
     void update() override;
     void on_destroy() override;
@@ -282,6 +287,32 @@ private:
     void Show_mRecBanner_Applovin();
     void Hide_mRecBanner_Applovin();
 
+    // Mediation upkeep (ads_mediation.cpp): the ad layer watches each network's outcomes,
+    // drops and reloads expired ads, retries failed loads after a capped exponential delay
+    // in real time, and records everything in the tracker and the journal.
+    [[nodiscard]] double now() const;
+    void observe_networks();
+    void stop_observing();
+    void upkeep();
+    void request_format(AdNetwork network, AdFormat format);
+    [[nodiscard]] bool network_ready(AdNetwork network, AdFormat format) const;
+    // The network has dropped the format's loaded ad before it was shown.
+    [[nodiscard]] bool network_expired(AdNetwork network, AdFormat format) const;
+    // The latest load of the format failed and no other is on its way: a show asks again.
+    [[nodiscard]] bool load_failed(AdNetwork network, AdFormat format) const;
+    void note_shown(AdNetwork network, AdFormat format);
+    void track_admob(AdmobAd& ad, AdFormat format);
+    [[nodiscard]] UnityAdsLoadReceiver tracked(AdFormat format, UnityAdsLoadReceiver inner);
+    [[nodiscard]] UnityAdsShowReceiver tracked(AdFormat format, UnityAdsShowReceiver inner);
+    // The AdColony format of a zone (the interstitial zone first); empty for another zone.
+    [[nodiscard]] std::vector<AdFormat> adcolony_formats(const std::string& zone) const;
+    // A stored AdColony ad that can still be shown: neither shown, expired nor destroyed.
+    [[nodiscard]] static bool adcolony_usable(const AdColonyAd& ad);
+    // Clears every stored AdColony reference to `ad` (both when the zones are the same).
+    void forget_adcolony(const AdColonyAd& ad);
+    void cache_chartboost_interstitial();
+    [[nodiscard]] std::vector<std::string> ready_interstitials() const;
+
     // Teardown (ads_teardown.cpp).
     void DestroyAdcolonyAds();
     void destory_ApplovinAds();
@@ -300,6 +331,13 @@ private:
     // only for an answer of an earlier run, not for one given in the first frame (whose
     // SetGDPRActivation has started them already).
     int consent_at_creation_ = -1;
+    MediationTracker mediation_;
+    // Unbinds the ad layer's observers from the network-wide callbacks (AppLovin,
+    // Chartboost, AdColony), each only while the SDK it was bound to is still registered.
+    std::vector<std::pair<const void*, std::function<void()>>> observers_;
+    // The game break whose chain runs now, and what it showed.
+    bool in_break_ = false;
+    std::optional<std::string> break_shown_;
     Ref<SceneObject> adNativePanel;
     Ref<UiImage> adIcon;
     Ref<UiImage> adChoices;

@@ -64,9 +64,12 @@ bool AdsManager::Check_RewardedVideo_Adcolony_Available() {
         return false;
     }
     debug_log("Check Adcolony Rewarded Video Ad At Adsmanager");
-    if (adcolony_RewardedVideo_Ad && adcolony_RewardedVideo_Ad->zone_id == Adcolony_RewardedVideo_ID) {
+    if (adcolony_usable(adcolony_RewardedVideo_Ad) &&
+        adcolony_RewardedVideo_Ad->zone_id == Adcolony_RewardedVideo_ID) {
         return true;
     }
+    // A spent ad is not available: it is forgotten and a new one asked for.
+    forget_adcolony(adcolony_RewardedVideo_Ad);
     Request_RewardedAd_Adcolony();
     return false;
 }
@@ -106,6 +109,7 @@ void AdsManager::ShowAdmob_RewardAd() {
     }
     debug_log("ShowAdmob_RewardAd At Adsmanager");
     if (admob_RewardAd && admob_RewardAd->is_loaded()) {
+        note_shown(AdNetwork::kAdmob, AdFormat::kRewarded);
         admob_RewardAd->show();
         return;
     }
@@ -123,7 +127,8 @@ void AdsManager::ShowUnity_RewardAd() {
         if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
             receiver = listener->show_receiver();
         }
-        unity->show(Unity_RewardVideo_PlacementId, std::move(receiver));
+        note_shown(AdNetwork::kUnity, AdFormat::kRewarded);
+        unity->show(Unity_RewardVideo_PlacementId, tracked(AdFormat::kRewarded, std::move(receiver)));
         return;
     }
     Request_Unity_RewardAd();
@@ -136,6 +141,7 @@ void AdsManager::ShowApplovin_RewardedVideo() {
     debug_log("ShowAppLovin Rewarded Video At Adsmanager");
     auto* applovin = sdk<AppLovinSdk>();
     if (applovin != nullptr && applovin->is_rewarded_ad_ready(applovin_RewardedVideo_Id)) {
+        note_shown(AdNetwork::kAppLovin, AdFormat::kRewarded);
         applovin->show_rewarded_ad(applovin_RewardedVideo_Id);
         return;
     }
@@ -147,13 +153,18 @@ void AdsManager::Show_RewardedVideo_Adcolony() {
         return;
     }
     debug_log("Show Adcolony Rewarded Video Ad");
-    if (adcolony_RewardedVideo_Ad && adcolony_RewardedVideo_Ad->zone_id == Adcolony_RewardedVideo_ID) {
-        always_log("Show Adcolony Rewarded Video Ad zone id : " + adcolony_RewardedVideo_Ad->zone_id);
+    if (adcolony_usable(adcolony_RewardedVideo_Ad) &&
+        adcolony_RewardedVideo_Ad->zone_id == Adcolony_RewardedVideo_ID) {
+        const AdColonyAd ad = adcolony_RewardedVideo_Ad;
+        always_log("Show Adcolony Rewarded Video Ad zone id : " + ad->zone_id);
         if (auto* adcolony = sdk<AdColonySdk>()) {
-            adcolony->show(adcolony_RewardedVideo_Ad);
+            note_shown(AdNetwork::kAdColony, AdFormat::kRewarded);
+            adcolony->show(ad);
         }
+        forget_adcolony(ad);  // used up by its show
         return;
     }
+    forget_adcolony(adcolony_RewardedVideo_Ad);
     Request_RewardedAd_Adcolony();
 }
 
@@ -166,7 +177,10 @@ void AdsManager::Request_Admob_RewardAdVideo() {
     if (admob == nullptr) {
         return;
     }
-    admob_RewardAd = admob->create_rewarded_ad(TestAdsEnable ? kAdmobTestRewardedId : admob_Rewarded_Id);
+    const std::string unit = TestAdsEnable ? kAdmobTestRewardedId : admob_Rewarded_Id;
+    admob_RewardAd = admob->create_rewarded_ad(unit);
+    track_admob(*admob_RewardAd, AdFormat::kRewarded);
+    mediation_.requested(AdNetwork::kAdmob, AdFormat::kRewarded, unit, now());
     const AdmobRequest request = admob_request();
     if (AdmobEvent* listener = AdmobEvent::instance.get()) {
         listener->RegisterAdmob_RewardAdEvent();
@@ -186,7 +200,8 @@ void AdsManager::Request_Unity_RewardAd() {
         if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
             receiver = listener->load_receiver();
         }
-        unity->load(Unity_RewardVideo_PlacementId, std::move(receiver));
+        mediation_.requested(AdNetwork::kUnity, AdFormat::kRewarded, Unity_RewardVideo_PlacementId, now());
+        unity->load(Unity_RewardVideo_PlacementId, tracked(AdFormat::kRewarded, std::move(receiver)));
     }
 }
 
@@ -196,6 +211,7 @@ void AdsManager::Request_Applovin_RewardedVideo() {
     }
     debug_log("InitApplovin RewardedVideo At Adsmanager");
     if (auto* applovin = sdk<AppLovinSdk>()) {
+        mediation_.requested(AdNetwork::kAppLovin, AdFormat::kRewarded, applovin_RewardedVideo_Id, now());
         applovin->load_rewarded_ad(applovin_RewardedVideo_Id);
     }
 }
@@ -209,6 +225,7 @@ void AdsManager::Request_RewardedAd_Adcolony() {
         AdColonyAdOptions options;
         options.show_pre_popup = false;
         options.show_post_popup = false;
+        mediation_.requested(AdNetwork::kAdColony, AdFormat::kRewarded, Adcolony_RewardedVideo_ID, now());
         adcolony->request_interstitial(Adcolony_RewardedVideo_ID, options);
     }
 }

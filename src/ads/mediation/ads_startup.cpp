@@ -7,6 +7,7 @@
 
 #include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_internal.h"
+#include "platform/ads/ad_journal.h"
 #include "platform/ads/chartboost_sdk.h"
 #include "platform/ads/connectivity.h"
 #include "platform/ads/http_client.h"
@@ -42,10 +43,18 @@ void AdsManager::awake() {
         appOptions = AdColonyAppOptions{};
         appOptions.orientation = AdColonyOrientation::kAll;
     }
+    if (Instance.get() == this) {
+        mediation_.set_journal(sdk<AdJournal>());
+    }
 }
 
 void AdsManager::on_enable() {
     debug_log("Adsmanager Enabled");
+    observe_networks();
+}
+
+void AdsManager::on_disable() {
+    stop_observing();
 }
 
 void AdsManager::start() {
@@ -73,6 +82,9 @@ void AdsManager::SetGDPRActivation(bool isAgree) {
                                                      : ChartboostGdprConsent::kNonBehavioral);
             chartboost->add_data_use_consent(isAgree ? ChartboostCcpaConsent::kOptInSale
                                                      : ChartboostCcpaConsent::kOptOutSale);
+            mediation_.consent_sent(AdNetwork::kChartboost, isAgree
+                                                                ? "GDPR behavioral, CCPA opt-in sale"
+                                                                : "GDPR non-behavioral, CCPA opt-out sale");
         }
     }
     if (Enable_ApplovinAdNetwork) {
@@ -80,6 +92,7 @@ void AdsManager::SetGDPRActivation(bool isAgree) {
         if (applovin != nullptr && applovin->is_initialized() &&
             applovin->configuration().consent_dialog_state == MaxConsentDialogState::kApplies) {
             applovin->set_has_user_consent(isAgree);
+            mediation_.consent_sent(AdNetwork::kAppLovin, isAgree ? "user consent: yes" : "user consent: no");
         }
     }
     if (Enable_UnityAdNetwork) {
@@ -88,11 +101,14 @@ void AdsManager::SetGDPRActivation(bool isAgree) {
             gdpr.category = "gdpr";
             gdpr.set("consent", isAgree ? "true" : "false");
             unity->set_metadata(gdpr);
+            mediation_.consent_sent(AdNetwork::kUnity, isAgree ? "gdpr.consent=true" : "gdpr.consent=false");
         }
     }
     if (Enable_AdcolonyAdNetwork) {
         appOptions.set_privacy_consent_string(AdColonyPrivacyFramework::kGdpr, isAgree ? "1" : "0");
         appOptions.set_privacy_framework_required(AdColonyPrivacyFramework::kGdpr, isAgree);
+        mediation_.consent_sent(AdNetwork::kAdColony, isAgree ? "GDPR consent \"1\", required"
+                                                              : "GDPR consent \"0\", not required");
     }
     set_active(GDPRDialoge, false);
     InitAllAds();
@@ -114,6 +130,9 @@ void AdsManager::InitializeGoogleMobileAds() {
     }
     debug_log("InitializeGoogleMobileAds At Adsmanager");
     if (auto* admob = sdk<AdmobSdk>()) {
+        mediation_.start_requested(AdNetwork::kAdmob, now());
+        mediation_.consent_sent(AdNetwork::kAdmob,
+                                "npa=" + admob_request().extras["npa"] + " with each request");
         Ref<AdsManager> self(this);
         admob->initialize([self](const AdmobInitStatus& status) {
             if (AdsManager* ads = self.get()) {
@@ -124,6 +143,7 @@ void AdsManager::InitializeGoogleMobileAds() {
 }
 
 void AdsManager::on_admob_started(const AdmobInitStatus& status) {
+    mediation_.started(AdNetwork::kAdmob, true, now());
     debug_log("Google Mobile ads initialized status : " + status.text);
     RequestBanner_Admob();
     Request_MediumRectBanner_Admob();
@@ -138,6 +158,7 @@ void AdsManager::InitApplovin() {
     }
     debug_log("InitApplovin Interstitial At Adsmanager");
     if (auto* applovin = sdk<AppLovinSdk>()) {
+        mediation_.start_requested(AdNetwork::kAppLovin, now());
         applovin->set_sdk_key(applovin_Key);
         applovin->initialize();
     }
@@ -149,10 +170,31 @@ void AdsManager::InitUnityAd() {
     }
     debug_log("InitUnityAd At AdsManager");
     if (auto* unity = sdk<UnityAdsSdk>()) {
-        UnityAdsInitializationReceiver receiver;
+        UnityAdsInitializationReceiver inner;
         if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
-            receiver = listener->initialization_receiver();
+            inner = listener->initialization_receiver();
         }
+        // The ad layer hears the start as well, before the listener's first loads.
+        Ref<AdsManager> self(this);
+        UnityAdsInitializationReceiver receiver;
+        receiver.on_initialization_complete = [self, inner] {
+            if (AdsManager* ads = self.get()) {
+                ads->mediation_.started(AdNetwork::kUnity, true, ads->now());
+            }
+            if (inner.on_initialization_complete) {
+                inner.on_initialization_complete();
+            }
+        };
+        receiver.on_initialization_failed = [self, inner](UnityAdsInitializationError error,
+                                                          const std::string& message) {
+            if (AdsManager* ads = self.get()) {
+                ads->mediation_.started(AdNetwork::kUnity, false, ads->now());
+            }
+            if (inner.on_initialization_failed) {
+                inner.on_initialization_failed(error, message);
+            }
+        };
+        mediation_.start_requested(AdNetwork::kUnity, now());
         unity->initialize(UnityAd_App_Id, TestAdsEnable, true, std::move(receiver));
     }
 }
@@ -163,6 +205,7 @@ void AdsManager::ConfigureAds_Adcolony() {
     }
     debug_log("**** Configure ADC SDK ****");
     if (auto* adcolony = sdk<AdColonySdk>()) {
+        mediation_.start_requested(AdNetwork::kAdColony, now());
         adcolony->configure(Adcolony_AppID, appOptions,
                             {Adcolony_Interstitial_ID, Adcolony_Banner_ID, Adcolony_RewardedVideo_ID});
     }
@@ -173,9 +216,9 @@ void AdsManager::Cache_ChartBoostAds() {
         return;
     }
     debug_log("Cache_ChartBoostAds At Adsmanager");
-    if (auto* chartboost = sdk<ChartboostSdk>()) {
-        chartboost->cache_interstitial(kChartboostDefaultLocation);
-        chartboost->set_auto_cache_ads(true);
+    if (sdk<ChartboostSdk>() != nullptr) {
+        cache_chartboost_interstitial();
+        sdk<ChartboostSdk>()->set_auto_cache_ads(true);
     }
 }
 
@@ -185,6 +228,7 @@ void AdsManager::CreateChartboost() {
     }
     debug_log("Create Chartboost At Adsmanager");
     if (auto* chartboost = sdk<ChartboostSdk>()) {
+        mediation_.start_requested(AdNetwork::kChartboost, now());
         chartboost->create(chartboost_Appid, chartboost_App_Signature);
     }
 }

@@ -77,6 +77,10 @@ const std::vector<SdkCall>& AdColonySdk::calls() const {
     return core_->calls();
 }
 
+const std::map<std::string, int>& AdColonySdk::tallies() const {
+    return core_->tallies();
+}
+
 void AdColonySdk::configure(const std::string& app_id, const AdColonyAppOptions& options,
                             const std::vector<std::string>& zones) {
     std::string joined;
@@ -140,6 +144,7 @@ void AdColonySdk::request_interstitial(const std::string& zone_id, std::optional
                ",post=" + (options->show_post_popup ? "true" : "false");
     }
     core_->record("interstitial.request", {{"zone", zone_id}, {"options", text}});
+    core_->tally(zone_id + ".load");
     if (core_->scripted()) {
         ++pending_requests_[zone_id];
         return;
@@ -150,6 +155,7 @@ void AdColonySdk::request_interstitial(const std::string& zone_id, std::optional
 }
 
 void AdColonySdk::finish_request(const std::string& zone_id, bool filled) {
+    core_->tally(zone_id + (filled ? ".fill" : ".fail"));
     if (!filled) {
         callbacks_.on_request_interstitial_failed_with_zone.emit(zone_id);
         return;
@@ -158,15 +164,30 @@ void AdColonySdk::finish_request(const std::string& zone_id, bool filled) {
     ad->id = core_->next_ad_id();
     ad->zone_id = zone_id;
     ads_.push_back(ad);
+    if (!core_->scripted()) {
+        core_->deliver(core_->behaviour().expire_seconds, [this, ad] { finish_expire(ad); });
+    }
     callbacks_.on_request_interstitial.emit(ad);
+}
+
+void AdColonySdk::finish_expire(const AdColonyAd& ad) {
+    // An ad that has been shown or destroyed is no longer the network's to expire.
+    if (ad->expired || ad->shown || ad->destroyed) {
+        return;
+    }
+    ad->expired = true;
+    core_->tally(ad->zone_id + ".expire");
+    callbacks_.on_expiring.emit(ad);
 }
 
 void AdColonySdk::show(const AdColonyAd& ad) {
     core_->record("interstitial.show", {{"id", ad ? ad->id : ""}});
     if (!ad || ad->expired || ad->destroyed || ad->shown) {
+        core_->tally((ad ? ad->zone_id : std::string()) + ".refused");
         return;
     }
     ad->shown = true;
+    core_->tally(ad->zone_id + ".show");
     if (core_->scripted()) {
         return;  // the test opens it
     }
@@ -223,6 +244,7 @@ void AdColonySdk::request_ad_view(const std::string& zone_id, AdColonyAdSize siz
     view->position = position;
     view->size = size;
     pending_views_[zone_id].push_back(view);
+    core_->tally("view.load");
     if (!core_->scripted()) {
         const bool filled = core_->draw_fill();
         core_->deliver(core_->behaviour().load_seconds,
@@ -237,6 +259,7 @@ void AdColonySdk::finish_view(const std::string& zone_id, bool filled) {
     }
     AdColonyView view = queue.front();
     queue.erase(queue.begin());
+    core_->tally(filled ? "view.fill" : "view.fail");
     if (!filled) {
         callbacks_.on_ad_view_failed_to_load.emit(view);
         return;
@@ -339,6 +362,7 @@ bool AdColonySdk::expire(const AdColonyAd& ad) {
     }
     core_->post([this, ad] {
         ad->expired = true;
+        core_->tally(ad->zone_id + ".expire");
         callbacks_.on_expiring.emit(ad);
     });
     return true;

@@ -142,6 +142,11 @@ public:
     // "interstitial.show", "interstitial.destroy" (id), "view.request" (zone, width, height,
     // position), "view.show", "view.hide", "view.destroy" (id).
     [[nodiscard]] const std::vector<SdkCall>& calls() const;
+    // What the network did (SimCore::tally), by zone: "<zone>.load", ".fill", ".fail",
+    // ".show", ".expire", ".refused" (a show of an ad that is spent, expired or destroyed);
+    // ad views as "view.load", ".fill", ".fail". A filled full-screen ad that has not been
+    // shown expires expire_seconds after its fill (on_expiring).
+    [[nodiscard]] const std::map<std::string, int>& tallies() const;
 
     // --- Scripted mode (false when the step does not apply; callbacks at the next drain).
     // Completes the configuration with one zone per configured id, or with `zones`.
@@ -171,6 +176,7 @@ private:
     void finish_request(const std::string& zone_id, bool filled);
     void finish_view(const std::string& zone_id, bool filled);
     void finish_close(const AdColonyAd& ad);
+    void finish_expire(const AdColonyAd& ad);
     bool take_pending(std::map<std::string, int>& pending, const std::string& zone_id);
 
     std::shared_ptr<SimCore> core_;

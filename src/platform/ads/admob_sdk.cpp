@@ -123,9 +123,13 @@ void AdmobAd::start_load(const AdmobRequest& request) {
     }
     request_ = request;
     loaded_ = false;
+    expired_ = false;
     load_pending_ = true;
     const std::uint64_t serial = ++load_serial_;
     auto c = core();
+    if (c) {
+        c->tally(std::string(kind()) + ".load");
+    }
     if (c && !c->scripted()) {
         const bool filled = c->draw_fill();
         const char* message = filled ? "" : "No fill";
@@ -146,6 +150,14 @@ void AdmobAd::finish_load(std::uint64_t serial, bool filled, const std::string& 
     }
     load_pending_ = false;
     loaded_ = filled;
+    auto c = core();
+    if (c) {
+        c->tally(std::string(kind()) + (filled ? ".fill" : ".fail"));
+    }
+    const bool full_screen = format_ == AdmobFormat::kInterstitial || format_ == AdmobFormat::kRewarded;
+    if (filled && full_screen && c && !c->scripted()) {
+        schedule(c->behaviour().expire_seconds, [serial](AdmobAd& ad) { ad.finish_expire(serial); });
+    }
     if (filled) {
         on_loaded.emit();
     } else {
@@ -156,6 +168,9 @@ void AdmobAd::finish_load(std::uint64_t serial, bool filled, const std::string& 
 void AdmobAd::start_show() {
     record("show", {{"loaded", loaded_ ? "true" : "false"}});
     if (destroyed_ || !loaded_ || open_ || show_pending_) {
+        if (auto c = core()) {
+            c->tally(std::string(kind()) + ".refused");  // nothing (valid) to show
+        }
         return;
     }
     // A full-screen ad is used up by its show.
@@ -163,6 +178,9 @@ void AdmobAd::start_show() {
     show_pending_ = true;
     const std::uint64_t serial = ++show_serial_;
     auto c = core();
+    if (c) {
+        c->tally(std::string(kind()) + ".show");
+    }
     if (c && !c->scripted()) {
         const double seconds = c->behaviour().show_seconds;
         schedule(0.0, [serial](AdmobAd& ad) { ad.finish_open(serial); });
@@ -204,6 +222,18 @@ bool AdmobAd::close_early(std::uint64_t serial) {
     open_ = false;
     post([](AdmobAd& ad) { ad.on_closed.emit(); });
     return true;
+}
+
+void AdmobAd::finish_expire(std::uint64_t serial) {
+    // Only the ad of that load, while it still waits to be shown.
+    if (serial != load_serial_ || !loaded_) {
+        return;
+    }
+    loaded_ = false;
+    expired_ = true;
+    if (auto c = core()) {
+        c->tally(std::string(kind()) + ".expire");
+    }
 }
 
 void AdmobAd::finish_leave() {
@@ -271,6 +301,9 @@ void AdmobRewardedAd::load(const AdmobRequest& request) {
 void AdmobRewardedAd::show() {
     if (!destroyed_ && !loaded_ && !open_ && !show_pending_) {
         record("show", {{"loaded", "false"}});
+        if (auto c = core()) {
+            c->tally("rewarded.refused");
+        }
         schedule(0.0, [](AdmobAd& ad) {
             static_cast<AdmobRewardedAd&>(ad).finish_fail_show("The ad is not ready to be shown");
         });
@@ -341,6 +374,9 @@ void AdmobAdLoader::finish_native(std::uint64_t serial, bool filled, const std::
         return;
     }
     load_pending_ = false;
+    if (auto c = core()) {
+        c->tally(filled ? "native.fill" : "native.fail");
+    }
     if (!filled) {
         on_failed_to_load.emit(message);
         return;
@@ -361,6 +397,10 @@ AdmobSdk::~AdmobSdk() = default;
 
 const std::vector<SdkCall>& AdmobSdk::calls() const {
     return core_->calls();
+}
+
+const std::map<std::string, int>& AdmobSdk::tallies() const {
+    return core_->tallies();
 }
 
 void AdmobSdk::initialize(std::function<void(const AdmobInitStatus&)> on_complete) {
@@ -474,6 +514,15 @@ bool AdmobSdk::close(AdmobAd& ad) {
     }
     const std::uint64_t serial = ad.show_serial_;
     ad.schedule(0.0, [serial](AdmobAd& a) { a.finish_close(serial); });
+    return true;
+}
+
+bool AdmobSdk::expire(AdmobAd& ad) {
+    if (!core_->scripted() || ad.destroyed_ || !ad.loaded_) {
+        return false;
+    }
+    const std::uint64_t serial = ad.load_serial_;
+    ad.schedule(0.0, [serial](AdmobAd& a) { a.finish_expire(serial); });
     return true;
 }
 

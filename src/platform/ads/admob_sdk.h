@@ -47,7 +47,8 @@ struct AdmobInitStatus {
 enum class AdmobFormat { kBanner, kInterstitial, kRewarded, kNative };
 
 // What every AdMob ad object shares. Events are delivered on the main thread; none arrives
-// after destroy().
+// after destroy(). A loaded interstitial or rewarded ad expires (is no longer loaded) after
+// the simulation's expire_seconds.
 class AdmobAd : public std::enable_shared_from_this<AdmobAd> {
 public:
     AdmobAd(std::weak_ptr<SimCore> core, AdmobFormat format, std::string unit_id, std::string id);
@@ -61,6 +62,8 @@ public:
     // The latest load filled (and the ad has not been shown since, for full-screen ads).
     [[nodiscard]] bool is_loaded() const { return loaded_; }
     [[nodiscard]] bool destroyed() const { return destroyed_; }
+    // The latest loaded ad expired before it was shown (until the next load).
+    [[nodiscard]] bool expired() const { return expired_; }
     // A load is waiting for its outcome.
     [[nodiscard]] bool load_pending() const { return load_pending_; }
     // The full-screen ad is open on screen.
@@ -84,6 +87,8 @@ protected:
     void finish_open(std::uint64_t serial);
     void finish_close(std::uint64_t serial);
     void finish_leave();
+    // The loaded ad of load `serial` has expired: it is no longer loaded.
+    void finish_expire(std::uint64_t serial);
     // The viewer closes the open full-screen ad of show `serial`; on_closed follows at the
     // next drain. False when that show is not open.
     bool close_early(std::uint64_t serial);
@@ -105,6 +110,7 @@ protected:
     bool show_pending_ = false;
     bool open_ = false;
     bool destroyed_ = false;
+    bool expired_ = false;
     std::uint64_t load_serial_ = 0;
     std::uint64_t show_serial_ = 0;
     double opened_at_ = 0.0;  // real seconds
@@ -235,6 +241,10 @@ public:
     // "banner.hide", "banner.destroy", and the same for "interstitial", "rewarded",
     // "native".
     [[nodiscard]] const std::vector<SdkCall>& calls() const;
+    // What the network did (SimCore::tally): "interstitial.load", ".fill", ".fail",
+    // ".show", ".expire", and the same for "banner" (banner views and medium rectangles),
+    // "rewarded" and "native".
+    [[nodiscard]] const std::map<std::string, int>& tallies() const;
 
     // --- Scripted mode: the test decides (callbacks at the next drain). -----------------
     // Each returns false (and changes nothing) when the ad is not in the state the step
@@ -248,6 +258,9 @@ public:
     bool leave_application(AdmobAd& ad);
     bool reward(AdmobRewardedAd& ad, AdmobReward reward = {"coins", 1.0});
     bool fail_show(AdmobRewardedAd& ad, const std::string& message = "Ad failed to show");
+    // The loaded ad expires (realistic mode: expire_seconds after its fill): not loaded any
+    // more, without a callback, as the network's ads go stale.
+    bool expire(AdmobAd& ad);
     // The newest live ad object of a format (for banners the newest view), or null.
     [[nodiscard]] AdmobAd* latest(AdmobFormat format) const;
 

@@ -84,6 +84,10 @@ const std::vector<SdkCall>& AppLovinSdk::calls() const {
     return core_->calls();
 }
 
+const std::map<std::string, int>& AppLovinSdk::tallies() const {
+    return core_->tallies();
+}
+
 AdSlot& AppLovinSdk::slot(MaxFormat format, const std::string& unit_id) {
     return slots_[{format, unit_id}];
 }
@@ -134,6 +138,7 @@ void AppLovinSdk::set_has_user_consent(bool consent) {
 void AppLovinSdk::start_load(MaxFormat format, const std::string& unit_id) {
     AdSlot& s = slot(format, unit_id);
     const std::uint64_t serial = s.begin_load();
+    core_->tally(std::string(format_name(format)) + ".load");
     if (!core_->scripted()) {
         const bool filled = core_->draw_fill();
         core_->deliver(core_->behaviour().load_seconds, [this, format, unit_id, serial, filled] {
@@ -146,6 +151,11 @@ void AppLovinSdk::finish_load(MaxFormat format, const std::string& unit_id, std:
                               const MaxErrorInfo& error) {
     if (!slot(format, unit_id).end_load(serial, filled)) {
         return;
+    }
+    core_->tally(std::string(format_name(format)) + (filled ? ".fill" : ".fail"));
+    if (filled && full_screen(format) && !core_->scripted()) {
+        core_->deliver(core_->behaviour().expire_seconds,
+                       [this, format, unit_id, serial] { finish_expire(format, unit_id, serial); });
     }
     const MaxAdInfo info{unit_id};
     switch (format) {
@@ -239,6 +249,11 @@ bool AppLovinSdk::is_interstitial_ready(const std::string& unit_id) const {
     return s != nullptr && s->loaded;
 }
 
+bool AppLovinSdk::is_expired(MaxFormat format, const std::string& unit_id) const {
+    const AdSlot* s = find_slot(format, unit_id);
+    return s != nullptr && s->expired;
+}
+
 void AppLovinSdk::show_interstitial(const std::string& unit_id) {
     core_->record("interstitial.show", {{"unit_id", unit_id}});
     start_show(MaxFormat::kInterstitial, unit_id);
@@ -262,6 +277,7 @@ void AppLovinSdk::show_rewarded_ad(const std::string& unit_id) {
 void AppLovinSdk::start_show(MaxFormat format, const std::string& unit_id) {
     const std::uint64_t serial = slot(format, unit_id).begin_show();
     if (serial == 0) {
+        core_->tally(std::string(format_name(format)) + ".refused");
         // Showing an ad that is not ready fails its display, as the network does.
         core_->post([this, format, unit_id] {
             const MaxErrorInfo error{-24, "Ad not ready"};
@@ -274,6 +290,7 @@ void AppLovinSdk::start_show(MaxFormat format, const std::string& unit_id) {
         });
         return;
     }
+    core_->tally(std::string(format_name(format)) + ".show");
     if (!core_->scripted()) {
         const double seconds = core_->behaviour().show_seconds;
         core_->deliver(0.0, [this, format, unit_id, serial] { finish_display(format, unit_id, serial); });
@@ -305,6 +322,23 @@ void AppLovinSdk::finish_hide(MaxFormat format, const std::string& unit_id, std:
     const MaxAdInfo info{unit_id};
     format == MaxFormat::kInterstitial ? callbacks_.on_interstitial_hidden.emit(unit_id, info)
                                        : callbacks_.on_rewarded_hidden.emit(unit_id, info);
+}
+
+void AppLovinSdk::finish_expire(MaxFormat format, const std::string& unit_id, std::uint64_t serial) {
+    auto it = slots_.find({format, unit_id});
+    if (it != slots_.end() && it->second.expire_load(serial)) {
+        core_->tally(std::string(format_name(format)) + ".expire");
+    }
+}
+
+bool AppLovinSdk::expire(MaxFormat format, const std::string& unit_id) {
+    const AdSlot* s = find_slot(format, unit_id);
+    if (!core_->scripted() || !full_screen(format) || s == nullptr || !s->loaded) {
+        return false;
+    }
+    const std::uint64_t serial = s->load_serial;
+    core_->post([this, format, unit_id, serial] { finish_expire(format, unit_id, serial); });
+    return true;
 }
 
 bool AppLovinSdk::fill(MaxFormat format, const std::string& unit_id) {

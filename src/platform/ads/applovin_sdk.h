@@ -114,6 +114,9 @@ public:
 
     void load_interstitial(const std::string& unit_id);
     [[nodiscard]] bool is_interstitial_ready(const std::string& unit_id) const;
+    // The loaded interstitial or rewarded ad of `unit_id` expired before it was shown (until
+    // its next load).
+    [[nodiscard]] bool is_expired(MaxFormat format, const std::string& unit_id) const;
     void show_interstitial(const std::string& unit_id);
     void load_rewarded_ad(const std::string& unit_id);
     [[nodiscard]] bool is_rewarded_ad_ready(const std::string& unit_id) const;
@@ -126,6 +129,10 @@ public:
     // "banner.show", "banner.hide", "banner.destroy", the same for "mrec", and
     // "interstitial.load"/"interstitial.show", "rewarded.load"/"rewarded.show".
     [[nodiscard]] const std::vector<SdkCall>& calls() const;
+    // What the network did (SimCore::tally): "banner.load", ".fill", ".fail", the same for
+    // "mrec", "interstitial" and "rewarded" (with ".show" and ".expire"). A loaded
+    // interstitial or rewarded ad expires (is no longer ready) expire_seconds after its fill.
+    [[nodiscard]] const std::map<std::string, int>& tallies() const;
 
     // --- Scripted mode (false when the step does not apply; callbacks at the next drain).
     // The consent-dialog state the configuration reports (also in realistic mode).
@@ -141,6 +148,8 @@ public:
                       MaxErrorInfo error = {-23, "Display failed"});
     bool reward(const std::string& unit_id, MaxReward reward = {});
     bool pay_revenue(const std::string& unit_id);
+    // The loaded interstitial or rewarded ad expires: not ready any more, without a callback.
+    bool expire(MaxFormat format, const std::string& unit_id);
 
     // --- Both modes: the viewer closes the shown interstitial or rewarded ad `overlay`
     // names (format and ad unit id) before its end: hidden at the next drain, and neither
@@ -163,6 +172,7 @@ private:
     void start_show(MaxFormat format, const std::string& unit_id);
     void finish_display(MaxFormat format, const std::string& unit_id, std::uint64_t serial);
     void finish_hide(MaxFormat format, const std::string& unit_id, std::uint64_t serial);
+    void finish_expire(MaxFormat format, const std::string& unit_id, std::uint64_t serial);
     void create_view(MaxFormat format, const std::string& unit_id, MaxAdPosition position);
     void set_visible(MaxFormat format, const std::string& unit_id, bool visible, const char* what);
     void destroy_view(MaxFormat format, const std::string& unit_id);

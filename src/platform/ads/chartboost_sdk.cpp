@@ -45,6 +45,10 @@ const std::vector<SdkCall>& ChartboostSdk::calls() const {
     return core_->calls();
 }
 
+const std::map<std::string, int>& ChartboostSdk::tallies() const {
+    return core_->tallies();
+}
+
 AdSlot& ChartboostSdk::slot(const std::string& location) {
     return slots_[location];
 }
@@ -96,6 +100,7 @@ void ChartboostSdk::start_cache(const std::string& location) {
         return;  // already cached or on its way: the network keeps one per location
     }
     const std::uint64_t serial = s.begin_load();
+    core_->tally("interstitial.load");
     if (!core_->scripted()) {
         const bool filled = core_->draw_fill();
         core_->deliver(core_->behaviour().load_seconds, [this, location, serial, filled] {
@@ -109,6 +114,14 @@ void ChartboostSdk::finish_cache(const std::string& location, std::uint64_t seri
     if (!slot(location).end_load(serial, filled)) {
         return;
     }
+    core_->tally(filled ? "interstitial.fill" : "interstitial.fail");
+    if (filled && !core_->scripted()) {
+        core_->deliver(core_->behaviour().expire_seconds, [this, location, serial] {
+            if (slot(location).expire_load(serial)) {
+                core_->tally("interstitial.expire");
+            }
+        });
+    }
     filled ? delegates_.did_cache_interstitial.emit(location)
            : delegates_.did_fail_to_load_interstitial.emit(location, error);
 }
@@ -118,10 +131,21 @@ bool ChartboostSdk::has_interstitial(const std::string& location) const {
     return it != slots_.end() && it->second.loaded;
 }
 
+bool ChartboostSdk::is_caching(const std::string& location) const {
+    auto it = slots_.find(location);
+    return it != slots_.end() && it->second.load_pending;
+}
+
+bool ChartboostSdk::is_expired(const std::string& location) const {
+    auto it = slots_.find(location);
+    return it != slots_.end() && it->second.expired;
+}
+
 void ChartboostSdk::show_interstitial(const std::string& location) {
     core_->record("interstitial.show", {{"location", location}});
     AdSlot& s = slot(location);
     if (!s.loaded) {
+        core_->tally("interstitial.refused");
         core_->post([this, location] {
             delegates_.did_fail_to_load_interstitial.emit(location, ChartboostImpressionError::kNoAdFound);
         });
@@ -134,6 +158,7 @@ void ChartboostSdk::show_interstitial(const std::string& location) {
     if (serial == 0) {
         return;
     }
+    core_->tally("interstitial.show");
     if (!core_->scripted()) {
         core_->deliver(0.0, [this, location, serial] { finish_display(location, serial); });
         core_->deliver(core_->behaviour().show_seconds,

@@ -77,6 +77,10 @@ public:
 
     void cache_interstitial(const std::string& location);
     [[nodiscard]] bool has_interstitial(const std::string& location) const;
+    // A cache of `location` is waiting for its outcome.
+    [[nodiscard]] bool is_caching(const std::string& location) const;
+    // The interstitial cached at `location` expired before it was shown (until the next cache).
+    [[nodiscard]] bool is_expired(const std::string& location) const;
     // Shows a cached interstitial once every should-display handler agrees; one that is not
     // cached fails to load (kNoAdFound).
     void show_interstitial(const std::string& location);
@@ -90,6 +94,10 @@ public:
     // non_behavioral), "consent.ccpa" (value: opt_in_sale, opt_out_sale),
     // "interstitial.cache", "interstitial.show" (location), "auto_cache" (on).
     [[nodiscard]] const std::vector<SdkCall>& calls() const;
+    // What the network did (SimCore::tally): "interstitial.load" for each cache it started
+    // (automatic caching included), ".fill", ".fail", ".show", ".expire". A cached
+    // interstitial expires (is no longer cached) expire_seconds after it arrived.
+    [[nodiscard]] const std::map<std::string, int>& tallies() const;
 
     // --- Scripted mode (false when the step does not apply; callbacks at the next drain).
     bool complete_start(bool status = true);

@@ -46,6 +46,7 @@ struct AdSlot {
     bool show_pending = false;
     bool open = false;
     bool visible = false;  // banners
+    bool expired = false;  // the latest loaded ad was dropped by expiry before a show
     std::uint64_t load_serial = 0;
     std::uint64_t show_serial = 0;
     double opened_at = 0.0;  // real seconds
@@ -53,8 +54,19 @@ struct AdSlot {
     // Starts a load; returns its serial.
     std::uint64_t begin_load() {
         loaded = false;
+        expired = false;
         load_pending = true;
         return ++load_serial;
+    }
+    // Drops the loaded ad of load `serial` when it has neither been shown nor replaced since;
+    // true when it was dropped.
+    bool expire_load(std::uint64_t serial) {
+        if (serial != load_serial || !loaded) {
+            return false;
+        }
+        loaded = false;
+        expired = true;
+        return true;
     }
     // Lands a load outcome; false when the load was replaced.
     bool end_load(std::uint64_t serial, bool filled) {
@@ -136,6 +148,11 @@ public:
 
     void record(std::string op, std::map<std::string, std::string> args = {});
     [[nodiscard]] const std::vector<SdkCall>& calls() const { return calls_; }
+    // Counts what the network did (not what it was asked): "interstitial.load" for a load it
+    // started, ".fill", ".fail", ".show" for a show it started, ".expire" for a loaded ad it
+    // dropped, each with the SDK's own name of the format or placement.
+    void tally(const std::string& what) { ++tallies_[what]; }
+    [[nodiscard]] const std::map<std::string, int>& tallies() const { return tallies_; }
     void log_line(const std::string& line);
 
 private:
@@ -150,6 +167,7 @@ private:
     SimOptions options_;
     RandomSource random_;
     std::vector<SdkCall> calls_;
+    std::map<std::string, int> tallies_;
     std::uint64_t next_ad_ = 1;
 
     // Worker state, guarded by mutex_.

@@ -13,8 +13,8 @@ bool read_network(const nlohmann::json& entry, const std::string& path, NetworkS
     }
     for (const auto& [key, value] : entry.items()) {
         const std::string where = path + "." + key;
-        if (key != "fill" && key != "load_seconds" && key != "show_seconds") {
-            error = where + ": unknown key (expected fill, load_seconds, show_seconds)";
+        if (key != "fill" && key != "load_seconds" && key != "show_seconds" && key != "expire_seconds") {
+            error = where + ": unknown key (expected fill, load_seconds, show_seconds, expire_seconds)";
             return false;
         }
         if (!value.is_number()) {
@@ -28,6 +28,13 @@ bool read_network(const nlohmann::json& entry, const std::string& path, NetworkS
                 return false;
             }
             out.fill = number;
+        } else if (key == "expire_seconds") {
+            // An ad that expires at once could never be shown.
+            if (!(number >= 1.0 && number <= 86400.0)) {
+                error = where + ": must be a number of seconds from 1 to 86400";
+                return false;
+            }
+            out.expire_seconds = number;
         } else {
             // A day bounds the waits so that a typo cannot park an ad for ever.
             if (!(number >= 0.0 && number <= 86400.0)) {

@@ -14,15 +14,25 @@ struct NetworkSimulation {
     double fill = 0.9;          // chance (0..1) that a load fills
     double load_seconds = 1.0;  // real seconds from a load (or a start) to its outcome
     double show_seconds = 5.0;  // real seconds a shown full-screen ad stays on screen
+    // Real seconds a loaded full-screen ad (interstitial, rewarded) stays valid; after that
+    // the network drops it (it is no longer ready) as the networks' own SDKs do.
+    double expire_seconds = 3600.0;
 };
+
+// The networks' own expiry of a loaded full-screen ad, the defaults of each entry.
+inline constexpr double kAdmobExpireSeconds = 3600.0;        // one hour
+inline constexpr double kUnityExpireSeconds = 3600.0;        // one hour
+inline constexpr double kAppLovinExpireSeconds = 14400.0;    // four hours
+inline constexpr double kChartboostExpireSeconds = 86400.0;  // a day
+inline constexpr double kAdColonyExpireSeconds = 3600.0;     // one hour
 
 // The "simulation" block: one entry per network.
 struct SimulationConfig {
-    NetworkSimulation admob;
-    NetworkSimulation unity;
-    NetworkSimulation applovin;
-    NetworkSimulation chartboost;
-    NetworkSimulation adcolony;
+    NetworkSimulation admob{0.9, 1.0, 5.0, kAdmobExpireSeconds};
+    NetworkSimulation unity{0.9, 1.0, 5.0, kUnityExpireSeconds};
+    NetworkSimulation applovin{0.9, 1.0, 5.0, kAppLovinExpireSeconds};
+    NetworkSimulation chartboost{0.9, 1.0, 5.0, kChartboostExpireSeconds};
+    NetworkSimulation adcolony{0.9, 1.0, 5.0, kAdColonyExpireSeconds};
 };
 
 // Reads the "simulation" block ({"admob": {"fill": 0.8, ...}, ...}). Every key is

@@ -118,6 +118,10 @@ const std::vector<SdkCall>& UnityAdsSdk::calls() const {
     return core_->calls();
 }
 
+const std::map<std::string, int>& UnityAdsSdk::tallies() const {
+    return core_->tallies();
+}
+
 AdSlot& UnityAdsSdk::slot(const std::string& placement) {
     return slots_[placement];
 }
@@ -178,6 +182,7 @@ void UnityAdsSdk::load(const std::string& placement, UnityAdsLoadReceiver receiv
     load_receivers_[placement] = std::move(receiver);
     AdSlot& s = slot(placement);
     const std::uint64_t serial = s.begin_load();
+    core_->tally(placement + ".load");
     if (!initialized_) {
         core_->post([this, placement, serial] {
             finish_load(placement, serial, false, UnityAdsLoadError::kInitializeFailed,
@@ -201,6 +206,14 @@ void UnityAdsSdk::finish_load(const std::string& placement, std::uint64_t serial
         return;
     }
     s.end_load(serial, filled);
+    core_->tally(placement + (filled ? ".fill" : ".fail"));
+    if (filled && !core_->scripted()) {
+        core_->deliver(core_->behaviour().expire_seconds, [this, placement, serial] {
+            if (slot(placement).expire_load(serial)) {
+                core_->tally(placement + ".expire");
+            }
+        });
+    }
     auto receiver = load_receivers_[placement];
     if (filled && receiver.on_ad_loaded) {
         receiver.on_ad_loaded(placement);
@@ -214,12 +227,18 @@ bool UnityAdsSdk::is_ready(const std::string& placement) const {
     return it != slots_.end() && it->second.loaded;
 }
 
+bool UnityAdsSdk::is_expired(const std::string& placement) const {
+    auto it = slots_.find(placement);
+    return it != slots_.end() && it->second.expired;
+}
+
 void UnityAdsSdk::show(const std::string& placement, UnityAdsShowReceiver receiver) {
     core_->record("show", {{"placement", placement}});
     AdSlot& s = slot(placement);
     const bool was_open = s.open || s.show_pending;
     const std::uint64_t serial = s.begin_show();
     if (serial == 0) {
+        core_->tally(placement + ".refused");
         const auto error = !initialized_ ? UnityAdsShowError::kNotInitialized
                            : was_open    ? UnityAdsShowError::kAlreadyShowing
                                          : UnityAdsShowError::kNotReady;
@@ -232,6 +251,7 @@ void UnityAdsSdk::show(const std::string& placement, UnityAdsShowReceiver receiv
         return;
     }
     show_receivers_[placement] = std::move(receiver);
+    core_->tally(placement + ".show");
     if (!core_->scripted()) {
         core_->deliver(0.0, [this, placement, serial] { finish_open(placement, serial); });
         core_->deliver(core_->behaviour().show_seconds, [this, placement, serial] {
@@ -282,6 +302,20 @@ bool UnityAdsSdk::fail(const std::string& placement, UnityAdsLoadError error, co
     const std::uint64_t serial = s.load_serial;
     core_->post(
         [this, placement, serial, error, message] { finish_load(placement, serial, false, error, message); });
+    return true;
+}
+
+bool UnityAdsSdk::expire(const std::string& placement) {
+    AdSlot& s = slot(placement);
+    if (!core_->scripted() || !s.loaded) {
+        return false;
+    }
+    const std::uint64_t serial = s.load_serial;
+    core_->post([this, placement, serial] {
+        if (slot(placement).expire_load(serial)) {
+            core_->tally(placement + ".expire");
+        }
+    });
     return true;
 }
 
@@ -345,16 +379,33 @@ void UnityAdsSdk::banner_set_position(UnityBannerPosition position) {
     banner_position_ = position;
 }
 
-void UnityAdsSdk::banner_load(const std::string& placement) {
+void UnityAdsSdk::banner_load(const std::string& placement, UnityBannerLoadReceiver receiver) {
     core_->record("banner.load", {{"placement", placement}});
     banner_placement_ = placement;
+    banner_receiver_ = std::move(receiver);
     const std::uint64_t serial = banner_->begin_load();
-    if (!core_->scripted() && initialized_) {
+    core_->tally("banner.load");
+    if (!initialized_) {
+        banner_->load_pending = false;
+        core_->post([this, serial] { finish_banner(serial, false, "Unity Ads is not initialized"); });
+    } else if (!core_->scripted()) {
         const bool filled = core_->draw_fill();
         core_->deliver(core_->behaviour().load_seconds,
-                       [this, serial, filled] { banner_->end_load(serial, filled); });
-    } else if (!initialized_) {
-        banner_->load_pending = false;
+                       [this, serial, filled] { finish_banner(serial, filled, "No fill"); });
+    }
+}
+
+void UnityAdsSdk::finish_banner(std::uint64_t serial, bool filled, const std::string& message) {
+    if (serial != banner_->load_serial) {
+        return;  // a newer load replaced this one
+    }
+    banner_->end_load(serial, filled);
+    core_->tally(filled ? "banner.fill" : "banner.fail");
+    auto receiver = banner_receiver_;
+    if (filled && receiver.on_loaded) {
+        receiver.on_loaded();
+    } else if (!filled && receiver.on_error) {
+        receiver.on_error(message);
     }
 }
 
@@ -380,7 +431,7 @@ bool UnityAdsSdk::fill_banner() {
     }
     banner_->load_pending = false;
     const std::uint64_t serial = banner_->load_serial;
-    core_->post([this, serial] { banner_->end_load(serial, true); });
+    core_->post([this, serial] { finish_banner(serial, true, ""); });
     return true;
 }
 
@@ -390,7 +441,7 @@ bool UnityAdsSdk::fail_banner() {
     }
     banner_->load_pending = false;
     const std::uint64_t serial = banner_->load_serial;
-    core_->post([this, serial] { banner_->end_load(serial, false); });
+    core_->post([this, serial] { finish_banner(serial, false, "No fill"); });
     return true;
 }
 

@@ -66,6 +66,12 @@ struct UnityAdsShowReceiver {
     std::function<void(const std::string& placement, UnityAdsShowCompletionState)> on_show_complete;
 };
 
+// The outcome of a banner load (the banner load options' callbacks).
+struct UnityBannerLoadReceiver {
+    std::function<void()> on_loaded;
+    std::function<void(const std::string& message)> on_error;
+};
+
 // A metadata record: a category ("gdpr") with key and value entries.
 struct UnityMetaData {
     std::string category;
@@ -90,11 +96,14 @@ public:
     // Loads a placement. Before start-up has completed the load fails (kInitializeFailed).
     void load(const std::string& placement, UnityAdsLoadReceiver receiver);
     [[nodiscard]] bool is_ready(const std::string& placement) const;
+    // The placement's loaded ad expired before it was shown (until its next load).
+    [[nodiscard]] bool is_expired(const std::string& placement) const;
     // Shows a ready placement (used up by the show); otherwise the show fails (kNotReady).
     void show(const std::string& placement, UnityAdsShowReceiver receiver);
 
     void banner_set_position(UnityBannerPosition position);
-    void banner_load(const std::string& placement);
+    // Loads the banner; `receiver` hears the outcome (before start-up: an error at once).
+    void banner_load(const std::string& placement, UnityBannerLoadReceiver receiver = {});
     [[nodiscard]] bool banner_is_loaded() const;
     void banner_show(const std::string& placement);
     // Hides the banner without destroying it.
@@ -104,6 +113,10 @@ public:
     // "entry.<key>"), "load", "show" (placement), "banner.position", "banner.load",
     // "banner.show", "banner.hide".
     [[nodiscard]] const std::vector<SdkCall>& calls() const;
+    // What the network did (SimCore::tally), by placement: "<placement>.load", ".fill",
+    // ".fail", ".show", ".expire"; the banner as "banner.load", ".fill", ".fail". A loaded
+    // placement expires (is no longer ready) expire_seconds after its fill.
+    [[nodiscard]] const std::map<std::string, int>& tallies() const;
 
     // --- Scripted mode (false when the step does not apply; callbacks at the next drain).
     bool complete_start();
@@ -112,6 +125,8 @@ public:
     bool fill(const std::string& placement);
     bool fail(const std::string& placement, UnityAdsLoadError error = UnityAdsLoadError::kNoFill,
               const std::string& message = "No fill");
+    // The loaded placement expires: not ready any more, without a callback.
+    bool expire(const std::string& placement);
     bool fill_banner();
     bool fail_banner();
     // The shown placement starts playing (on_show_start).
@@ -139,6 +154,7 @@ private:
     void finish_open(const std::string& placement, std::uint64_t serial);
     void finish_complete(const std::string& placement, std::uint64_t serial,
                          UnityAdsShowCompletionState state);
+    void finish_banner(std::uint64_t serial, bool filled, const std::string& message);
 
     std::shared_ptr<SimCore> core_;
     std::map<std::string, AdSlot> slots_;
@@ -150,6 +166,7 @@ private:
     bool initialized_ = false;
     std::string banner_placement_;
     std::unique_ptr<AdSlot> banner_;
+    UnityBannerLoadReceiver banner_receiver_;
     UnityBannerPosition banner_position_ = UnityBannerPosition::kBottomCenter;
 };
 

@@ -86,13 +86,16 @@ const std::string kInterRequest = std::string(kZoneInterstitial) + "/none";
 const std::string kRewardedRequest = std::string(kZoneRewarded) + "/pre=false,post=false";
 
 TEST_F(AdcolonyListenerTest, BindsEachCallbackOnceWhileEnabled) {
-    EXPECT_EQ(bound_counts(adcolony.callbacks()), std::vector<std::size_t>(15, 1U));
     listener->set_enabled(false);
-    EXPECT_EQ(bound_counts(adcolony.callbacks()), std::vector<std::size_t>(15, 0U));
+    const auto layer_only = bound_counts(adcolony.callbacks());  // the ad layer's own observers
+    listener->set_enabled(true);
+    EXPECT_EQ(bound_counts(adcolony.callbacks()), testing::plus(layer_only, 1));
+    listener->set_enabled(false);
+    EXPECT_EQ(bound_counts(adcolony.callbacks()), layer_only);
     listener->set_enabled(true);
     listener->set_enabled(false);
     listener->set_enabled(true);
-    EXPECT_EQ(bound_counts(adcolony.callbacks()), std::vector<std::size_t>(15, 1U));
+    EXPECT_EQ(bound_counts(adcolony.callbacks()), testing::plus(layer_only, 1));
 }
 
 TEST_F(AdcolonyListenerTest, ConfigurationWithZonesLogsEachAndMakesTheFirstRequests) {
@@ -180,7 +183,7 @@ TEST_F(AdcolonyListenerTest, ClosingRequestsTheNextAdOfItsZoneAndKeepsTheClosedO
     EXPECT_EQ(requests().back(), kRewardedRequest);
 }
 
-TEST_F(AdcolonyListenerTest, ExpiringInterstitialIsClearedButAnExpiringRewardedAdStays) {
+TEST_F(AdcolonyListenerTest, ExpiringAdsAreClearedAndRequestedAgain) {
     const AdColonyAd inter = filled(kZoneInterstitial);
     const AdColonyAd rewarded = filled(kZoneRewarded);
     const std::size_t before = requests().size();
@@ -193,7 +196,7 @@ TEST_F(AdcolonyListenerTest, ExpiringInterstitialIsClearedButAnExpiringRewardedA
 
     ASSERT_TRUE(adcolony.expire(rewarded));
     t.step_frames(1);
-    EXPECT_EQ(ads->adcolony_RewardedVideo_Ad, rewarded) << "kept until its successor arrives";
+    EXPECT_FALSE(ads->adcolony_RewardedVideo_Ad) << "an expired ad is offered no more";
     EXPECT_EQ(requests().size(), before + 2);
     EXPECT_EQ(requests().back(), kRewardedRequest);
 }

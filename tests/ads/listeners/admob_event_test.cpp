@@ -130,16 +130,20 @@ TEST_F(AdmobEventTest, MediumRectOpeningAndClosingWriteTheBannerLines) {
 TEST_F(AdmobEventTest, DeregisterUndoesExactlyItsRegisterForEveryFormat) {
     ads->RequestInterstitial_Admob();
     auto ad = AdsManager::admob_Interstitial;
-    EXPECT_EQ(ad->on_closed.size(), 1U);
+    // The ad layer binds one observer of its own to each event it tracks; the listener's
+    // come on top of it.
+    EXPECT_EQ(ad->on_closed.size(), 2U);
     AdmobEvent::instance->DeRegisterAdmob_InterstitialEvent();
-    EXPECT_TRUE(ad->on_loaded.empty());
-    EXPECT_TRUE(ad->on_closed.empty());
+    EXPECT_EQ(ad->on_loaded.size(), 1U);
+    EXPECT_EQ(ad->on_closed.size(), 1U);
+    EXPECT_TRUE(ad->on_opening.empty());
     ads->Request_Admob_RewardAdVideo();
     AdmobEvent::instance->DeRegisterAdmob_RewardAdEvent();
-    EXPECT_TRUE(AdsManager::admob_RewardAd->on_user_earned_reward.empty());
+    EXPECT_EQ(AdsManager::admob_RewardAd->on_user_earned_reward.size(), 1U);
     ads->ShowBanner();
     AdmobEvent::instance->DeRegisterAdmobBannerEvent();
-    EXPECT_TRUE(AdsManager::admob_BannerView->on_loaded.empty());
+    EXPECT_EQ(AdsManager::admob_BannerView->on_loaded.size(), 1U);
+    EXPECT_TRUE(AdsManager::admob_BannerView->on_opening.empty());
 }
 
 TEST_F(AdmobEventTest, ALaterListenerBecomesInstanceAndEarlierBindingsKeepWorking) {
@@ -152,7 +156,8 @@ TEST_F(AdmobEventTest, ALaterListenerBecomesInstanceAndEarlierBindingsKeepWorkin
     early->show();
     open_and_close(*early);
     EXPECT_NE(AdsManager::admob_Interstitial, early);
-    EXPECT_EQ(AdsManager::admob_Interstitial->on_closed.size(), 1U) << "bound once, to the new listener";
+    EXPECT_EQ(AdsManager::admob_Interstitial->on_closed.size(), 2U)
+        << "bound once to the new listener, beside the ad layer's own observer";
 }
 
 TEST(AdmobEventMissing, RequestWithoutAListenerLoadsAndLogsOneLine) {
@@ -163,7 +168,7 @@ TEST(AdmobEventMissing, RequestWithoutAListenerLoadsAndLogsOneLine) {
     ads->RequestInterstitial_Admob();
     EXPECT_EQ(t.log().count("No AdmobEvent listener: the AdMob request loads without listener handlers"), 1U);
     EXPECT_EQ(count(admob.calls(), "interstitial.load"), 1U);
-    EXPECT_TRUE(AdsManager::admob_Interstitial->on_loaded.empty());
+    EXPECT_EQ(AdsManager::admob_Interstitial->on_loaded.size(), 1U) << "the ad layer's own observer only";
     admob.fill(*AdsManager::admob_Interstitial);
     t.step_frames(1);
     EXPECT_TRUE(AdsManager::admob_Interstitial->is_loaded());

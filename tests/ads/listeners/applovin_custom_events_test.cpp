@@ -73,17 +73,17 @@ protected:
 
 TEST_F(ApplovinListenerTest, EnablingWritesItsLineAlwaysAndBindsEachCallbackOnce) {
     EXPECT_TRUE(t.log().contains(kEnableLine)) << "written with logging off";
-    EXPECT_EQ(bound_counts(applovin.callbacks()), std::vector<std::size_t>(19, 1U));
 
     t.log().clear();
     listener->set_enabled(false);
-    EXPECT_EQ(bound_counts(applovin.callbacks()), std::vector<std::size_t>(19, 0U));
+    const auto layer_only = bound_counts(applovin.callbacks());  // the ad layer's own observers
     EXPECT_TRUE(t.log().lines().empty()) << "disabling writes nothing";
 
     listener->set_enabled(true);
+    EXPECT_EQ(bound_counts(applovin.callbacks()), testing::plus(layer_only, 1));
     listener->set_enabled(false);
     listener->set_enabled(true);
-    EXPECT_EQ(bound_counts(applovin.callbacks()), std::vector<std::size_t>(19, 1U));
+    EXPECT_EQ(bound_counts(applovin.callbacks()), testing::plus(layer_only, 1));
     EXPECT_EQ(t.log().count(kEnableLine), 2U) << "one line per enabling";
 }
 
@@ -324,9 +324,10 @@ TEST_F(ApplovinListenerTest, EveryEnabledListenerHandlesEveryCallback) {
 }
 
 TEST_F(ApplovinListenerTest, DestroyedListenerLeavesNoHandlerBehind) {
+    const auto with_listener = bound_counts(applovin.callbacks());
     listener->object().destroy();
     t.step_frames(1);
-    EXPECT_EQ(bound_counts(applovin.callbacks()), std::vector<std::size_t>(19, 0U));
+    EXPECT_EQ(testing::plus(bound_counts(applovin.callbacks()), 1), with_listener);
 }
 
 TEST_F(ApplovinListenerTest, WithoutTheSdkEnablingOnlyWritesItsLineAndDisablingTouchesNothing) {

@@ -58,13 +58,13 @@ protected:
 
 TEST_F(ChartboostListenerTest, BindsEachDelegateOnceWhileEnabledAndBecomesInstance) {
     EXPECT_EQ(ChartboostEvent::instance.get(), listener);
-    EXPECT_EQ(bound_counts(chartboost.delegates()), std::vector<std::size_t>(19, 1U));
     listener->set_enabled(false);
-    EXPECT_EQ(bound_counts(chartboost.delegates()), std::vector<std::size_t>(19, 0U));
+    const auto layer_only = bound_counts(chartboost.delegates());  // the ad layer's own observers
     listener->set_enabled(true);
+    EXPECT_EQ(bound_counts(chartboost.delegates()), testing::plus(layer_only, 1));
     listener->set_enabled(false);
     listener->set_enabled(true);
-    EXPECT_EQ(bound_counts(chartboost.delegates()), std::vector<std::size_t>(19, 1U));
+    EXPECT_EQ(bound_counts(chartboost.delegates()), testing::plus(layer_only, 1));
     EXPECT_TRUE(t.log().lines().empty()) << "enabling and disabling write nothing";
 }
 
@@ -182,10 +182,11 @@ TEST_F(ChartboostListenerTest, DismissedInterstitialIsCachedAgainAtTheDefaultLoc
     ASSERT_TRUE(chartboost.dismiss(kChartboostDefaultLocation));
     t.step_frames(1);
     EXPECT_EQ(caches(), before + 2) << "one for the dismiss, one for the close";
-    EXPECT_TRUE(chartboost.delegates().did_dismiss_interstitial.size() == 1U);
+    EXPECT_EQ(chartboost.delegates().did_dismiss_interstitial.size(), 2U) << "the listener and the ad layer";
 }
 
 TEST_F(ChartboostListenerTest, EveryEnabledListenerCachesAndTheLastBecomesInstance) {
+    const auto with_one = bound_counts(chartboost.delegates());
     auto& second = t->create_object("ChartboostEvent2").add_component<ChartboostEvent>();
     t.step_frames(1);
     EXPECT_EQ(ChartboostEvent::instance.get(), &second);
@@ -195,7 +196,7 @@ TEST_F(ChartboostListenerTest, EveryEnabledListenerCachesAndTheLastBecomesInstan
     second.object().destroy();
     t.step_frames(1);
     EXPECT_EQ(ChartboostEvent::instance.get(), nullptr) << "a destroyed listener is no instance";
-    EXPECT_EQ(bound_counts(chartboost.delegates()), std::vector<std::size_t>(19, 1U));
+    EXPECT_EQ(bound_counts(chartboost.delegates()), with_one);
 }
 
 TEST_F(ChartboostListenerTest, DisabledListenerIgnoresDelegatesAndAsksNothing) {

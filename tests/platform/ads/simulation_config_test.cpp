@@ -19,6 +19,18 @@ TEST(SimulationConfig, ReadsEachNetworkAndKeepsDefaultsForMissingKeys) {
     EXPECT_DOUBLE_EQ(config->admob.fill, NetworkSimulation{}.fill);
 }
 
+TEST(SimulationConfig, EachNetworkExpiresItsAdsAfterItsOwnTimeUnlessConfigured) {
+    std::string error;
+    auto config =
+        parse_simulation_config(nlohmann::json::parse(R"({"unity": {"expire_seconds": 30}})"), error);
+    ASSERT_TRUE(config) << error;
+    EXPECT_DOUBLE_EQ(config->unity.expire_seconds, 30.0);
+    EXPECT_DOUBLE_EQ(config->admob.expire_seconds, 3600.0);
+    EXPECT_DOUBLE_EQ(config->applovin.expire_seconds, 14400.0);
+    EXPECT_DOUBLE_EQ(config->chartboost.expire_seconds, 86400.0);
+    EXPECT_DOUBLE_EQ(config->adcolony.expire_seconds, 3600.0);
+}
+
 struct BadCase {
     const char* json;
     const char* error;
@@ -37,8 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{R"({"mopub": {}})",
                 "simulation.mopub: unknown network (expected admob, unity, applovin, chartboost, adcolony)"},
-        BadCase{R"({"admob": {"fil": 1}})",
-                "simulation.admob.fil: unknown key (expected fill, load_seconds, show_seconds)"},
+        BadCase{
+            R"({"admob": {"fil": 1}})",
+            "simulation.admob.fil: unknown key (expected fill, load_seconds, show_seconds, expire_seconds)"},
+        BadCase{R"({"admob": {"expire_seconds": 0}})",
+                "simulation.admob.expire_seconds: must be a number of seconds from 1 to 86400"},
         BadCase{R"({"unity": {"fill": "high"}})", "simulation.unity.fill: must be a number"},
         BadCase{R"({"unity": {"fill": 1.5}})", "simulation.unity.fill: must be a number from 0 to 1"},
         BadCase{R"({"applovin": {"load_seconds": -1}})",
