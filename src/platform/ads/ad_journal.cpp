@@ -1,5 +1,6 @@
 #include "platform/ads/ad_journal.h"
 
+#include <chrono>
 #include <system_error>
 #include <utility>
 
@@ -12,6 +13,13 @@ AdJournal::AdJournal(const std::filesystem::path& data_dir, DebugLog& log)
     std::error_code error;
     std::filesystem::create_directories(data_dir, error);
     out_.open(file_, std::ios::app);
+    // Each run starts with its own line, so a report can tell the runs of one file apart.
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    out_ << nlohmann::json{{"event", "run"},
+                           {"started", std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count()}}
+                .dump()
+         << '\n';
+    out_.flush();
 }
 
 void AdJournal::write(nlohmann::json entry) {
