@@ -91,8 +91,8 @@ struct Bar {
 };
 
 std::string bar_chart(const std::string& name, const std::vector<Bar>& bars, double max) {
-    constexpr int kLabel = 190;
-    constexpr int kWidth = 420;
+    constexpr int kLabel = 180;
+    constexpr int kWidth = 250;
     constexpr int kRow = 22;
     const int height = static_cast<int>(bars.size()) * kRow + 10;
     std::string svg = fmt::format(
