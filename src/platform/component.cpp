@@ -16,6 +16,9 @@ void Component::set_enabled(bool enabled) {
         return;
     }
     enabled_ = enabled;
+    if (object_ != nullptr) {
+        engine().activation_changed();
+    }
     if (destroyed_) {
         return;
     }

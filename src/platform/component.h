@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -77,6 +78,8 @@ private:
     bool waiting_for_build_ = false;
     // True between on_enable and on_disable; keeps the two hooks paired.
     bool enable_notified_ = false;
+    // Place in the engine's creation order.
+    std::uint64_t order_ = 0;
 };
 
 }  // namespace convoy

@@ -128,6 +128,8 @@ void Engine::survive_loads(SceneObject& object) {
     siblings.erase(it);
     owned->parent_ = persistent_root_.get();
     persistent_root_->children_.push_back(std::move(owned));
+    root->pose_changed();
+    root->refresh_active_flags();
     root->propagate_activation(was_active);
 }
 
@@ -181,7 +183,9 @@ void Engine::end_build() {
 }
 
 void Engine::register_component(Component& component) {
+    component.order_ = next_component_order_++;
     components_.push_back(&component);
+    active_dirty_ = true;
     if (building_ > 0) {
         component.waiting_for_build_ = true;
         pending_wake_.push_back(&component);
@@ -248,6 +252,7 @@ void Engine::mark_destroyed(SceneObject& object) {
             c.on_destroy();
         }
         c.destroyed_ = true;
+        active_dirty_ = true;
         c.life_.kill();
         scheduler_.stop_sequences_of(c);
     }
@@ -260,6 +265,39 @@ void Engine::mark_destroyed(SceneObject& object) {
 void Engine::compact_components() {
     std::erase_if(components_, [](Component* c) { return c == nullptr || c->destroyed_; });
     std::erase_if(pending_wake_, [](Component* c) { return c->destroyed_; });
+    active_dirty_ = true;
+}
+
+void Engine::refresh_active_list() {
+    active_.clear();
+    for (Component* c : components_) {
+        if (c->is_active_and_enabled()) {
+            active_.push_back(c);
+        }
+    }
+    active_dirty_ = false;
+}
+
+template <typename Wanted, typename Hook>
+void Engine::for_each_active(Wanted wanted, Hook hook) {
+    if (active_dirty_) {
+        refresh_active_list();
+    }
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        Component* c = active_[i];
+        if (!c->is_active_and_enabled() || !wanted(*c)) {
+            continue;
+        }
+        hook(*c);
+        if (active_dirty_) {
+            // The hook changed the list: carry on after `c` in the new one.
+            const std::uint64_t order = c->order_;
+            refresh_active_list();
+            auto next = std::upper_bound(active_.begin(), active_.end(), order,
+                                         [](std::uint64_t o, const Component* x) { return o < x->order_; });
+            i = static_cast<std::size_t>(next - active_.begin()) - 1;
+        }
+    }
 }
 
 void Engine::destroy_now(SceneObject& object) {
@@ -360,34 +398,23 @@ void Engine::run_frame(double real_step) {
     main_thread_.drain();
     // 3. Input.
     input_.begin_frame();
-    // 4. Start. Index loops throughout: hooks may add components.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->started_ && c->is_active_and_enabled()) {
-            c->started_ = true;
-            c->start();
-        }
-    }
+    // 4. Start. Components that hooks add, enable or activate on the way are met in
+    // creation order, as a walk of every component would meet them.
+    for_each_active([](const Component& c) { return !c.started_; },
+                    [](Component& c) {
+                        c.started_ = true;
+                        c.start();
+                    });
     // 5. Physics.
     if (physics_step_) {
         physics_step_(time_.delta());
     }
     // 6. Update.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->is_active_and_enabled()) {
-            c->update();
-        }
-    }
+    for_each_active([](const Component& c) { return c.started_; }, [](Component& c) { c.update(); });
     // 7. Delayed calls, then sequences.
     scheduler_.run_due();
     // 8. Late update.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->is_active_and_enabled()) {
-            c->late_update();
-        }
-    }
+    for_each_active([](const Component& c) { return c.started_; }, [](Component& c) { c.late_update(); });
     // 9. Deferred destroys, then a pending screen load; every change of the frame is
     // written to storage.
     process_destroys();

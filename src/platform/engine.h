@@ -163,6 +163,15 @@ private:
     void unload_scene();
     void load_screen(int index);
     void compact_components();
+    // Something changed which components are active and enabled; the active list is
+    // made again before it is next walked.
+    void activation_changed() { active_dirty_ = true; }
+    void refresh_active_list();
+    // Calls `hook` on every active, enabled component that `wanted` accepts, in creation
+    // order, as a walk of every component would: a component that a hook activates, adds
+    // or disables is met (or not) as it would be there.
+    template <typename Wanted, typename Hook>
+    void for_each_active(Wanted wanted, Hook hook);
     void visit_active(const std::function<bool(SceneObject&)>& visit) const;
     template <typename Hook>
     void dispatch(SceneObject& receiver, Hook hook);
@@ -185,6 +194,10 @@ private:
     std::unique_ptr<SceneObject> persistent_root_;
     std::vector<Component*> components_;  // creation order; null once destroyed
     std::vector<Component*> pending_wake_;
+    // The active, enabled components of components_, in the same order.
+    std::vector<Component*> active_;
+    bool active_dirty_ = true;
+    std::uint64_t next_component_order_ = 1;
     bool destroys_pending_ = false;
     int building_ = 0;
     unsigned long long next_object_id_ = 1;

@@ -21,13 +21,16 @@ void SceneObject::set_layer(int layer) {
     layer_ = std::clamp(layer, 0, 31);
 }
 
-bool SceneObject::active_in_hierarchy() const {
-    for (const SceneObject* o = this; o != nullptr; o = o->parent_) {
-        if (!o->active_self_) {
-            return false;
-        }
+void SceneObject::refresh_active_flags() {
+    const bool now = active_self_ && (parent_ == nullptr || parent_->active_in_hierarchy_);
+    if (now == active_in_hierarchy_) {
+        return;
     }
-    return true;
+    active_in_hierarchy_ = now;
+    engine_->activation_changed();
+    for (const auto& c : children_) {
+        c->refresh_active_flags();
+    }
 }
 
 void SceneObject::set_active(bool active) {
@@ -36,6 +39,7 @@ void SceneObject::set_active(bool active) {
     }
     bool was_active = active_in_hierarchy();
     active_self_ = active;
+    refresh_active_flags();
     propagate_activation(was_active);
 }
 
@@ -68,6 +72,7 @@ SceneObject& SceneObject::create_child(std::string name) {
     auto owned = std::make_unique<SceneObject>(*engine_, std::move(name));
     owned->id_ = engine_->next_object_id_++;
     owned->parent_ = this;
+    owned->active_in_hierarchy_ = active_in_hierarchy_;
     children_.push_back(std::move(owned));
     return *children_.back();
 }
@@ -94,39 +99,53 @@ void SceneObject::set_parent(SceneObject* new_parent) {
     siblings.erase(it);
     parent_ = target;
     target->children_.push_back(std::move(self));
+    pose_changed();
     set_position(world_pos);
     set_rotation(world_rot);
+    refresh_active_flags();
     propagate_activation(was_active);
 }
 
-glm::mat4 SceneObject::world_matrix() const {
+void SceneObject::pose_changed() {
+    if (pose_dirty_) {
+        return;  // its subtree is dirty already
+    }
+    pose_dirty_ = true;
+    for (const auto& c : children_) {
+        c->pose_changed();
+    }
+}
+
+void SceneObject::compute_pose() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0F), local_position_) * glm::toMat4(local_rotation_) *
                       glm::scale(glm::mat4(1.0F), local_scale_);
-    return parent_ != nullptr ? parent_->world_matrix() * local : local;
-}
-
-glm::vec3 SceneObject::position() const {
     if (parent_ == nullptr) {
-        return local_position_;
+        world_matrix_ = local;
+        world_position_ = local_position_;
+        world_rotation_ = local_rotation_;
+    } else {
+        parent_->refresh_pose();
+        world_matrix_ = parent_->world_matrix_ * local;
+        world_position_ = glm::vec3(parent_->world_matrix_ * glm::vec4(local_position_, 1.0F));
+        world_rotation_ = glm::normalize(parent_->world_rotation_ * local_rotation_);
     }
-    return glm::vec3(parent_->world_matrix() * glm::vec4(local_position_, 1.0F));
-}
-
-glm::quat SceneObject::rotation() const {
-    return parent_ != nullptr ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
+    pose_dirty_ = false;
+    ++pose_serial_;
 }
 
 void SceneObject::set_position(glm::vec3 world) {
     if (parent_ == nullptr) {
         local_position_ = world;
-        return;
+    } else {
+        local_position_ = glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(world, 1.0F));
     }
-    local_position_ = glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(world, 1.0F));
+    pose_changed();
 }
 
 void SceneObject::set_rotation(glm::quat world) {
     world = glm::normalize(world);
     local_rotation_ = parent_ != nullptr ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+    pose_changed();
 }
 
 glm::vec3 SceneObject::forward() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/ref.h"
@@ -44,8 +46,9 @@ public:
 
     // --- Activation -----------------------------------------------------------------------
     [[nodiscard]] bool active_self() const { return active_self_; }
-    // True when this object and all its ancestors are active.
-    [[nodiscard]] bool active_in_hierarchy() const;
+    // True when this object and all its ancestors are active (a flag kept by every
+    // activation change, not a walk).
+    [[nodiscard]] bool active_in_hierarchy() const { return active_in_hierarchy_; }
     // Shows or hides the object; components below it get on_enable/on_disable (and awake on
     // their first activation) as their effective state changes.
     void set_active(bool active);
@@ -70,11 +73,33 @@ public:
     [[nodiscard]] glm::vec3 local_position() const { return local_position_; }
     [[nodiscard]] glm::quat local_rotation() const { return local_rotation_; }
     [[nodiscard]] glm::vec3 local_scale() const { return local_scale_; }
-    void set_local_position(glm::vec3 p) { local_position_ = p; }
-    void set_local_rotation(glm::quat r) { local_rotation_ = glm::normalize(r); }
-    void set_local_scale(glm::vec3 s) { local_scale_ = s; }
-    [[nodiscard]] glm::vec3 position() const;
-    [[nodiscard]] glm::quat rotation() const;
+    void set_local_position(glm::vec3 p) {
+        local_position_ = p;
+        pose_changed();
+    }
+    void set_local_rotation(glm::quat r) {
+        local_rotation_ = glm::normalize(r);
+        pose_changed();
+    }
+    void set_local_scale(glm::vec3 s) {
+        local_scale_ = s;
+        pose_changed();
+    }
+    // World pose, from a cache that a transform change clears on the object's subtree.
+    [[nodiscard]] glm::vec3 position() const {
+        refresh_pose();
+        return world_position_;
+    }
+    [[nodiscard]] glm::quat rotation() const {
+        refresh_pose();
+        return world_rotation_;
+    }
+    // Moves on whenever the world pose is computed afresh after a change of the object's
+    // transform or an ancestor's; a reader that kept it can tell the pose is the same since.
+    [[nodiscard]] std::uint64_t pose_serial() const {
+        refresh_pose();
+        return pose_serial_;
+    }
     void set_position(glm::vec3 world);
     void set_rotation(glm::quat world);
     // Direction of the object's local +Z axis in world space.
@@ -130,7 +155,21 @@ private:
     friend class Engine;
     void attach(std::unique_ptr<Component> component);
     void propagate_activation(bool was_active);
-    [[nodiscard]] glm::mat4 world_matrix() const;
+    // Sets active_in_hierarchy_ from the parent's flag and this object's own, and the
+    // subtree's below it when it changed.
+    void refresh_active_flags();
+    [[nodiscard]] glm::mat4 world_matrix() const {
+        refresh_pose();
+        return world_matrix_;
+    }
+    // Clears the cached world pose of this object and its subtree.
+    void pose_changed();
+    void refresh_pose() const {
+        if (pose_dirty_) {
+            compute_pose();
+        }
+    }
+    void compute_pose() const;
 
     Engine* engine_;
     LifeToken life_;
@@ -139,6 +178,7 @@ private:
     std::string tag_ = "Untagged";
     int layer_ = 0;
     bool active_self_ = true;
+    bool active_in_hierarchy_ = true;
     bool destroy_requested_ = false;
     bool is_container_ = false;  // the engine's scene or persistent root
     SceneObject* parent_ = nullptr;
@@ -147,6 +187,13 @@ private:
     glm::vec3 local_position_{0.0F};
     glm::quat local_rotation_{1.0F, 0.0F, 0.0F, 0.0F};
     glm::vec3 local_scale_{1.0F};
+    // The world pose cache. A dirty object's descendants are all dirty, so clearing a
+    // subtree stops at objects that are dirty already.
+    mutable bool pose_dirty_ = true;
+    mutable glm::mat4 world_matrix_{1.0F};
+    mutable glm::vec3 world_position_{0.0F};
+    mutable glm::quat world_rotation_{1.0F, 0.0F, 0.0F, 0.0F};
+    mutable std::uint64_t pose_serial_ = 0;
 };
 
 // Shows or hides an object held by a ref; does nothing when the ref is empty.
