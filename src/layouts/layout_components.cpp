@@ -286,38 +286,4 @@ void ChaseFraming::update() {
     chase->look_height = s.look_height;
 }
 
-void WheelVisuals::start() {
-    const auto* body = object().get_component<VehicleBody>();
-    if (body == nullptr) {
-        return;
-    }
-    const float r = body->settings.wheel_radius;
-    for (int i = 0; i < body->settings.wheel_count; ++i) {
-        SceneObject& wheel = object().create_child("Wheel" + std::to_string(i));
-        wheel.set_local_scale({2.0F * r, 0.45F, 2.0F * r});
-        wheel.add_component<Renderer>("wheel", glm::vec4{0.12F, 0.12F, 0.12F, 1.0F});
-        wheels_.emplace_back(&wheel);
-    }
-}
-
-void WheelVisuals::late_update() {
-    const auto* body = object().get_component<VehicleBody>();
-    const RaycastWheels* physics = body != nullptr ? body->wheels() : nullptr;
-    if (physics == nullptr || !physics->in_world()) {
-        return;
-    }
-    const glm::quat inverse = glm::inverse(object().rotation());
-    // The wheel mesh's axle is its y axis; a quarter turn about z lays it across the vehicle.
-    const glm::quat lay = glm::angleAxis(glm::radians(90.0F), glm::vec3{0.0F, 0.0F, 1.0F});
-    for (std::size_t i = 0; i < wheels_.size(); ++i) {
-        SceneObject* wheel = wheels_[i].get();
-        if (wheel == nullptr) {
-            continue;
-        }
-        wheel->set_local_position(inverse * (physics->wheel_position(i) - object().position()));
-        wheel->set_local_rotation(glm::angleAxis(physics->steering(i), glm::vec3{0.0F, 1.0F, 0.0F}) *
-                                  glm::angleAxis(physics->wheel_spin(i), glm::vec3{1.0F, 0.0F, 0.0F}) * lay);
-    }
-}
-
 }  // namespace convoy

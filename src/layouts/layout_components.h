@@ -181,15 +181,4 @@ struct ChaseSettings {
 };
 [[nodiscard]] ChaseSettings chase_settings(float length, float height, float trailer_length);
 
-// On a vehicle: draws its wheels where the physics puts them, turned by their steering and
-// rolling with their spin. The wheel objects are made at start as children "Wheel0"...
-class WheelVisuals final : public Component {
-public:
-    void start() override;
-    void late_update() override;
-
-private:
-    std::vector<Ref<SceneObject>> wheels_;
-};
-
 }  // namespace convoy

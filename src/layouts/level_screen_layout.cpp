@@ -23,6 +23,7 @@
 #include "layouts/content/content_loader.h"
 #include "layouts/layout_components.h"
 #include "layouts/layout_kit.h"
+#include "layouts/vehicle_looks.h"
 #include "platform/animation_flags.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -172,29 +173,6 @@ void build_level(SceneObject& holder, const LevelContent& level) {
     }
 }
 
-VehicleSettings settings_of(const VehicleContent& v) {
-    VehicleSettings s;
-    s.mass = v.mass;
-    s.size = v.size;
-    s.wheel_count = v.wheel_count;
-    s.wheel_radius = v.wheel_radius;
-    s.top_speed = v.top_speed;
-    s.engine_force = v.engine_force;
-    s.brake_force = v.brake_force;
-    s.max_steer_degrees = v.max_steering_angle;
-    s.all_wheel_drive = v.wheel_count >= 6;
-    return s;
-}
-
-VehicleSettings trailer_settings_of(const TrailerContent& t) {
-    VehicleSettings s = cargo_trailer_settings();
-    s.mass = t.mass;
-    s.size = t.size;
-    s.wheel_count = t.wheel_count;
-    s.wheel_radius = t.wheel_radius;
-    return s;
-}
-
 // Height of a vehicle's origin above the ground when its wheels stand on it.
 float ride_height(const VehicleSettings& s) {
     return s.size.y * 0.5F + s.suspension_rest_length + s.wheel_radius;
@@ -212,7 +190,7 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     SceneObject& vehicle = e.create_object(v.name);
     vehicle.set_tag("Vehicle");
     vehicle.set_active(false);
-    const VehicleSettings settings = settings_of(v);
+    const VehicleSettings settings = vehicle_settings_of(v);
     vehicle.add_component<VehicleBody>(settings);
     vehicle.add_component<StandOnGround>().lift = ride_height(settings);
     auto& course = vehicle.add_component<CheckPointManager>();
@@ -229,12 +207,9 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     driver.cruise_speed = std::min(12.0F, v.top_speed);
     driver.set_enabled(false);
     vehicle.add_component<WayPointFinder>();
-    vehicle.add_component<WheelVisuals>();
 
     // Child 0 is the body that is drawn, child 1 the point the driving camera follows.
-    SceneObject& body = vehicle.create_child("Body");
-    body.set_local_scale(v.size);
-    body.add_component<Renderer>("box", kOlive);
+    dress_vehicle(vehicle, look_of(v.name), settings);
     SceneObject& follow = vehicle.create_child("CameraTarget");
     follow.set_local_position({0.0F, v.size.y * 0.5F, 0.0F});
     SceneObject& pointer = vehicle.create_child("Pointer");
@@ -266,10 +241,7 @@ void build_cargo(Engine& e, SceneObject& truck, const TrailerContent& t) {
     auto& body = trailer.add_component<VehicleBody>(trailer_settings_of(t));
     body.player_controlled = false;
     auto& watcher = trailer.add_component<BreakJoint>();
-    SceneObject& mesh = trailer.create_child("Body");
-    mesh.set_local_scale(t.size);
-    mesh.set_tag("burnBodyAI");
-    mesh.add_component<Renderer>("box", kOlive);
+    dress_vehicle(trailer, VehicleLook::kCargoTrailer, trailer_settings_of(t)).set_tag("burnBodyAI");
     for (const char* name : {"Fire1", "Fire2"}) {
         SceneObject& fire = hidden(trailer.create_child(name));
         fire.set_local_position({0.0F, t.size.y * 0.5F + 1.0F, name[4] == '1' ? 2.0F : -2.0F});

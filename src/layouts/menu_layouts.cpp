@@ -11,10 +11,14 @@
 #include "layouts/content/vehicle_content.h"
 #include "layouts/layout_components.h"
 #include "layouts/layout_kit.h"
+#include "layouts/vehicle_looks.h"
+#include "layouts/vehicle_stand.h"
 #include "platform/animation_flags.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/renderer.h"
 #include "platform/ui_image.h"
+#include "platform/ui_rect.h"
 #include "platform/ui_text.h"
 
 namespace convoy {
@@ -157,18 +161,36 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
 
     // The vehicles on show, turning on a stand in front of the menu camera.
     SceneObject& camera = e.create_object("MenuCamera");
-    camera.set_position({0.0F, 3.0F, -12.0F});
-    camera.look_at({0.0F, 1.2F, 0.0F});
+    camera.add_component<Camera>();
+    camera.set_position({0.0F, 5.0F, -14.0F});
+    camera.look_at({0.0F, 1.4F, 0.0F});
+    SceneObject& floor = e.create_object("StandFloor");
+    floor.set_local_scale({400.0F, 1.0F, 400.0F});
+    floor.add_component<Renderer>("plane", glm::vec4(0.52F, 0.50F, 0.42F, 1.0F));
+    SceneObject& turntable = e.create_object("Turntable");
+    turntable.set_local_position({0.0F, 0.05F, 0.0F});
+    turntable.set_local_scale({15.0F, 0.1F, 15.0F});
+    turntable.add_component<Renderer>("cylinder", glm::vec4(0.30F, 0.31F, 0.30F, 1.0F));
     SceneObject& stand = e.create_object("Vehicles");
+    auto& turning = e.create_object("VehicleStand").add_component<VehicleStand>();
+    turning.vehicles = &stand;
+    turning.camera = &camera;
     for (const VehicleContent& v : vehicles) {
         SceneObject& shown = stand.create_child(v.name);
-        SceneObject& body = shown.create_child("Body");
-        body.set_local_position({0.0F, v.size.y * 0.5F + v.wheel_radius, 0.0F});
-        body.set_local_scale(v.size);
-        body.add_component<Renderer>("box", glm::vec4(0.33F, 0.40F, 0.25F, 1.0F));
+        const float length = dress_vehicle_on_show(shown, v, 0.1F);
         make(e, &shown, "VehicleName", Place{{0.5F, 1.0F}, {0.0F, -150.0F}, {600.0F, 60.0F}, 40.0F}, v.title);
         screen.vehicleprices.push_back(v.price);
+        turning.settings.push_back(vehicle_settings_of(v));
+        turning.prices.push_back(v.price);
+        turning.lengths.push_back(length);
     }
+    SceneObject& figures =
+        make(e, nullptr, "VehicleFigures", corner({1.0F, 0.0F}, {-20.0F, 90.0F}, {300.0F, 190.0F}), "");
+    figures.add_component<UiImage>().color = glm::vec4(0.08F, 0.1F, 0.07F, 0.55F);
+    figures.add_component<UiText>();
+    figures.get_component<UiRect>()->text_align = 0.0F;
+    figures.get_component<UiRect>()->font_size = 26.0F;
+    turning.figures = figures.get_component<UiText>();
     screen.vehicle = &stand;
 
     SceneObject& badge = make(e, nullptr, "LockBadge", centred(0, -160, 200, 60), "LOCKED");

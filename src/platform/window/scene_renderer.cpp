@@ -244,6 +244,7 @@ std::vector<MeshPart> parts_of(const std::string& name) {
         {"water", {{MeshId::kPlane, kWater, 0.0F, false, false}}},
         {"sphere", {{MeshId::kSphere, kPlain, 0.0F, false, false}}},
         {"cone", {{MeshId::kCone, kPlain, 0.0F, false, false}}},
+        {"lamp", {{MeshId::kBox, kPlain, 1.0F, false, false}}},
         {"gate",
          {{MeshId::kGateFrame, kPlain, 0.7F, false, false},
           {MeshId::kGatePanel, kGatePanel, 1.0F, true, false}}},
