@@ -271,16 +271,27 @@ void ChaseFraming::update() {
     if (vehicle == nullptr) {
         return;
     }
-    const glm::vec3 size = vehicle->get_component<VehicleBody>()->settings.size;
+    // Each body's box, down to the ground under its wheels.
+    auto box_of = [](SceneObject& o, const VehicleSettings& s) {
+        const glm::vec3 half = s.size * 0.5F;
+        const float wheels = half.y + s.suspension_rest_length + s.wheel_radius;
+        return CameraController::FramedBox{&o, {-half.x, -wheels, -half.z}, half};
+    };
+    const VehicleSettings& settings = vehicle->get_component<VehicleBody>()->settings;
+    chase->framed = {box_of(*vehicle, settings)};
     float trailer_length = 0.0F;
     if (auto* hitch = vehicle->get_component<CargoHitch>(); hitch != nullptr && hitch->hitched()) {
         if (SceneObject* trailer = hitch->trailer.get()) {
             if (auto* body = trailer->get_component<VehicleBody>()) {
                 trailer_length = body->settings.size.z;
+                chase->framed.push_back(box_of(*trailer, body->settings));
             }
         }
     }
-    const ChaseSettings s = chase_settings(size.z, size.y, trailer_length);
+    chase->cab_eye = vehicle->find_child("CabEye");
+    // As near as suits the vehicle alone; a trailer then moves it back as far as it needs.
+    chase->min_distance = chase_settings(settings.size.z, settings.size.y, 0.0F).distance;
+    const ChaseSettings s = chase_settings(settings.size.z, settings.size.y, trailer_length);
     chase->distance = s.distance;
     chase->height = s.height;
     chase->look_height = s.look_height;

@@ -164,9 +164,10 @@ public:
     void start() override;
 };
 
-// On the driving camera: frames the vehicle that the camera controller follows by its size
-// (and its trailer's), so that the vehicle sits in the lower third of the picture with the
-// road and the next checkpoint ahead of it in view, whichever vehicle is driven.
+// On the driving camera: gives the camera controller the boxes of the vehicle it follows
+// (down to the ground under its wheels) and of its hitched trailer to keep in frame, the
+// vehicle's "CabEye" for the cab view, and, for a controller without boxes, a distance and
+// height that suit the vehicle's size (chase_settings).
 class ChaseFraming final : public Component {
 public:
     void update() override;

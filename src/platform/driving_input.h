@@ -10,8 +10,9 @@ namespace convoy {
 // runs and tests that register none). Values are valid for the frame they were sampled for.
 //
 // Keyboard: W / Up throttle, S / Down brake (and reverse, at the vehicle's choice), A / Left
-// and D / Right steer, Space handbrake, H horn, C camera. Gamepad: right trigger throttle,
-// left trigger brake, left stick steer, A handbrake, X horn, Y camera. Keyboard and gamepad
+// and D / Right steer, Space handbrake, H horn, C camera (look back), V view (chase or cab).
+// Gamepad: right trigger throttle, left trigger brake, left stick steer, A handbrake, X
+// horn, Y camera, right shoulder view. Keyboard and gamepad
 // add up; each value is clamped to its range.
 struct DrivingInput {
     float throttle = 0.0F;        // 0 released .. 1 fully pressed
@@ -22,6 +23,8 @@ struct DrivingInput {
     bool camera = false;          // camera switch held
     bool horn_pressed = false;    // went down in this frame
     bool camera_pressed = false;  // camera switch went down in this frame
+    bool view = false;            // view switch held
+    bool view_pressed = false;    // view switch went down in this frame
     std::uint64_t frame = 0;      // the engine frame these values were sampled for
 };
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <vector>
+
+#include <glm/vec3.hpp>
+
 #include "platform/component.h"
 #include "platform/ref.h"
 
@@ -15,8 +19,35 @@ class SceneObject;
 // the camera over (Component::set_enabled). It moves in scaled time, so it stands still
 // while the game is frozen. It counts its hand-overs so that a screen can tell whether the
 // player has the camera.
+//
+// With `framed` boxes (a vehicle, its trailer) the chase view fits them: the camera looks
+// down `pitch_degrees` along the heading from the rearmost box to the foremost one (turned
+// smoothly, `follow_sharpness`), aimed a little above their middle, and stands just far
+// enough back (and no nearer than `min_distance`) that
+// every corner of every box lies inside `frame_fill` of the picture (its field of view from
+// the Camera on the same object, `frame_aspect` wide), in every frame.
+//
+// The view control (DrivingInput::view_pressed) switches between the chase view and the
+// cab view: from `cab_eye` (a point on the vehicle at the driver's eyes), looking ahead
+// over the bonnet as the vehicle turns and pitches; looking back there looks backwards.
 class CameraController final : public Component {
 public:
+    // A box to keep in frame: `lo` to `hi` in the coordinates of `object`.
+    struct FramedBox {
+        Ref<SceneObject> object;
+        glm::vec3 lo{-0.5F};
+        glm::vec3 hi{0.5F};
+    };
+    std::vector<FramedBox> framed;
+    float pitch_degrees = 20.0F;
+    float frame_fill = 0.8F;
+    float frame_aspect = 16.0F / 9.0F;
+    // Nearest the fitted camera comes to the point it aims at, world units.
+    float min_distance = 6.0F;
+    Ref<SceneObject> cab_eye;
+    // In the cab view rather than the chase view.
+    bool cab_view = false;
+
     // The object followed when the camera object has no DrivingCamera.
     Ref<SceneObject> target;
     // Where the camera sits: this far behind the target and this high above it, world units.
@@ -41,7 +72,13 @@ public:
     [[nodiscard]] bool looking_back() const { return looking_back_; }
 
 private:
+    // Places the camera for the framed boxes; false when none is left to frame.
+    bool frame_boxes(float dt);
+    void ride_in_cab(const SceneObject& eye);
+
     int times_enabled_ = 0;
+    float yaw_ = 0.0F;  // radians, heading of the fitted chase view
+    bool has_yaw_ = false;
     bool looking_back_ = false;
     bool was_looking_back_ = false;
 };

@@ -622,6 +622,16 @@ void cargo_trailer(Parts& p) {
 
 }  // namespace
 
+glm::vec3 cab_eye(VehicleLook look, const VehicleSettings& settings) {
+    for (const ModelPart& p : vehicle_model_parts(look, settings)) {
+        if (p.name == "Windscreen") {
+            const float top = p.position.y + p.scale.y * 0.5F;
+            return {-0.25F * settings.size.x, top + 0.15F, p.position.z + 0.25F};
+        }
+    }
+    return {0.0F, settings.size.y * 0.5F + 0.3F, 0.0F};
+}
+
 float tyre_width(float radius) {
     return 0.6F * radius;
 }
@@ -689,6 +699,7 @@ void VehicleModel::start() {
         auto& r = o.add_component<Renderer>(part.mesh, part.colour);
         parts_.push_back(Built{Ref<Renderer>(&r), part.colour, part.role});
     }
+    object().create_child("CabEye").set_local_position(cab_eye(look, settings));
     const float radius = settings.wheel_radius;
     const float width = tyre_width(radius);
     const std::size_t count = wheel_layout(settings).size();

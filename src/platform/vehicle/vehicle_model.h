@@ -48,6 +48,10 @@ struct ModelPart {
 // its box to the tow eye.
 [[nodiscard]] std::vector<ModelPart> vehicle_model_parts(VehicleLook look, const VehicleSettings& settings);
 
+// Where the driver's eyes are for the cab view: just over and ahead of the top of the
+// windscreen, on the driver's side (the middle of the top for a trailer).
+[[nodiscard]] glm::vec3 cab_eye(VehicleLook look, const VehicleSettings& settings);
+
 // Width of a drawn tyre of `radius`: wheel_layout()'s wheels then end flush with the sides
 // of the physics box.
 [[nodiscard]] float tyre_width(float radius);
@@ -58,8 +62,8 @@ struct ModelPart {
 
 // Draws its object as a vehicle of `look`: when it starts it builds the body parts under
 // `body` (or its own object without one) and a tyre with its hub for each wheel, as
-// children "Wheel0", "Wheel1"... of its object. Settings come from the VehicleBody on the
-// object, else from `settings` (a vehicle on show, without physics). Each frame the wheels
+// children "Wheel0", "Wheel1"... of its object, and a child "CabEye" at cab_eye(). Settings come from the
+// VehicleBody on the object, else from `settings` (a vehicle on show, without physics). Each frame the wheels
 // stand where the physics puts them (suspension travel included), turned by their steering
 // and rolling with their spin; without physics they stand at rest. Brake lights glow while
 // the brake is applied, reversing lights while the vehicle backs up. A Renderer on `body`

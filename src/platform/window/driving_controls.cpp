@@ -34,6 +34,8 @@ DrivingInput combine_driving_input(const KeyboardDriving& keys, const GamepadDri
     in.camera = keys.camera || pad.camera;
     in.horn_pressed = in.horn && !previous.horn;
     in.camera_pressed = in.camera && !previous.camera;
+    in.view = keys.view || pad.view;
+    in.view_pressed = in.view && !previous.view;
     in.frame = frame;
     return in;
 }

@@ -15,6 +15,7 @@ struct KeyboardDriving {
     bool handbrake = false;  // Space
     bool horn = false;       // H
     bool camera = false;     // C
+    bool view = false;       // V
 };
 
 // A gamepad's driving controls, as held in this frame (all zero without a gamepad).
@@ -25,6 +26,7 @@ struct GamepadDriving {
     bool handbrake = false;      // A
     bool horn = false;           // X
     bool camera = false;         // Y
+    bool view = false;           // right shoulder
 };
 
 // Stick travel (fraction of full) below which the stick counts as centred; beyond it the
@@ -32,7 +34,7 @@ struct GamepadDriving {
 inline constexpr float kStickDeadZone = 0.15F;
 
 // This frame's DrivingInput from the keyboard and the gamepad, which add up (clamped).
-// `previous` is last frame's value: horn_pressed and camera_pressed are true only in the
+// `previous` is last frame's value: horn_pressed, camera_pressed and view_pressed are true only in the
 // frame where the control goes down.
 [[nodiscard]] DrivingInput combine_driving_input(const KeyboardDriving& keys, const GamepadDriving& pad,
                                                  const DrivingInput& previous, std::uint64_t frame);

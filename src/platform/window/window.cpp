@@ -742,6 +742,7 @@ void WindowRun::sample_driving() {
     k.handbrake = keys[SDL_SCANCODE_SPACE] != 0;
     k.horn = keys[SDL_SCANCODE_H] != 0;
     k.camera = keys[SDL_SCANCODE_C] != 0;
+    k.view = keys[SDL_SCANCODE_V] != 0;
     GamepadDriving g;
     for (auto& [id, pad] : pads_) {
         auto axis = [pad](SDL_GameControllerAxis a) {
@@ -755,6 +756,7 @@ void WindowRun::sample_driving() {
         g.handbrake = g.handbrake || held(SDL_CONTROLLER_BUTTON_A);
         g.horn = g.horn || held(SDL_CONTROLLER_BUTTON_X);
         g.camera = g.camera || held(SDL_CONTROLLER_BUTTON_Y);
+        g.view = g.view || held(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     }
     *driving_ = combine_driving_input(k, g, *driving_, engine_.time().frame() + 1);
 }
