@@ -40,8 +40,8 @@ bool xvfb_run_found() {
 // Runs this test alone in this program under xvfb-run; returns its exit status and output.
 int rerun_under_xvfb(std::string& output) {
     return testing::run_current_test_under_xvfb(
-        kChildVariable,
-        fs::path(__FILE__).parent_path().parent_path() / "platform" / "window" / "lsan_window.supp", output);
+        kChildVariable, fs::path(CONVOY_TESTS_SOURCE_DIR) / "platform" / "window" / "lsan_window.supp",
+        output);
 }
 
 // Share of pixels that differ clearly between two pictures of the same size.

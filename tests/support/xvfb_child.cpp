@@ -94,8 +94,8 @@ DisplayPlan plan_display(const char* child_variable) {
 }
 
 void rerun_current_test_under_xvfb(const char* child_variable) {
-    const std::filesystem::path suppressions = std::filesystem::path(__FILE__).parent_path().parent_path() /
-                                               "platform" / "window" / "lsan_window.supp";
+    const std::filesystem::path suppressions =
+        std::filesystem::path(CONVOY_TESTS_SOURCE_DIR) / "platform" / "window" / "lsan_window.supp";
     std::string output;
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
