@@ -21,6 +21,7 @@
 #include "game/level/sphere_over_lap_detection.h"
 #include "game/level/timer.h"
 #include "layouts/content/content_loader.h"
+#include "layouts/course_guide.h"
 #include "layouts/layout_components.h"
 #include "layouts/layout_kit.h"
 #include "layouts/vehicle_looks.h"
@@ -28,10 +29,12 @@
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/minimap.h"
 #include "platform/physics/collider.h"
 #include "platform/renderer.h"
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
+#include "platform/ui_rect.h"
 #include "platform/ui_text.h"
 #include "platform/vehicle/camera_controller.h"
 #include "platform/vehicle/computer_driver.h"
@@ -59,6 +62,7 @@ constexpr glm::vec4 kCheckpoint{0.95F, 0.75F, 0.10F, 0.8F};
 constexpr glm::vec4 kFinish{0.20F, 0.90F, 0.30F, 0.6F};
 constexpr glm::vec4 kGate{0.85F, 0.15F, 0.10F, 1.0F};
 constexpr glm::vec4 kHurdle{0.60F, 0.35F, 0.15F, 1.0F};
+constexpr float kBeaconHeight = 90.0F;
 
 Place centred(float x, float y, float w = 240.0F, float h = 64.0F) {
     return Place{{0.5F, 0.5F}, {x, y}, {w, h}, 30.0F};
@@ -105,6 +109,12 @@ void build_level(SceneObject& holder, const LevelContent& level) {
         SceneObject& zone = box(course, "checkPoint" + std::to_string(i + 1), level.checkpoints[i], true,
                                 "gate", kCheckpoint);
         zone.set_tag("checkPoint");
+        // A tall column of light over the gate, seen from afar while it is the next one.
+        SceneObject& beacon = zone.create_child("Beacon");
+        beacon.set_local_position({0.0F, -level.checkpoints[i].size.y * 0.5F + kBeaconHeight * 0.5F, 0.0F});
+        beacon.set_local_scale({2.4F, kBeaconHeight, 2.4F});
+        beacon.add_component<Renderer>("beacon", glm::vec4(1.0F, 0.72F, 0.12F, 0.5F));
+        beacon.add_component<BeaconPulse>();
         // Only the first checkpoint is out; the course reveals each next one.
         zone.set_active(i == 0);
     }
@@ -184,6 +194,10 @@ struct LevelHud {
     AnimationFlags* cash_anim = nullptr;
     UiImage* needle = nullptr;
     UiText* speed = nullptr;
+    SceneObject* arrow = nullptr;
+    UiText* distance = nullptr;
+    Minimap* map = nullptr;
+    SceneObject* flash = nullptr;
 };
 
 SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& hud) {
@@ -207,6 +221,11 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     driver.cruise_speed = std::min(12.0F, v.top_speed);
     driver.set_enabled(false);
     vehicle.add_component<WayPointFinder>();
+    auto& guide = vehicle.add_component<CourseGuide>();
+    guide.arrow = hud.arrow;
+    guide.distance = hud.distance;
+    guide.map = hud.map;
+    guide.flash = hud.flash;
 
     // Child 0 is the body that is drawn, child 1 the point the driving camera follows.
     dress_vehicle(vehicle, look_of(v.name), settings);
@@ -398,6 +417,20 @@ void build_level_screen(Engine& e, const GameContent& content) {
     SceneObject& speed_text =
         make(e, &speedometer, "SpeedText", at({1.0F, 1.0F}, {-85.0F, -230.0F}, {80.0F, 40.0F}), "0");
 
+    // The way to the next checkpoint: an arrow with the distance under the timer, and a map
+    // of the course on the right, between the pause button and the speedometer.
+    SceneObject& arrow =
+        panel(e.create_object("CheckpointArrow"), at({0.5F, 0.0F}, {0.0F, 128.0F}, {64.0F, 64.0F}), "arrow");
+    SceneObject& distance =
+        make(e, nullptr, "CheckpointDistance", at({0.5F, 0.0F}, {0.0F, 192.0F}, {160.0F, 40.0F}), "");
+    distance.add_component<UiText>();
+    distance.get_component<UiRect>()->font_size = 26.0F;
+    SceneObject& map =
+        panel(e.create_object("Minimap"), at({1.0F, 0.0F}, {-20.0F, 96.0F}, {230.0F, 230.0F}), "minimap");
+    auto& minimap = map.add_component<Minimap>();
+    SceneObject& flash = hidden(e.create_object("PickupFlash"));
+    flash.add_component<Renderer>("glow", glm::vec4(1.0F, 0.85F, 0.35F, 0.8F));
+
     build_controls(e, gc);
 
     SceneObject& timer_holder = e.create_object("Timer");
@@ -412,8 +445,15 @@ void build_level_screen(Engine& e, const GameContent& content) {
         build_level(levels, level);
         manager.levels.emplace_back(levels.child(levels.child_count() - 1));
     }
-    const LevelHud hud{&gc, &sound, &cash_anim, needle.get_component<UiImage>(),
-                       speed_text.get_component<UiText>()};
+    const LevelHud hud{&gc,
+                       &sound,
+                       &cash_anim,
+                       needle.get_component<UiImage>(),
+                       speed_text.get_component<UiText>(),
+                       &arrow,
+                       distance.get_component<UiText>(),
+                       &minimap,
+                       &flash};
     for (const VehicleContent& v : content.vehicles) {
         SceneObject& vehicle = build_vehicle(e, v, hud);
         manager.activeVehicle.emplace_back(&vehicle);

@@ -20,10 +20,12 @@ namespace convoy {
 //   "sphere"    diameter 1, centred
 //   "cone"      radius 0.5 at y -0.5 to a point at y 0.5
 //   "lamp"      a glowing box (lamps, lit windows), like "box" otherwise
+//   "beacon"    a column of light: "cylinder" glowing, seen through
+//   "glow"      a ball of light: "sphere" glowing, added onto what lies behind it
 //   "gate"      a glowing arch inside the unit cube: two posts, a top bar and a translucent
 //               panel between them, standing on y -0.5, open along Z
 //   "fire"      flickering glowing flames within the unit cube, standing on y -0.5
-// "gate", "fire" and "lamp" glow (they are not darkened by the light). An unknown or empty name
+// "gate", "fire", "lamp", "beacon" and "glow" glow (they are not darkened by the light). An unknown or empty name
 // draws a box.
 class Renderer final : public Component {
 public:

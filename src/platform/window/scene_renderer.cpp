@@ -245,6 +245,8 @@ std::vector<MeshPart> parts_of(const std::string& name) {
         {"sphere", {{MeshId::kSphere, kPlain, 0.0F, false, false}}},
         {"cone", {{MeshId::kCone, kPlain, 0.0F, false, false}}},
         {"lamp", {{MeshId::kBox, kPlain, 1.0F, false, false}}},
+        {"beacon", {{MeshId::kCylinder, kPlain, 1.0F, true, false}}},
+        {"glow", {{MeshId::kSphere, kPlain, 1.0F, true, true}}},
         {"gate",
          {{MeshId::kGateFrame, kPlain, 0.7F, false, false},
           {MeshId::kGatePanel, kGatePanel, 1.0F, true, false}}},

@@ -51,6 +51,14 @@ SpriteLook sprite_look(const std::string& sprite, glm::vec4 tint, bool full_scre
         look.shape = SpriteShape::kSteeringWheel;
         look.fill = tinted(kWheelFill);
         look.edge = glm::vec4{0.85F, 0.85F, 0.85F, 0.9F * tint.a};
+    } else if (sprite == "arrow") {
+        look.shape = SpriteShape::kArrow;
+        look.fill = tinted(glm::vec4{1.0F, 0.8F, 0.15F, 1.0F});
+        look.edge = glm::vec4{0.1F, 0.08F, 0.0F, 0.9F * tint.a};
+    } else if (sprite == "minimap") {
+        look.shape = SpriteShape::kPanel;
+        look.fill = tinted(glm::vec4{0.42F, 0.45F, 0.33F, 0.8F});
+        look.edge = glm::vec4{1.0F, 1.0F, 1.0F, 0.7F * tint.a};
     } else if (!sprite.empty()) {
         // The ad SDKs hand their pictures over by name (icon, AdChoices mark).
         look.shape = SpriteShape::kAdImage;

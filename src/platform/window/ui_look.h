@@ -10,8 +10,8 @@
 namespace convoy {
 
 // How the window draws a UI image: the layouts name sprites ("panel", "speedometer",
-// "needle", "lock", ...) that the desktop build has no picture files for, so each name gets
-// a shape drawn by the front end in the game's palette.
+// "needle", "lock", "arrow", "minimap", ...) that the desktop build has no picture files for, so each name
+// gets a shape drawn by the front end in the game's palette.
 enum class SpriteShape {
     kPanel,          // a dialog or box: dark, rounded, with a light rim
     kBackdrop,       // a full-screen dimmer behind a dialog
@@ -20,6 +20,7 @@ enum class SpriteShape {
     kNeedle,         // the speedometer's needle, turned with its object
     kLock,           // a padlock over something not yet open
     kSteeringWheel,  // the on-screen steering wheel
+    kArrow,          // a pointer toward the next checkpoint, turned with its object
     kAdImage,        // a picture of an ad (icon, AdChoices mark)
     kPlain           // anything else: a rectangle of its colour
 };

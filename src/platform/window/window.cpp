@@ -22,10 +22,12 @@
 #include "platform/ads/ad_surface.h"
 #include "platform/driving_input.h"
 #include "platform/engine.h"
+#include "platform/minimap.h"
 #include "platform/scene_object.h"
 #include "platform/ui_button.h"
 #include "platform/window/ad_card.h"
 #include "platform/window/driving_controls.h"
+#include "platform/window/minimap_painter.h"
 #include "platform/window/png_image.h"
 #include "platform/window/pointer_tracker.h"
 #include "platform/window/scene_renderer.h"
@@ -123,6 +125,22 @@ void paint_steering_wheel(ImDrawList& draw, const ScreenRect& r, float angle, co
     draw.AddCircleFilled(im(c), radius * 0.18F, to_imgui(look.edge), 24);
 }
 
+// An arrowhead pointing `angle` counter-clockwise from straight up, filling the rect.
+void paint_arrow(ImDrawList& draw, const ScreenRect& r, float angle, const SpriteLook& look) {
+    const glm::vec2 c = (r.min + r.max) * 0.5F;
+    const float s = std::min(r.size().x, r.size().y) * 0.48F;
+    const glm::vec2 ahead = direction(angle);
+    const glm::vec2 side{-ahead.y, ahead.x};
+    const glm::vec2 tip = c + ahead * s;
+    const glm::vec2 left = c - ahead * s * 0.75F + side * s * 0.72F;
+    const glm::vec2 right = c - ahead * s * 0.75F - side * s * 0.72F;
+    const glm::vec2 notch = c - ahead * s * 0.3F;
+    draw.AddTriangleFilled(im(tip), im(left), im(notch), to_imgui(look.fill));
+    draw.AddTriangleFilled(im(tip), im(notch), im(right), to_imgui(look.fill));
+    const ImVec2 outline[4] = {im(tip), im(left), im(notch), im(right)};
+    draw.AddPolyline(outline, 4, to_imgui(look.edge), ImDrawFlags_Closed, std::max(1.5F, s * 0.06F));
+}
+
 // Draws an element's image or button face; returns how its text is to be drawn.
 TextLook paint_element(ImDrawList& draw, const UiElement& e, const ElementState& state) {
     const ScreenRect& r = e.rect;
@@ -164,6 +182,9 @@ TextLook paint_element(ImDrawList& draw, const UiElement& e, const ElementState&
             return text;
         case SpriteShape::kSteeringWheel:
             paint_steering_wheel(draw, r, e.angle, look);
+            return text;
+        case SpriteShape::kArrow:
+            paint_arrow(draw, r, e.angle, look);
             return text;
         case SpriteShape::kAdImage:
             draw.AddRectFilled(im(r.min), im(r.max), to_imgui(look.fill), rounding * 0.4F);
@@ -772,6 +793,12 @@ void WindowRun::draw_ui() {
         state.pressed = button != nullptr && pointers_.holds(*button);
         state.hovered = button != nullptr && e.rect.contains(mouse_);
         const TextLook text = paint_element(*draw, e, state);
+        if (const SceneObject* o = e.object.get()) {
+            if (const auto* map = o->get_component<Minimap>();
+                map != nullptr && map->is_active_and_enabled()) {
+                paint_minimap(*draw, *font_, *map, e.rect);
+            }
+        }
         if (e.has_text && !e.text.empty() && e.font_pixels > 0.0F) {
             paint_text(*draw, *font_, e, text);
         }
