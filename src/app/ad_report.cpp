@@ -117,7 +117,9 @@ std::string bar_chart(const std::string& name, const std::vector<Bar>& bars, dou
 }  // namespace
 
 double AdReportRow::fill_rate() const {
-    return requests > 0 ? std::min(1.0, static_cast<double>(fills) / requests) : 0.0;
+    // Of the requests answered: one still on its way when the run ended is no miss.
+    const int answered = fills + failures;
+    return answered > 0 ? static_cast<double>(fills) / answered : 0.0;
 }
 
 double AdReportRow::latency_percentile(double p) const {

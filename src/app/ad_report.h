@@ -17,7 +17,7 @@ struct AdReportRow {
     int shows = 0;
     int expiries = 0;
     std::vector<double> latencies;  // real seconds from request to fill or failure
-    // Fills per request (0 without requests).
+    // Fills per answered request (filled or failed; 0 without any).
     [[nodiscard]] double fill_rate() const;
     // The median and the 95th percentile of the load latency (nearest rank); 0 without any.
     [[nodiscard]] double latency_percentile(double p) const;

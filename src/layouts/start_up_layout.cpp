@@ -6,6 +6,7 @@
 #include "ads/listeners/chartboost_event.h"
 #include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_manager.h"
+#include "ads/testpanel/ad_debugger_shortcut.h"
 #include "layouts/content/config_content.h"
 #include "layouts/layout_kit.h"
 #include "platform/ads/adcolony_sdk.h"
@@ -55,6 +56,7 @@ AdsManager& make_ad_layer(Engine& e, const ConfigContent& config) {
     holder.create_child("ApplovinCustomEvents").add_component<ApplovinCustomEvents>();
     holder.create_child("ChartboostEvent").add_component<ChartboostEvent>();
     holder.create_child("AdcolonyCallbackEvents").add_component<AdcolonyCallbackEvents>();
+    holder.create_child("AdDebuggerShortcut").add_component<AdDebuggerShortcut>();
 
     auto& ads = holder.add_component<AdsManager>();
     for (const std::string& problem : configure_ad_layer(ads, config)) {

@@ -4,8 +4,9 @@
 
 namespace convoy {
 
-// Keys the engine reads. kBack is the phone's back button, Escape on the desktop.
-enum class Key { kBack, kEnter, kSpace };
+// Keys the engine reads. kBack is the phone's back button, Escape on the desktop;
+// kDebugPanel opens the ad layer's debugger (F10 on the desktop).
+enum class Key { kBack, kEnter, kSpace, kDebugPanel };
 
 // Keys that went down this frame. Front ends (window, headless script, tests) queue key
 // presses; the input step of the next frame makes them visible for that one frame.

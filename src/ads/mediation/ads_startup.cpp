@@ -82,9 +82,8 @@ void AdsManager::SetGDPRActivation(bool isAgree) {
                                                      : ChartboostGdprConsent::kNonBehavioral);
             chartboost->add_data_use_consent(isAgree ? ChartboostCcpaConsent::kOptInSale
                                                      : ChartboostCcpaConsent::kOptOutSale);
-            mediation_.consent_sent(AdNetwork::kChartboost, isAgree
-                                                                ? "GDPR behavioral, CCPA opt-in sale"
-                                                                : "GDPR non-behavioral, CCPA opt-out sale");
+            mediation_.consent_sent(AdNetwork::kChartboost,
+                                    isAgree ? "behavioral, opt-in sale" : "non-behavioral, opt-out sale");
         }
     }
     if (Enable_ApplovinAdNetwork) {
@@ -107,8 +106,8 @@ void AdsManager::SetGDPRActivation(bool isAgree) {
     if (Enable_AdcolonyAdNetwork) {
         appOptions.set_privacy_consent_string(AdColonyPrivacyFramework::kGdpr, isAgree ? "1" : "0");
         appOptions.set_privacy_framework_required(AdColonyPrivacyFramework::kGdpr, isAgree);
-        mediation_.consent_sent(AdNetwork::kAdColony, isAgree ? "GDPR consent \"1\", required"
-                                                              : "GDPR consent \"0\", not required");
+        mediation_.consent_sent(AdNetwork::kAdColony,
+                                isAgree ? "GDPR \"1\", required" : "GDPR \"0\", not required");
     }
     set_active(GDPRDialoge, false);
     InitAllAds();
@@ -132,7 +131,7 @@ void AdsManager::InitializeGoogleMobileAds() {
     if (auto* admob = sdk<AdmobSdk>()) {
         mediation_.start_requested(AdNetwork::kAdmob, now());
         mediation_.consent_sent(AdNetwork::kAdmob,
-                                "npa=" + admob_request().extras["npa"] + " with each request");
+                                "npa=" + admob_request().extras["npa"] + " on each request");
         Ref<AdsManager> self(this);
         admob->initialize([self](const AdmobInitStatus& status) {
             if (AdsManager* ads = self.get()) {

@@ -697,6 +697,9 @@ void WindowRun::handle(const SDL_Event& event) {
                 case SDLK_SPACE:
                     engine_.input().queue_key_down(Key::kSpace);
                     break;
+                case SDLK_F10:
+                    engine_.input().queue_key_down(Key::kDebugPanel);
+                    break;
                 default:
                     break;
             }
