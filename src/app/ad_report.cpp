@@ -217,13 +217,14 @@ std::string ad_report_text(const AdReport& report, const std::string& source) {
     std::string out = fmt::format("Ad journal {}: {} run{}, {} game break{}, {} missed\n\n", source,
                                   report.runs, report.runs == 1 ? "" : "s", report.breaks,
                                   report.breaks == 1 ? "" : "s", report.misses.size());
-    out += fmt::format("{:<11} {:<13} {:>8} {:>6} {:>9} {:>6} {:>11} {:>9} {:>9}\n", "network", "format",
-                       "requests", "fills", "fill rate", "shows", "shows/break", "load p50", "load p95");
+    out += fmt::format("{:<11} {:<13} {:>8} {:>6} {:>6} {:>9} {:>6} {:>11} {:>9} {:>9}\n", "network",
+                       "format", "requests", "fills", "fails", "fill rate", "shows", "shows/break",
+                       "load p50", "load p95");
     for (const AdReportRow& row : report.rows) {
-        out += fmt::format("{:<11} {:<13} {:>8} {:>6} {:>9} {:>6} {:>11.2f} {:>8.2f}s {:>8.2f}s\n",
-                           title(row.network), row.format, row.requests, row.fills, percent(row.fill_rate()),
-                           row.shows, shows_per_break(row, report.breaks), row.latency_percentile(0.5),
-                           row.latency_percentile(0.95));
+        out += fmt::format("{:<11} {:<13} {:>8} {:>6} {:>6} {:>9} {:>6} {:>11.2f} {:>8.2f}s {:>8.2f}s\n",
+                           title(row.network), row.format, row.requests, row.fills, row.failures,
+                           percent(row.fill_rate()), row.shows, shows_per_break(row, report.breaks),
+                           row.latency_percentile(0.5), row.latency_percentile(0.95));
     }
     if (report.rows.empty()) {
         out += "(no ad requests in the journal)\n";
@@ -260,11 +261,11 @@ std::string ad_report_html(const AdReport& report, const std::string& source) {
     std::string table;
     for (const AdReportRow& row : report.rows) {
         table += fmt::format(
-            "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{:.2f}</td>"
+            "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{:.2f}</td>"
             "<td>{:.2f} s</td><td>{:.2f} s</td></tr>\n",
-            escape(title(row.network)), escape(row.format), row.requests, row.fills, percent(row.fill_rate()),
-            row.shows, shows_per_break(row, report.breaks), row.latency_percentile(0.5),
-            row.latency_percentile(0.95));
+            escape(title(row.network)), escape(row.format), row.requests, row.fills, row.failures,
+            percent(row.fill_rate()), row.shows, shows_per_break(row, report.breaks),
+            row.latency_percentile(0.5), row.latency_percentile(0.95));
     }
     std::string misses;
     for (const MissedBreak& miss : report.misses) {
@@ -289,7 +290,7 @@ h2 {{ margin-top: 28px; font-size: 18px; }}
 <body>
 <h1>Convoy ad report</h1>
 <p>{} &mdash; {} run(s), {} game break(s), {} missed.</p>
-<table><tr><th>Network</th><th>Format</th><th>Requests</th><th>Fills</th><th>Fill rate</th><th>Shows</th>
+<table><tr><th>Network</th><th>Format</th><th>Requests</th><th>Fills</th><th>Fails</th><th>Fill rate</th><th>Shows</th>
 <th>Shows per break</th><th>Load p50</th><th>Load p95</th></tr>
 {}</table>
 <div class="charts">

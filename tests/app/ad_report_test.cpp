@@ -53,10 +53,9 @@ TEST(AdReport, SumsEachNetworkAndFormatOverEveryRunAndListsTheMissedBreaks) {
 
     const std::string text = ad_report_text(report, "ads.jsonl");
     EXPECT_NE(text.find("2 runs, 2 game breaks, 1 missed"), std::string::npos) << text;
-    EXPECT_NE(
-        text.find(
-            "AdMob       interstitial         4      3     75.0%      1        0.50     2.00s     9.00s"),
-        std::string::npos)
+    EXPECT_NE(text.find("AdMob       interstitial         4      3      1     75.0%      1        0.50     "
+                        "2.00s     9.00s"),
+              std::string::npos)
         << text;
     EXPECT_NE(text.find("run 2, 20.0 s: asked Unity Ads then none; ready: AdColony"), std::string::npos)
         << text;
@@ -114,7 +113,7 @@ TEST(AdReport, AnAutoplayRunFollowedByTheReportPrintsItsTableAndWritesThePage) {
     CommandOutcome r = report_command({"ads", "--data-dir", dir.path.string(), "--html", page});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("1 run, "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("network     format        requests"), std::string::npos);
+    EXPECT_NE(r.out.find("network     format        requests  fills  fails"), std::string::npos);
     // The start-up requests of every network, and the level's win break.
     for (const char* row : {"AdMob       banner", "Unity Ads   interstitial", "AppLovin    rewarded",
                             "Chartboost  interstitial", "AdColony    interstitial"}) {
