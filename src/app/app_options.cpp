@@ -1,8 +1,10 @@
 #include "app/app_options.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -44,9 +46,17 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
                    "main menu")
         ->check(CLI::Range(0, 1000));
     app.add_option("--frames", o.frames, "end the run after N frames")->check(CLI::Range(1, 1000000000));
+    // NaN passes any range test (every comparison with it is false): it is refused by name.
     app.add_option("--fps", o.fps, "frames per second of the fixed step (headless)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                const double v = std::strtod(text.c_str(), nullptr);
+                return std::isfinite(v) ? std::string() : std::string("not a finite number");
+            },
+            "", "finite"))
         ->check(CLI::Range(1.0, 1000.0));
-    app.add_option("--seed", o.seed, "seed of the random sources");
+    std::string seed;
+    app.add_option("--seed", seed, "seed of the random sources (0 to 18446744073709551615)");
     app.add_option("--data-dir", o.data_dir, "where prefs.json and analytics.jsonl live");
     app.add_option("--config", o.config_file, "configuration file (JSON)");
     app.add_option("--log", o.log_file, "write debug log lines to FILE instead of standard error");
@@ -60,6 +70,14 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
     std::string window_size;
     app.add_option("--window-size", window_size, "the window's first size, WxH (default 1280x720)");
     ParsedOptions parsed;
+    // CLI11 takes "--autoplay=" for the plain flag (drive): an empty mode is a mistake, said so.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--autoplay=") {
+            parsed.exit_code = 2;
+            parsed.message = "convoy: --autoplay=: expected --autoplay, --autoplay=drive or --autoplay=idle";
+            return parsed;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -92,6 +110,17 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
         }
         o.window_width = w;
         o.window_height = h;
+    }
+    if (!seed.empty()) {
+        // Whole, unsigned and within 64 bits: a longer number is refused, not cut or wrapped.
+        const char* end = seed.data() + seed.size();
+        const auto [stop, error] = std::from_chars(seed.data(), end, o.seed);
+        if (error != std::errc() || stop != end) {
+            parsed.exit_code = 2;
+            parsed.message =
+                "convoy: --seed " + seed + ": expected a whole number from 0 to 18446744073709551615";
+            return parsed;
+        }
     }
     if (!autoplay.empty()) {
         o.autoplay = autoplay == "idle" ? AutoplayMode::kIdle : AutoplayMode::kDrive;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -333,6 +334,45 @@ TEST(DataDirectory, KillingTheGameAtAnyMomentNeverLosesOrTearsProgress) {
         EXPECT_FALSE(contains(entry.path().filename().string(), ".tmp-")) << entry.path();
     }
 }
+
+// Any 32-bit value under any key the game reads, at either end of the range, plays through
+// an autoplay without an overflow (the asan preset runs UBSan) and is saved.
+struct ExtremeCase {
+    const char* key;
+    std::int32_t value;
+};
+
+class ExtremeStoredValue : public ::testing::TestWithParam<ExtremeCase> {};
+
+TEST_P(ExtremeStoredValue, PlaysAndSavesWithoutOverflow) {
+    TempDir dir;
+    std::ofstream(dir.path / "prefs.json") << nlohmann::json{{GetParam().key, GetParam().value}}.dump();
+    AppOptions o = headless(dir);
+    o.autoplay = AutoplayMode::kDrive;
+    o.frames = 6000;
+    testing::RunOutcome r = run(o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.summary["saved"], true);
+    // A level number far beyond the last level leaves the autoplay at the level selection.
+    if (std::string(GetParam().key) != "levelno") {
+        EXPECT_EQ(r.summary["result"], "win");
+    }
+}
+
+std::vector<ExtremeCase> extreme_cases() {
+    std::vector<ExtremeCase> cases;
+    for (const char* key : {"cash", "levelno", "unlocklevelno", "vehicle", "vehicle0lock", "vehicle1lock",
+                            "vehicle4lock", "steercontrol", "rateuscount", "GDPRPolicy"}) {
+        cases.push_back({key, std::numeric_limits<std::int32_t>::max()});
+        cases.push_back({key, std::numeric_limits<std::int32_t>::min()});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ExtremeStoredValue, ::testing::ValuesIn(extreme_cases()),
+                         [](const auto& info) {
+                             return std::string(info.param.key) + (info.param.value > 0 ? "_max" : "_min");
+                         });
 
 }  // namespace
 }  // namespace convoy

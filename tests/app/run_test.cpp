@@ -28,15 +28,21 @@ ParsedOptions parse(std::vector<const char*> args) {
 
 TEST(AppOptions, BadArgumentsExitWithTwoAndNameTheProblem) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--frames", "abc"}, {"--frames", "0"}, {"--no-such-flag"}};
+        {"--frames", "abc"}, {"--frames", "0"}, {"--no-such-flag"}, {"--fps", "abc"},
+        {"--fps", "nan"},    {"--fps", "inf"},  {"--autoplay="},    {"--seed", "18446744073709551616"},
+        {"--seed", "-1"},    {"--seed", "12x"}};
     for (const auto& args : bad) {
         ParsedOptions p = parse(args);
         EXPECT_FALSE(p.options.has_value()) << args[0];
         EXPECT_EQ(p.exit_code, 2) << args[0];
         EXPECT_NE(p.message.find(args[0]), std::string::npos) << p.message;
     }
-    ParsedOptions ok = parse({"--headless", "--frames", "5", "--data-dir", "/tmp/x"});
-    ASSERT_TRUE(ok.options.has_value());
+    ParsedOptions ok = parse({"--headless", "--frames", "5", "--data-dir", "/tmp/x", "--seed",
+                              "18446744073709551615", "--autoplay=idle", "--fps", "30"});
+    ASSERT_TRUE(ok.options.has_value()) << ok.message;
+    EXPECT_EQ(ok.options->seed, 18446744073709551615ULL);
+    EXPECT_EQ(ok.options->autoplay, AutoplayMode::kIdle);
+    EXPECT_EQ(ok.options->fps, 30.0);
     EXPECT_TRUE(ok.options->headless);
     EXPECT_EQ(ok.options->frames, 5);
     EXPECT_EQ(resolve_data_dir(*ok.options), "/tmp/x");

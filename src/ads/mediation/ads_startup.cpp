@@ -30,6 +30,13 @@ void AdsManager::awake() {
     if (!prefs.has_key(ads_internal::kGdprPolicy)) {
         prefs.set_int(ads_internal::kGdprPolicy, -1);
     }
+    // A damaged answer is no answer: the question is asked again instead of the start-up
+    // waiting for ever on a value that no network may be started with.
+    if (const int answer = prefs.get_int(ads_internal::kGdprPolicy); answer < -1 || answer > 1) {
+        engine().log().write("GDPRPolicy " + std::to_string(answer) +
+                             " is not -1, 0 or 1: the consent question is asked again");
+        prefs.set_int(ads_internal::kGdprPolicy, -1);
+    }
     consent_at_creation_ = prefs.get_int(ads_internal::kGdprPolicy, -1);
     if (consent_at_creation_ == -1 && GDPRDialoge) {
         set_active(GDPRDialoge, true);

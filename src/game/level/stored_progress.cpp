@@ -10,23 +10,35 @@ std::string vehicle_lock_key(int index) {
     return "vehicle" + std::to_string(index) + "lock";
 }
 
+namespace {
+
+// a + b in 64 bits, held to the 32-bit range: no stored value, however damaged, overflows.
+int saturating_add(int a, long long b) {
+    const long long r = static_cast<long long>(a) + b;
+    if (r > std::numeric_limits<int>::max()) {
+        return std::numeric_limits<int>::max();
+    }
+    if (r < std::numeric_limits<int>::min()) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(r);
+}
+
+}  // namespace
+
 WinProgress win_progress(int levelno, int unlocklevelno) {
     // L < U - 1, written without the subtraction so that no stored value can overflow it.
     if (static_cast<long long>(levelno) + 1 < unlocklevelno) {
         return {levelno + 1, unlocklevelno, false};
     }
-    auto clamp_add = [](int v, int add) {
-        long long r = static_cast<long long>(v) + add;
-        return r > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(r);
-    };
-    return {clamp_add(levelno, 1), clamp_add(levelno, 2), true};
+    return {saturating_add(levelno, 1), saturating_add(levelno, 2), true};
 }
 
 bool count_win_for_rate_us(PreferenceStore& store) {
     if (!store.has_key(kRateUsCount)) {
         store.set_int(kRateUsCount, 0);
     }
-    int count = store.get_int(kRateUsCount) + 1;
+    const int count = saturating_add(store.get_int(kRateUsCount), 1);
     store.set_int(kRateUsCount, count);
     if (count == 2) {
         store.set_int(kRateUsCount, 0);
@@ -36,12 +48,9 @@ bool count_win_for_rate_us(PreferenceStore& store) {
 }
 
 int add_cash(PreferenceStore& store, int amount) {
-    long long cash = static_cast<long long>(store.get_int(kCash)) + amount;
-    if (cash > std::numeric_limits<int>::max()) {
-        cash = std::numeric_limits<int>::max();
-    }
-    store.set_int(kCash, static_cast<int>(cash));
-    return static_cast<int>(cash);
+    const int cash = saturating_add(store.get_int(kCash), amount);
+    store.set_int(kCash, cash);
+    return cash;
 }
 
 WinProgress apply_win(PreferenceStore& store) {
@@ -55,7 +64,7 @@ WinProgress apply_win(PreferenceStore& store) {
 }
 
 void rewind_level_for_replay(PreferenceStore& store) {
-    store.set_int(kLevelNo, store.get_int(kLevelNo) - 1);
+    store.set_int(kLevelNo, saturating_add(store.get_int(kLevelNo), -1));
 }
 
 void ensure_unlock_level(PreferenceStore& store) {
@@ -83,7 +92,7 @@ bool purchase_vehicle(PreferenceStore& store, int index, int price) {
     if (cash < price) {
         return false;
     }
-    store.set_int(kCash, cash - price);
+    store.set_int(kCash, saturating_add(cash, -static_cast<long long>(price)));
     store.set_int(vehicle_lock_key(index), 1);
     return true;
 }

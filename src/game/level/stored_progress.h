@@ -9,7 +9,8 @@ class PreferenceStore;
 
 // Everything the game remembers between runs: integer preferences under these keys, and
 // the rules by which the game changes them. Every component that reads or writes progress
-// goes through this file.
+// goes through this file. Every rule that adds to a stored value saturates at the ends of
+// the 32-bit range, so no stored value, however damaged, makes it overflow.
 namespace progress {
 
 inline constexpr const char* kCash = "cash";
@@ -51,7 +52,7 @@ WinProgress apply_win(PreferenceStore& store);
 // The win dialog's restart: the level just won is played again.
 void rewind_level_for_replay(PreferenceStore& store);
 
-// Adds `amount` to "cash" (saturating at the 32-bit maximum); returns the new cash.
+// Adds `amount` to "cash" (saturating at the ends of the 32-bit range); returns the new cash.
 int add_cash(PreferenceStore& store, int amount);
 
 // The level selection's start: "unlocklevelno" created as 1, "levelno" 0 turned into 1.

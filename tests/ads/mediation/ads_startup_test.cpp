@@ -1,4 +1,5 @@
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,34 @@ TEST_F(AdsStartUp, FirstLaunchStoresUnansweredShowsTheDialogAndWaits) {
     EXPECT_EQ(networks_started(), 0U);
     EXPECT_EQ(t->screens().current(), kStartUp);
 }
+
+// A damaged answer outside -1, 0, 1 counts as no answer: the dialog is shown again, with one
+// line naming the value, instead of the start-up waiting for ever.
+class AdsStartUpDamagedAnswer : public AdsStartUp, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AdsStartUpDamagedAnswer, AsksTheConsentQuestionAgain) {
+    const int damaged = GetParam();
+    build(damaged);
+    EXPECT_TRUE(dialog->active_self());
+    EXPECT_EQ(t.prefs().get_int("GDPRPolicy"), -1);
+    EXPECT_EQ(t.log().count("GDPRPolicy " + std::to_string(damaged) +
+                            " is not -1, 0 or 1: the consent question is asked again"),
+              1U);
+    t.step_frames(2);
+    EXPECT_EQ(networks_started(), 0U);
+    ads->SetGDPRActivation(true);
+    EXPECT_EQ(t.prefs().get_int("GDPRPolicy"), 1);
+    EXPECT_EQ(count(unity.calls(), "initialize"), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, AdsStartUpDamagedAnswer,
+                         ::testing::Values(2, -2, std::numeric_limits<int>::max(),
+                                           std::numeric_limits<int>::min()),
+                         [](const auto& info) {
+                             return info.param < 0
+                                        ? "minus_" + std::to_string(-static_cast<long long>(info.param))
+                                        : std::to_string(info.param);
+                         });
 
 TEST_F(AdsStartUp, AgreeingPassesConsentStartsTheNetworksAndMovesAfterTheDelay) {
     build(-1);

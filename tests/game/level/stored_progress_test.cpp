@@ -1,5 +1,7 @@
 #include "game/level/stored_progress.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "platform/preference_store.h"
@@ -90,6 +92,43 @@ TEST(StoredProgress, LevelSelectionDefaults) {
     EXPECT_EQ(store.get_int(progress::kUnlockLevelNo), 0);
     EXPECT_EQ(progress::vehicle_lock_key(12), "vehicle12lock");
     EXPECT_EQ(progress::steer_control(store), 1);
+}
+
+// A damaged file may hold any 32-bit value under any key: every rule that adds to a stored
+// value holds at the ends of the range (no signed overflow: the asan preset runs UBSan).
+TEST(StoredProgress, EveryRuleHoldsAtTheEndsOfTheIntRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    for (int extreme : {kMax, kMin}) {
+        MemoryPreferenceStore store;
+        for (const char* key :
+             {progress::kCash, progress::kLevelNo, progress::kUnlockLevelNo, progress::kVehicle,
+              progress::kSteerControl, progress::kRateUsCount, progress::kGdprPolicy}) {
+            store.set_int(key, extreme);
+        }
+        const std::string at = "all keys at " + std::to_string(extreme);
+        progress::count_win_for_rate_us(store);
+        EXPECT_EQ(store.get_int(progress::kRateUsCount), extreme == kMax ? kMax : kMin + 1) << at;
+        const progress::WinProgress win = progress::apply_win(store);
+        EXPECT_EQ(store.get_int(progress::kCash), extreme == kMax ? kMax : kMin + 1000) << at;
+        EXPECT_EQ(win.levelno, extreme == kMax ? kMax : kMin + 1) << at;
+        EXPECT_EQ(progress::add_cash(store, progress::kCheckpointPay), extreme == kMax ? kMax : kMin + 1200)
+            << at;
+        store.set_int(progress::kLevelNo, extreme);
+        progress::rewind_level_for_replay(store);
+        EXPECT_EQ(store.get_int(progress::kLevelNo), extreme == kMax ? kMax - 1 : kMin) << at;
+        store.set_int(progress::kCash, extreme);
+        // A negative price (damaged content) pays the buyer: held at the top of the range.
+        EXPECT_EQ(progress::purchase_vehicle(store, 1, -5), extreme == kMax) << at;
+        EXPECT_EQ(store.get_int(progress::kCash), extreme) << at;
+        store.set_int(progress::kVehicle, extreme);
+        progress::advance_vehicle(store);
+        EXPECT_EQ(store.get_int(progress::kVehicle), extreme == kMax ? kMax : kMin + 1) << at;
+        EXPECT_EQ(progress::steer_control(store), extreme) << at;
+    }
+    EXPECT_EQ(progress::win_progress(kMax, kMax).levelno, kMax);
+    EXPECT_EQ(progress::win_progress(kMax - 1, kMax).unlocklevelno, kMax);
+    EXPECT_EQ(progress::win_progress(kMin, kMin).unlocklevelno, kMin + 2);
 }
 
 }  // namespace
