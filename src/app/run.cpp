@@ -21,6 +21,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/desktop_device.h"
 #include "platform/engine.h"
+#include "platform/window/message_window.h"
 #include "platform/window/rumble_device.h"
 #include "platform/window/window.h"
 
@@ -78,6 +79,23 @@ std::string check_choices(const AppOptions& options, const PreferenceStore& pref
     return {};
 }
 
+// A run that stops before its window opens says why on the terminal and, when it would have
+// opened a window, in a small window of its own: a game started from a desktop has no
+// terminal to read. Returns the exit code 1.
+int stop_before_the_window(const std::string& message, bool windowed, const AppOptions& options,
+                           std::ostream& err) {
+    err << "convoy: " << message << "\n";
+    if (windowed) {
+        MessageWindowOptions dialog;
+        dialog.title = "Convoy cannot start";
+        dialog.message = message;
+        dialog.frames = options.frames ? static_cast<std::uint64_t>(*options.frames) : 0U;
+        dialog.screenshot = options.screenshot;
+        (void)show_message_window(dialog);
+    }
+    return 1;
+}
+
 }  // namespace
 
 std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log) {
@@ -106,13 +124,13 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
             << " cannot be used: " << (ec ? ec.message() : "not a directory") << "\n";
         return 1;
     }
+    const bool headless = options.headless || !display_available();
     // One game per data directory, for the whole run: a second copy would store its own
     // progress over the first one's.
     std::string lock_error;
     std::optional<DataDirLock> lock = DataDirLock::acquire(data_dir, lock_error);
     if (!lock) {
-        err << "convoy: " << lock_error << "\n";
-        return 1;
+        return stop_before_the_window(lock_error, !headless, options, err);
     }
     LogFile log_file;
     if (!options.log_file.empty()) {
@@ -152,7 +170,6 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         setup->after_start_up = options.screen;
     }
 
-    const bool headless = options.headless || !display_available();
     if (!options.headless && headless) {
         err << "convoy: no display ($DISPLAY is not set); running headless\n";
     }
@@ -171,9 +188,10 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
     auto owned_store = std::make_unique<FilePreferenceStore>(prefs_file, engine.log());
     FilePreferenceStore& store = *owned_store;
     if (!store.read_error().empty()) {
-        err << "convoy: " << store.read_error()
-            << "; the file is left as it is (make it readable for this user, or use another --data-dir)\n";
-        return 1;
+        return stop_before_the_window(
+            store.read_error() +
+                "; the file is left as it is (make it readable for this user, or use another --data-dir)",
+            !headless, options, err);
     }
     if (!store.problems().empty()) {
         err << "convoy: " << prefs_file.string() << ": " << store.problems().front()

@@ -27,9 +27,11 @@
 #include "platform/ui_button.h"
 #include "platform/window/ad_card.h"
 #include "platform/window/driving_controls.h"
+#include "platform/window/frame_capture.h"
 #include "platform/window/minimap_painter.h"
 #include "platform/window/png_image.h"
 #include "platform/window/pointer_tracker.h"
+#include "platform/window/save_notice.h"
 #include "platform/window/scene_renderer.h"
 #include "platform/window/sdl_audio_backend.h"
 #include "platform/window/ui_layout.h"
@@ -807,30 +809,14 @@ void WindowRun::draw_ui() {
         }
     }
     paint_ads(*draw, *font_, engine_.services(), size);
+    // Over everything, until a save succeeds: the store tries again at every frame.
+    if (const std::string& problem = engine_.prefs().save_problem(); !problem.empty()) {
+        paint_save_notice(*draw, *font_, size, problem);
+    }
 }
 
 bool WindowRun::write_screenshot() {
-    int w = 0;
-    int h = 0;
-    SDL_GL_GetDrawableSize(window_, &w, &h);
-    RgbImage image;
-    image.width = w;
-    image.height = h;
-    image.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3U);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, image.pixels.data());
-    // OpenGL's rows run from the bottom; PNG rows from the top.
-    const std::size_t row = static_cast<std::size_t>(w) * 3U;
-    std::vector<std::uint8_t> swap(row);
-    for (int y = 0; y < h / 2; ++y) {
-        std::uint8_t* a = image.pixels.data() + static_cast<std::size_t>(y) * row;
-        std::uint8_t* b = image.pixels.data() + static_cast<std::size_t>(h - 1 - y) * row;
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
-    }
-    if (!write_png(options_.screenshot, image)) {
+    if (!write_png(options_.screenshot, capture_back_buffer(window_))) {
         fail("cannot write the screenshot \"" + options_.screenshot + "\"");
         return false;
     }
