@@ -111,6 +111,9 @@ void SceneObject::pose_changed() {
         return;  // its subtree is dirty already
     }
     pose_dirty_ = true;
+    if (pose_watcher_ != nullptr) {
+        pose_watcher_->pose_dirtied(*this);
+    }
     for (const auto& c : children_) {
         c->pose_changed();
     }

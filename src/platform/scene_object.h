@@ -17,6 +17,20 @@ namespace convoy {
 
 class Component;
 class Engine;
+class SceneObject;
+
+// Told when an object's world pose stops being current: its transform or an ancestor's
+// changed. Once told, it is not told again until the pose has been read (computed afresh).
+class PoseWatcher {
+public:
+    virtual void pose_dirtied(SceneObject& object) = 0;
+
+protected:
+    PoseWatcher() = default;
+    ~PoseWatcher() = default;
+    PoseWatcher(const PoseWatcher&) = default;
+    PoseWatcher& operator=(const PoseWatcher&) = default;
+};
 
 // A node of the running scene. The tree owns its children and the object owns its
 // components; everything else refers to objects through Ref. destroy() is deferred to the
@@ -100,6 +114,10 @@ public:
         refresh_pose();
         return pose_serial_;
     }
+    // The one watcher of the object's pose (the physics world, for the objects it holds);
+    // null for none.
+    void set_pose_watcher(PoseWatcher* watcher) { pose_watcher_ = watcher; }
+    [[nodiscard]] PoseWatcher* pose_watcher() const { return pose_watcher_; }
     void set_position(glm::vec3 world);
     void set_rotation(glm::quat world);
     // Direction of the object's local +Z axis in world space.
@@ -194,6 +212,7 @@ private:
     mutable glm::vec3 world_position_{0.0F};
     mutable glm::quat world_rotation_{1.0F, 0.0F, 0.0F, 0.0F};
     mutable std::uint64_t pose_serial_ = 0;
+    PoseWatcher* pose_watcher_ = nullptr;
 };
 
 // Shows or hides an object held by a ref; does nothing when the ref is empty.

@@ -18,7 +18,8 @@ void sphereOverLapDetection::late_update() {
         return;
     }
     env_colliders.clear();
-    for (Collider* c : world->overlap_sphere(object().position(), radius, mask)) {
+    world->overlap_sphere(object().position(), radius, mask, found_);
+    for (Collider* c : found_) {
         env_colliders.emplace_back(c);
     }
     // Refs: adding a body rebuilds the hurdle in the world, and a hook may change the scene.

@@ -27,6 +27,7 @@ public:
 
 private:
     bool warned_no_world_ = false;
+    std::vector<Collider*> found_;  // kept between checks, so a check allocates nothing
 };
 
 // Mass in kilograms that a hurdle gets when it comes within the watched sphere.

@@ -18,7 +18,8 @@
 namespace convoy {
 
 void PhysicsWorld::Impl::collect_collisions(std::vector<Event>& events) {
-    std::set<std::pair<unsigned long long, unsigned long long>> now;
+    std::vector<ContactKey>& now = contacts_scratch;
+    now.clear();
     int count = dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -43,7 +44,11 @@ void PhysicsWorld::Impl::collect_collisions(std::vector<Event>& events) {
             std::swap(oa, ob);
         }
         auto key = std::make_pair(oa->id(), ob->id());
-        if (now.insert(key).second && contacts.count(key) == 0) {
+        if (std::find(now.begin(), now.end(), key) != now.end()) {
+            continue;
+        }
+        now.push_back(key);
+        if (!std::binary_search(contacts.begin(), contacts.end(), key)) {
             Event ev;
             ev.kind = Event::Kind::kCollisionEnter;
             ev.a = oa;
@@ -51,7 +56,8 @@ void PhysicsWorld::Impl::collect_collisions(std::vector<Event>& events) {
             events.push_back(std::move(ev));
         }
     }
-    contacts = std::move(now);
+    std::sort(now.begin(), now.end());
+    contacts.swap(now);
 }
 
 // Sends each event to both objects; what a hook changed in the world (a zone
@@ -91,7 +97,7 @@ void PhysicsWorld::Impl::fixed_step() {
     // the bodies, not from where they were before.
     sync_in();
     ensure_joints();
-    for (auto& [id, e] : entries) {
+    for (ObjectEntry* e : bodies) {
         if (e->dynamic()) {
             e->before_step = e->rigid->getWorldTransform();
         }
@@ -100,17 +106,21 @@ void PhysicsWorld::Impl::fixed_step() {
     auto dt = static_cast<btScalar>(settings.fixed_step);
     world->stepSimulation(dt, 0, dt);
     ++steps;
-    for (auto& [id, e] : entries) {
+    for (ObjectEntry* e : bodies) {
         if (e->vehicle) {
             read_wheels(*e);
         }
     }
     sync_out();
+    // The kept buffer, taken for the step: a hook that steps the world again gets its own.
     std::vector<Event> events;
+    events.swap(events_scratch);
     collect_joint_breaks(events);
     collect_collisions(events);
     collect_triggers(events);
     dispatch(events);
+    events.clear();
+    events_scratch.swap(events);
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
@@ -190,17 +200,22 @@ std::uint64_t PhysicsWorld::steps_run() const {
 void PhysicsWorld::set_gravity(glm::vec3 units_per_second_squared) {
     settings_.gravity = units_per_second_squared;
     impl_->world->setGravity(to_bt(units_per_second_squared));
-    for (auto& [id, e] : impl_->entries) {
-        if (e->rigid) {
-            e->rigid->setGravity(to_bt(units_per_second_squared));
-            e->rigid->activate(true);
-        }
+    for (Impl::ObjectEntry* e : impl_->bodies) {
+        e->rigid->setGravity(to_bt(units_per_second_squared));
+        e->rigid->activate(true);
     }
 }
 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(glm::vec3 center, float radius,
                                                     std::uint32_t layer_mask) const {
-    return impl_->overlap_sphere(center, radius, layer_mask);
+    std::vector<Collider*> found;
+    impl_->overlap_sphere(center, radius, layer_mask, found);
+    return found;
+}
+
+void PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::uint32_t layer_mask,
+                                  std::vector<Collider*>& found) const {
+    impl_->overlap_sphere(center, radius, layer_mask, found);
 }
 std::uint64_t& PhysicsWorld::serial_of(Collider& collider) {
     return collider.physics_serial_;

@@ -66,6 +66,11 @@ public:
     // until the next change of the scene.
     [[nodiscard]] std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius,
                                                         std::uint32_t layer_mask) const;
+    // The same into `found` (cleared first), for a caller that keeps its buffer. It is a
+    // broadphase query: the layer mask sorts out candidates before any shape is tested,
+    // and only what moved since the last step is placed first.
+    void overlap_sphere(glm::vec3 center, float radius, std::uint32_t layer_mask,
+                        std::vector<Collider*>& found) const;
 
 private:
     friend class Collider;

@@ -18,10 +18,17 @@ auto PhysicsWorld::Impl::entry_of(const SceneObject& object) const -> ObjectEntr
 auto PhysicsWorld::Impl::entry_for(SceneObject& object) -> ObjectEntry& {
     auto& slot = entries[object.id()];
     if (!slot) {
-        slot = std::make_unique<ObjectEntry>();
-        slot->object = &object;
+        slot = std::make_unique<ObjectEntry>(*this, object);
+        object.set_pose_watcher(slot.get());
     }
     return *slot;
+}
+
+void PhysicsWorld::Impl::queue(ObjectEntry& e) {
+    if (!e.queued) {
+        e.queued = true;
+        moved.push_back(&e);
+    }
 }
 
 void PhysicsWorld::Impl::teardown(ObjectEntry& e) {
@@ -40,6 +47,7 @@ void PhysicsWorld::Impl::teardown(ObjectEntry& e) {
         drop_joints_of(e.rigid.get());
         world->removeRigidBody(e.rigid.get());
         e.rigid.reset();
+        std::erase(bodies, &e);
     }
     if (e.solid) {
         world->removeCollisionObject(e.solid.get());
@@ -115,6 +123,7 @@ void PhysicsWorld::Impl::build(ObjectEntry& e) {
             }
         }
         world->addRigidBody(e.rigid.get());
+        bodies.insert(std::upper_bound(bodies.begin(), bodies.end(), &e, by_object_id), &e);
         if (e.wheels != nullptr && !kinematic) {
             make_vehicle(e);
         }
@@ -129,6 +138,9 @@ void PhysicsWorld::Impl::build(ObjectEntry& e) {
     }
     e.written_position = object.position();
     e.written_rotation = object.rotation();
+    // Its bounds are brought up to date at the next sync, in the world's order, as every
+    // object's are after it moves.
+    queue(e);
 }
 
 // Rebuilds the object's Bullet side after a change; drops the entry when nothing of
@@ -136,6 +148,8 @@ void PhysicsWorld::Impl::build(ObjectEntry& e) {
 void PhysicsWorld::Impl::rebuild(ObjectEntry& e) {
     teardown(e);
     if (e.colliders.empty() && e.body == nullptr && e.wheels == nullptr) {
+        e.object->set_pose_watcher(nullptr);
+        std::erase(moved, &e);
         entries.erase(e.object->id());
         return;
     }
@@ -148,45 +162,82 @@ void PhysicsWorld::Impl::place_static(ObjectEntry& e) {
     btTransform pose = pose_of(object);
     if (e.solid) {
         e.solid->setWorldTransform(pose);
+        aabb_updates.push_back(e.solid.get());
     }
     for (auto& slot : e.colliders) {
         if (slot.trigger_object) {
             btTransform local(btQuaternion::getIdentity(), to_bt(slot.collider->center));
             slot.trigger_object->setWorldTransform(pose * local);
+            aabb_updates.push_back(slot.trigger_object.get());
         }
     }
+}
+
+// A body whose object game code moved is teleported there; a kinematic body follows its
+// object.
+void PhysicsWorld::Impl::place_body(ObjectEntry& e) {
+    const SceneObject& object = *e.object;
+    bool teleported =
+        glm::any(glm::greaterThan(glm::abs(object.position() - e.written_position), glm::vec3(1e-5F))) ||
+        std::abs(glm::dot(object.rotation(), e.written_rotation)) < 1.0F - 1e-6F;
+    if (e.body->is_kinematic()) {
+        e.rigid->setWorldTransform(pose_of(object));
+        aabb_updates.push_back(e.rigid.get());
+    } else if (teleported) {
+        btTransform pose = pose_of(object);
+        e.rigid->setWorldTransform(pose);
+        e.rigid->setInterpolationWorldTransform(pose);
+        e.rigid->activate(true);
+        aabb_updates.push_back(e.rigid.get());
+    }
+    e.written_position = object.position();
+    e.written_rotation = object.rotation();
+}
+
+void PhysicsWorld::Impl::place_moved(bool with_bodies) {
+    if (moved.empty()) {
+        return;
+    }
+    // In creation order, so that runs are reproducible.
+    std::sort(moved.begin(), moved.end(), by_object_id);
+    std::size_t kept = 0;
+    for (ObjectEntry* e : moved) {
+        if (e->rigid && !with_bodies) {
+            place_static(*e);
+            moved[kept++] = e;  // the body itself is placed at the next sync in
+            continue;
+        }
+        e->queued = false;
+        if (e->rigid) {
+            place_body(*e);
+        }
+        place_static(*e);
+    }
+    moved.resize(kept);
+}
+
+void PhysicsWorld::Impl::update_aabbs() {
+    // In the world's own order, as a full update would go, so that the broadphase's tree
+    // is the same as it would be.
+    std::sort(aabb_updates.begin(), aabb_updates.end(),
+              [](const btCollisionObject* a, const btCollisionObject* b) {
+                  return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+              });
+    aabb_updates.erase(std::unique(aabb_updates.begin(), aabb_updates.end()), aabb_updates.end());
+    for (btCollisionObject* o : aabb_updates) {
+        world->updateSingleAabb(o);
+    }
+    aabb_updates.clear();
 }
 
 void PhysicsWorld::Impl::sync_in() {
-    for (auto& [id, ep] : entries) {
-        ObjectEntry& e = *ep;
-        const SceneObject& object = *e.object;
-        if (e.rigid) {
-            bool moved = glm::any(glm::greaterThan(glm::abs(object.position() - e.written_position),
-                                                   glm::vec3(1e-5F))) ||
-                         std::abs(glm::dot(object.rotation(), e.written_rotation)) < 1.0F - 1e-6F;
-            if (e.body->is_kinematic()) {
-                e.rigid->setWorldTransform(pose_of(object));
-            } else if (moved) {
-                btTransform pose = pose_of(object);
-                e.rigid->setWorldTransform(pose);
-                e.rigid->setInterpolationWorldTransform(pose);
-                e.rigid->activate(true);
-            }
-            e.written_position = object.position();
-            e.written_rotation = object.rotation();
-        }
-        place_static(e);
-    }
-    world->updateAabbs();
+    place_moved(true);
+    update_aabbs();
 }
 
 void PhysicsWorld::Impl::sync_out() {
-    for (auto& [id, ep] : entries) {
+    for (ObjectEntry* ep : bodies) {
         ObjectEntry& e = *ep;
-        if (!e.rigid) {
-            continue;
-        }
         const btTransform& t = e.rigid->getWorldTransform();
         if (e.vehicle) {
             // A raycast vehicle adds its suspension and tyre impulses after the step's
@@ -197,6 +248,7 @@ void PhysicsWorld::Impl::sync_out() {
         } else {
             velocity_of(*e.body) = to_glm(e.rigid->getLinearVelocity());
         }
+        aabb_updates.push_back(e.rigid.get());
         if (e.body->is_kinematic()) {
             continue;
         }
@@ -206,10 +258,8 @@ void PhysicsWorld::Impl::sync_out() {
         e.written_rotation = e.object->rotation();
     }
     // Zones on (or under) moved objects follow them before the zone tests.
-    for (auto& [id, ep] : entries) {
-        place_static(*ep);
-    }
-    world->updateAabbs();
+    place_moved(false);
+    update_aabbs();
 }
 
 void PhysicsWorld::add_collider(Collider& collider) {

@@ -91,8 +91,22 @@ struct PhysicsWorld::Impl {
 
     // Everything the world holds for one scene object: its body (if any), its solid
     // colliders as one compound shape, and its trigger zones.
-    struct ObjectEntry {
+    // It watches its object's pose, and queues itself in `moved` when the pose changes.
+    struct ObjectEntry final : PoseWatcher {
+        ObjectEntry(Impl& w, SceneObject& o) : world(&w), object(&o) {}
+        ~ObjectEntry() = default;
+        ObjectEntry(const ObjectEntry&) = delete;
+        ObjectEntry& operator=(const ObjectEntry&) = delete;
+        void pose_dirtied(SceneObject& /*object*/) override {
+            if (!queued) {
+                queued = true;
+                world->moved.push_back(this);
+            }
+        }
+        Impl* world = nullptr;
         SceneObject* object = nullptr;
+        // In `moved`: its object's pose changed since it was last placed.
+        bool queued = false;
         RigidBody* body = nullptr;
         std::vector<ColliderSlot> colliders;
         std::unique_ptr<btCompoundShape> compound;
@@ -131,6 +145,12 @@ struct PhysicsWorld::Impl {
         bool entered = false;  // its enter has been dispatched
     };
 
+    struct Candidate {
+        Collider* first = nullptr;  // the key's first collider
+        Collider* second = nullptr;
+        btScalar fraction = 2;  // along the sweep; 2 when only found overlapping
+    };
+
     struct Event {
         enum class Kind { kTriggerEnter, kTriggerExit, kCollisionEnter, kJointBreak };
         Kind kind = Kind::kTriggerEnter;
@@ -153,6 +173,7 @@ struct PhysicsWorld::Impl {
         joints.clear();
         for (auto& [id, e] : entries) {
             teardown(*e);
+            e->object->set_pose_watcher(nullptr);
         }
         entries.clear();
     }
@@ -174,19 +195,37 @@ struct PhysicsWorld::Impl {
     // By object id, so that iteration follows creation order and runs are reproducible.
     std::map<unsigned long long, std::unique_ptr<ObjectEntry>> entries;
     std::vector<std::unique_ptr<JointEntry>> joints;
+    // The entries with a rigid body, by object id.
+    std::vector<ObjectEntry*> bodies;
+    // Entries whose objects moved (or were built) since they were last placed.
+    std::vector<ObjectEntry*> moved;
     std::map<PairKey, TriggerPair> pairs;
-    std::set<std::pair<unsigned long long, unsigned long long>> contacts;
+    // Pairs of object ids in solid contact after the last step, sorted.
+    using ContactKey = std::pair<unsigned long long, unsigned long long>;
+    std::vector<ContactKey> contacts;
+
+    // Working space of the step, kept so that a step allocates nothing once warm.
+    struct KeyedCandidate {
+        PairKey key;
+        Candidate c;
+        bool stays = false;    // entering: the pair stays (it touches after the step)
+        bool dropped = false;  // swept: a pair that was in `pairs` and has left
+    };
+    std::vector<btCollisionObject*> aabb_updates;
+    std::vector<KeyedCandidate> touching_scratch;
+    std::vector<KeyedCandidate> swept_scratch;
+    std::vector<KeyedCandidate> entering_scratch;
+    std::vector<std::pair<Collider*, btScalar>> sweep_hits;
+    std::vector<btCollisionObject*> query_objects;
+    std::vector<Collider*> query_colliders;
+    std::vector<ContactKey> contacts_scratch;
+    std::vector<Event> events_scratch;
     std::uint64_t next_serial = 1;
     std::uint64_t steps = 0;
     double accumulator = 0.0;
 
     struct TouchQuery;
     struct ZoneSweep;
-    struct Candidate {
-        Collider* first = nullptr;  // the key's first collider
-        Collider* second = nullptr;
-        btScalar fraction = 2;  // along the sweep; 2 when only found overlapping
-    };
 
     // --- Bodies and statics (world_bodies.cpp) ----------------------------------------
     ObjectEntry* entry_of(const SceneObject& object) const;
@@ -196,10 +235,23 @@ struct PhysicsWorld::Impl {
     // Rebuilds the object's Bullet side after a change; drops the entry when nothing of
     // the object is registered any more.
     void rebuild(ObjectEntry& e);
+    void queue(ObjectEntry& e);
     // Zones and static scenery follow their objects.
     void place_static(ObjectEntry& e);
+    void place_body(ObjectEntry& e);
+    // Places the entries whose objects moved: their zones and scenery, and their bodies
+    // too when `with_bodies`.
+    void place_moved(bool with_bodies);
+    // Brings the bounds of what was placed up to date in the broadphase.
+    void update_aabbs();
+    // Before a step (and a query): what game code moved since is placed in the world.
     void sync_in();
+    // After a step: bodies write their poses to their objects, and what moved with them
+    // is placed.
     void sync_out();
+    static bool by_object_id(const ObjectEntry* a, const ObjectEntry* b) {
+        return a->object->id() < b->object->id();
+    }
     [[nodiscard]] static bool has_body(const ObjectEntry* e) { return e != nullptr && e->body != nullptr; }
 
     // --- Joints and wheels (world_joints.cpp) -----------------------------------------
@@ -213,18 +265,29 @@ struct PhysicsWorld::Impl {
     void collect_joint_breaks(std::vector<Event>& events);
 
     // --- Sweeps and queries (world_sweeps.cpp) ----------------------------------------
-    // Every collider (of a layer in `layer_mask`) whose shape touches `self`'s shape.
-    std::vector<Collider*> touching_colliders(btCollisionObject& self, std::uint32_t layer_mask);
-    std::vector<Collider*> overlap_sphere(glm::vec3 center, float radius, std::uint32_t mask);
+    struct BoundsQuery;
+    // Every object of ours (but `self`) whose broadphase bounds overlap `self`'s bounds;
+    // valid until the next call.
+    const std::vector<btCollisionObject*>& objects_near(const btCollisionObject& self);
+    // Every collider of `other` whose shape touches `self`'s shape; valid until the next call.
+    const std::vector<Collider*>& touching_colliders(btCollisionObject& self, btCollisionObject& other);
+    void overlap_sphere(glm::vec3 center, float radius, std::uint32_t mask, std::vector<Collider*>& found);
     // Every zone that a moving body's shapes crossed in the step, with the fraction of the
     // path at which each met it.
-    void sweep_movers(std::map<PairKey, Candidate>& swept);
+    void sweep_movers(std::vector<KeyedCandidate>& swept);
 
     // --- Trigger tracking (world_triggers.cpp) ----------------------------------------
     // The key of a candidate pair, or nothing when the pair raises no trigger events.
     std::optional<PairKey> pair_key(Collider& trigger, Collider& other) const;
-    void add_candidate(std::map<PairKey, Candidate>& into, Collider& trigger, Collider& other,
+    void add_candidate(std::vector<KeyedCandidate>& into, Collider& trigger, Collider& other,
                        btScalar fraction);
+    // Sorts by key and keeps one candidate per pair, with the least fraction.
+    static void merge_candidates(std::vector<KeyedCandidate>& list);
+    static KeyedCandidate* find_candidate(std::vector<KeyedCandidate>& list, const PairKey& key);
+    // The pairs of `zone` with what of `other` its shape touches.
+    void zone_contacts(btCollisionObject& zone, btCollisionObject& other, std::vector<KeyedCandidate>& into);
+    // Every pair of a zone and a collider that touch after the step, a body on one side.
+    void find_touching(std::vector<KeyedCandidate>& touching);
     void collect_triggers(std::vector<Event>& events);
     // Ends every trigger pair of `collider` at once: an exit to the other side (and to the
     // collider's own object, unless it is on its way out).

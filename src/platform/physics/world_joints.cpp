@@ -65,7 +65,7 @@ void PhysicsWorld::Impl::make_vehicle(ObjectEntry& e) {
 
 // Controls of every wheel set go to Bullet before a step.
 void PhysicsWorld::Impl::push_wheels() {
-    for (auto& [id, ep] : entries) {
+    for (ObjectEntry* ep : bodies) {
         ObjectEntry& e = *ep;
         if (!e.vehicle) {
             continue;

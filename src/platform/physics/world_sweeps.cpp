@@ -6,19 +6,11 @@
 
 namespace convoy {
 
-// Every collider whose shape touches `self`'s shape (and is of a layer in the mask).
+// Every collider of `other` whose shape touches `self`'s shape.
 struct PhysicsWorld::Impl::TouchQuery final : btCollisionWorld::ContactResultCallback {
-    const btCollisionObject* self = nullptr;
-    std::uint32_t layer_mask = kAllLayers;
-    std::vector<Collider*> found;
-    [[nodiscard]] bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (other == self || other->getUserPointer() == nullptr) {
-            return false;
-        }
-        const auto* e = static_cast<const ObjectEntry*>(other->getUserPointer());
-        return ((1U << static_cast<unsigned>(e->object->layer())) & layer_mask) != 0;
-    }
+    TouchQuery(const btCollisionObject& s, std::vector<Collider*>& into) : self(&s), found(&into) {}
+    const btCollisionObject* self;
+    std::vector<Collider*>* found;
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* w0, int /*part0*/,
                              int index0, const btCollisionObjectWrapper* w1, int /*part1*/,
                              int index1) override {
@@ -27,17 +19,32 @@ struct PhysicsWorld::Impl::TouchQuery final : btCollisionWorld::ContactResultCal
         }
         bool self_first = w0->getCollisionObject() == self;
         Collider* c = self_first ? collider_of(w1, index1) : collider_of(w0, index0);
-        if (c != nullptr && std::find(found.begin(), found.end(), c) == found.end()) {
-            found.push_back(c);
+        if (c != nullptr && std::find(found->begin(), found->end(), c) == found->end()) {
+            found->push_back(c);
         }
         return 0;
     }
 };
 
+// Every object of ours whose broadphase bounds overlap a box.
+struct PhysicsWorld::Impl::BoundsQuery final : btBroadphaseAabbCallback {
+    explicit BoundsQuery(std::vector<btCollisionObject*>& into) : found(&into) {}
+    std::vector<btCollisionObject*>* found;
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o->getUserPointer() != nullptr) {
+            found->push_back(o);
+        }
+        return true;
+    }
+};
+
 // Every trigger zone that a moving shape's path meets, with the fraction of the path.
 struct PhysicsWorld::Impl::ZoneSweep final : btCollisionWorld::ConvexResultCallback {
-    const ObjectEntry* self = nullptr;
-    std::vector<std::pair<Collider*, btScalar>> hits;
+    ZoneSweep(const ObjectEntry& s, std::vector<std::pair<Collider*, btScalar>>& into)
+        : self(&s), hits(&into) {}
+    const ObjectEntry* self;
+    std::vector<std::pair<Collider*, btScalar>>* hits;
     [[nodiscard]] bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const auto* e = static_cast<const ObjectEntry*>(other->getUserPointer());
@@ -47,44 +54,65 @@ struct PhysicsWorld::Impl::ZoneSweep final : btCollisionWorld::ConvexResultCallb
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool /*normal_in_world*/) override {
         auto* c = static_cast<Collider*>(result.m_hitCollisionObject->getCollisionShape()->getUserPointer());
         if (c != nullptr) {
-            hits.emplace_back(c, result.m_hitFraction);
+            hits->emplace_back(c, result.m_hitFraction);
         }
         // The closest fraction stays 1, so every zone on the path is reported.
         return m_closestHitFraction;
     }
 };
 
-std::vector<Collider*> PhysicsWorld::Impl::touching_colliders(btCollisionObject& self,
-                                                              std::uint32_t layer_mask) {
-    TouchQuery query;
-    query.self = &self;
-    query.layer_mask = layer_mask;
-    world->contactTest(&self, query);
-    return std::move(query.found);
+const std::vector<btCollisionObject*>& PhysicsWorld::Impl::objects_near(const btCollisionObject& self) {
+    btVector3 lo;
+    btVector3 hi;
+    self.getCollisionShape()->getAabb(self.getWorldTransform(), lo, hi);
+    query_objects.clear();
+    BoundsQuery query(query_objects);
+    broadphase->aabbTest(lo, hi, query);
+    std::erase(query_objects, &self);
+    return query_objects;
 }
 
-std::vector<Collider*> PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius,
-                                                          std::uint32_t mask) {
-    sync_in();
+const std::vector<Collider*>& PhysicsWorld::Impl::touching_colliders(btCollisionObject& self,
+                                                                     btCollisionObject& other) {
+    query_colliders.clear();
+    TouchQuery query(self, query_colliders);
+    world->contactPairTest(&self, &other, query);
+    return query_colliders;
+}
+
+void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, std::uint32_t mask,
+                                        std::vector<Collider*>& found) {
+    found.clear();
+    sync_in();  // only what moved since the last placing
     btSphereShape sphere(std::max(radius, kMinExtent));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
-    std::vector<Collider*> touched = touching_colliders(probe, mask);
-    std::vector<Collider*> found;
-    // Result order follows registration, so a run is reproducible.
-    for (auto& [id, e] : entries) {
-        for (auto& slot : e->colliders) {
-            if (std::find(touched.begin(), touched.end(), slot.collider) != touched.end()) {
-                found.push_back(slot.collider);
+    // The layer mask is applied to the broadphase's candidates, before any shape test.
+    for (btCollisionObject* near : objects_near(probe)) {
+        const auto* e = static_cast<const ObjectEntry*>(near->getUserPointer());
+        if (((1U << static_cast<unsigned>(e->object->layer())) & mask) == 0) {
+            continue;
+        }
+        for (Collider* c : touching_colliders(probe, *near)) {
+            if (std::find(found.begin(), found.end(), c) == found.end()) {
+                found.push_back(c);
             }
         }
     }
-    return found;
+    // In the order of registration (objects by creation, then their colliders), so that a
+    // run is reproducible.
+    auto rank = [this](Collider* c) {
+        const ObjectEntry* e = entry_of(c->object());
+        auto slot = std::find_if(e->colliders.begin(), e->colliders.end(),
+                                 [c](const ColliderSlot& s) { return s.collider == c; });
+        return std::make_pair(c->object().id(), slot - e->colliders.begin());
+    };
+    std::sort(found.begin(), found.end(), [&](Collider* x, Collider* y) { return rank(x) < rank(y); });
 }
 
-void PhysicsWorld::Impl::sweep_movers(std::map<PairKey, Candidate>& swept) {
-    for (auto& [id, e] : entries) {
+void PhysicsWorld::Impl::sweep_movers(std::vector<KeyedCandidate>& swept) {
+    for (ObjectEntry* e : bodies) {
         if (!e->dynamic()) {
             continue;
         }
@@ -98,10 +126,10 @@ void PhysicsWorld::Impl::sweep_movers(std::map<PairKey, Candidate>& swept) {
             const auto* shape = static_cast<const btConvexShape*>(e->compound->getChildShape(c));
             auto* mover = static_cast<Collider*>(shape->getUserPointer());
             const btTransform& local = e->compound->getChildTransform(c);
-            ZoneSweep sweep;
-            sweep.self = e.get();
+            sweep_hits.clear();
+            ZoneSweep sweep(*e, sweep_hits);
             world->convexSweepTest(shape, from * local, to * local, sweep);
-            for (auto& [zone, fraction] : sweep.hits) {
+            for (auto& [zone, fraction] : sweep_hits) {
                 add_candidate(swept, *zone, *mover, fraction);
             }
         }

@@ -27,38 +27,96 @@ auto PhysicsWorld::Impl::pair_key(Collider& trigger, Collider& other) const -> s
     return PairKey{a, b};
 }
 
-void PhysicsWorld::Impl::add_candidate(std::map<PairKey, Candidate>& into, Collider& trigger, Collider& other,
+void PhysicsWorld::Impl::add_candidate(std::vector<KeyedCandidate>& into, Collider& trigger, Collider& other,
                                        btScalar fraction) {
     std::optional<PairKey> key = pair_key(trigger, other);
     if (!key) {
         return;
     }
     bool trigger_first = serial_of(trigger) == key->first;
-    auto [it, fresh] = into.try_emplace(*key);
-    if (fresh) {
-        it->second.first = trigger_first ? &trigger : &other;
-        it->second.second = trigger_first ? &other : &trigger;
-    }
-    it->second.fraction = std::min(it->second.fraction, fraction);
+    KeyedCandidate k;
+    k.key = *key;
+    k.c.first = trigger_first ? &trigger : &other;
+    k.c.second = trigger_first ? &other : &trigger;
+    k.c.fraction = fraction;
+    into.push_back(k);
 }
 
-void PhysicsWorld::Impl::collect_triggers(std::vector<Event>& events) {
-    std::map<PairKey, Candidate> touching;
-    for (auto& [id, e] : entries) {
+void PhysicsWorld::Impl::merge_candidates(std::vector<KeyedCandidate>& list) {
+    std::sort(list.begin(), list.end(),
+              [](const KeyedCandidate& x, const KeyedCandidate& y) { return x.key < y.key; });
+    std::size_t kept = 0;
+    for (const KeyedCandidate& k : list) {
+        if (kept > 0 && list[kept - 1].key == k.key) {
+            list[kept - 1].c.fraction = std::min(list[kept - 1].c.fraction, k.c.fraction);
+        } else {
+            list[kept++] = k;
+        }
+    }
+    list.resize(kept);
+}
+
+auto PhysicsWorld::Impl::find_candidate(std::vector<KeyedCandidate>& list, const PairKey& key)
+    -> KeyedCandidate* {
+    auto it = std::lower_bound(list.begin(), list.end(), key,
+                               [](const KeyedCandidate& x, const PairKey& k) { return x.key < k; });
+    return it != list.end() && it->key == key ? &*it : nullptr;
+}
+
+void PhysicsWorld::Impl::zone_contacts(btCollisionObject& zone, btCollisionObject& other,
+                                       std::vector<KeyedCandidate>& into) {
+    auto* zone_collider = static_cast<Collider*>(zone.getCollisionShape()->getUserPointer());
+    for (Collider* c : touching_colliders(zone, other)) {
+        add_candidate(into, *zone_collider, *c, 2);
+    }
+}
+
+// Only the pairs that a body takes part in can raise events, so the zones are found from
+// the bodies' side: the zones that each body's shapes overlap, and what each zone on a
+// body overlaps. A zone that nothing moving comes near costs nothing, and a zone on the
+// scenery is never tested against the scenery.
+void PhysicsWorld::Impl::find_touching(std::vector<KeyedCandidate>& touching) {
+    touching.clear();
+    for (ObjectEntry* e : bodies) {
+        if (e->compound->getNumChildShapes() > 0) {
+            for (btCollisionObject* near : objects_near(*e->rigid)) {
+                const auto* other = static_cast<const ObjectEntry*>(near->getUserPointer());
+                if (other != nullptr && other != e && !near->hasContactResponse()) {
+                    zone_contacts(*near, *e->rigid, touching);
+                }
+            }
+        }
         for (auto& slot : e->colliders) {
             if (!slot.trigger_object) {
                 continue;
             }
-            for (Collider* other : touching_colliders(*slot.trigger_object, kAllLayers)) {
-                add_candidate(touching, *slot.collider, *other, 2);
+            btCollisionObject& zone = *slot.trigger_object;
+            for (btCollisionObject* near : objects_near(zone)) {
+                const auto* other = static_cast<const ObjectEntry*>(near->getUserPointer());
+                if (other == nullptr || other == e) {
+                    continue;
+                }
+                zone_contacts(zone, *near, touching);
+                if (!near->hasContactResponse()) {
+                    // Two zones: each one's test of the other, as each zone is tested.
+                    zone_contacts(*near, zone, touching);
+                }
             }
         }
     }
-    std::map<PairKey, Candidate> swept;
+    merge_candidates(touching);
+}
+
+void PhysicsWorld::Impl::collect_triggers(std::vector<Event>& events) {
+    std::vector<KeyedCandidate>& touching = touching_scratch;
+    find_touching(touching);
+    std::vector<KeyedCandidate>& swept = swept_scratch;
+    swept.clear();
     sweep_movers(swept);
+    merge_candidates(swept);
     // Exits first: pairs that no longer touch.
     for (auto it = pairs.begin(); it != pairs.end();) {
-        if (touching.count(it->first) != 0) {
+        if (find_candidate(touching, it->first) != nullptr) {
             ++it;
             continue;
         }
@@ -70,34 +128,36 @@ void PhysicsWorld::Impl::collect_triggers(std::vector<Event>& events) {
             ev.key = it->first;
             events.push_back(std::move(ev));
         }
-        swept.erase(it->first);  // a body leaving a zone it was in: no new entry
+        if (KeyedCandidate* s = find_candidate(swept, it->first)) {
+            s->dropped = true;  // a body leaving a zone it was in: no new entry
+        }
         it = pairs.erase(it);
     }
     // Enters, in the order along the movers' paths; a zone crossed within the step
     // gets its exit right after its enter.
-    struct Entry {
-        PairKey key;
-        Candidate c;
-        bool stays = false;
-    };
-    std::vector<Entry> entering;
-    for (auto& [key, c] : touching) {
-        if (pairs.count(key) == 0) {
-            Candidate with = c;
-            if (auto s = swept.find(key); s != swept.end()) {
-                with.fraction = std::min(with.fraction, s->second.fraction);
+    std::vector<KeyedCandidate>& entering = entering_scratch;
+    entering.clear();
+    for (const KeyedCandidate& k : touching) {
+        if (pairs.count(k.key) == 0) {
+            KeyedCandidate with = k;
+            if (const KeyedCandidate* s = find_candidate(swept, k.key); s != nullptr && !s->dropped) {
+                with.c.fraction = std::min(with.c.fraction, s->c.fraction);
             }
-            entering.push_back({key, with, true});
+            with.stays = true;
+            entering.push_back(with);
         }
     }
-    for (auto& [key, c] : swept) {
-        if (touching.count(key) == 0 && pairs.count(key) == 0) {
-            entering.push_back({key, c, false});
+    for (const KeyedCandidate& k : swept) {
+        if (!k.dropped && find_candidate(touching, k.key) == nullptr && pairs.count(k.key) == 0) {
+            KeyedCandidate crossing = k;
+            crossing.stays = false;
+            entering.push_back(crossing);
         }
     }
-    std::stable_sort(entering.begin(), entering.end(),
-                     [](const Entry& x, const Entry& y) { return x.c.fraction < y.c.fraction; });
-    for (auto& en : entering) {
+    std::stable_sort(entering.begin(), entering.end(), [](const KeyedCandidate& x, const KeyedCandidate& y) {
+        return x.c.fraction < y.c.fraction;
+    });
+    for (const KeyedCandidate& en : entering) {
         Event ev;
         ev.kind = Event::Kind::kTriggerEnter;
         ev.a = &en.c.first->object();

@@ -1,5 +1,6 @@
 #include "platform/physics/physics_world.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,79 @@ TEST(PhysicsWorld, ZoneMovedByGameCodeOverABodyIsEntered) {
     zone.set_position({0, 0, 0});
     w.t.step_frames(1);
     EXPECT_EQ(World::journal(car).events, (std::vector<std::string>{"enter:zone"}));
+}
+
+// Scenery is placed in the world once and again only when its object (or an ancestor)
+// moves; zones on or under a body travel with it.
+TEST(PhysicsWorld, SceneryAndZonesArePlacedWhereTheirObjectsAreNow) {
+    struct Case {
+        const char* name;
+        // Builds the scene, steps it, moves something; returns the journal to check.
+        std::function<PhysicsJournal&(World&)> run;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a wall moved into a body's path is hit there",
+         [](World& w) -> PhysicsJournal& {
+             SceneObject& car = w.body("car", {0, 0, 0});
+             SceneObject& wall = w.t->create_object("wall");
+             wall.set_position({0, 0, 50});
+             wall.add_component<BoxCollider>(glm::vec3(10, 10, 1));
+             w.t.step_frames(5);
+             wall.set_position({0, 0, 3});
+             car.get_component<RigidBody>()->set_velocity({0, 0, 5});
+             w.t.step_seconds(1.0);
+             return World::journal(car);
+         },
+         {"collide:wall"}},
+        {"a zone under a moved parent is entered where the parent put it",
+         [](World& w) -> PhysicsJournal& {
+             SceneObject& car = w.body("car", {0, 0, 0});
+             SceneObject& gate = w.t->create_object("gate");
+             gate.set_position({0, 0, 40});
+             SceneObject& zone = gate.create_child("zone");
+             zone.add_component<BoxCollider>(glm::vec3(2.0F), true);
+             w.t.step_frames(3);
+             gate.set_position({0, 0, 0});
+             w.t.step_frames(1);
+             return World::journal(car);
+         },
+         {"enter:zone"}},
+        {"a zone on a moving body meets the scenery it reaches, before the body does",
+         [](World& w) -> PhysicsJournal& {
+             SceneObject& car = w.body("car", {0, 0, 0});
+             car.set_active(false);
+             auto& bumper = car.add_component<BoxCollider>(glm::vec3(0.5F), true);
+             bumper.center = {0, 0, 1};
+             car.set_active(true);
+             SceneObject& post = w.t->create_object("post");
+             post.set_position({0, 0, 6});
+             post.add_component<BoxCollider>(glm::vec3(0.5F));
+             auto& seen = post.add_component<PhysicsJournal>();
+             car.get_component<RigidBody>()->set_velocity({0, 0, 4});
+             w.t.step_seconds(0.5);
+             EXPECT_TRUE(seen.events.empty());
+             w.t.step_seconds(1.0);
+             return seen;
+         },
+         {"enter:car", "collide:car"}},
+        {"a zone on a body and a zone of the scenery meet as a pair of their own",
+         [](World& w) -> PhysicsJournal& {
+             SceneObject& car = w.body("car", {0, 0, 0});
+             car.add_component<BoxCollider>(glm::vec3(3.0F), true);
+             w.zone("finish", {0, 0, 30}, {4, 4, 4});
+             w.t.step_frames(2);
+             car.set_position({0, 0, 30});
+             w.t.step_frames(3);
+             return World::journal(*w.t->find("finish"));
+         },
+         {"enter:car", "enter:car"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        EXPECT_EQ(c.run(w).events, c.expected);
+    }
 }
 
 TEST(PhysicsWorld, BodyLandingOnTheGroundCollidesOnceAndFollowsPhysics) {
