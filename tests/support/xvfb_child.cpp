@@ -100,7 +100,14 @@ void rerun_current_test_under_xvfb(const char* child_variable) {
     int status = -1;
     for (int attempt = 0; attempt < 3; ++attempt) {
         status = run_current_test_under_xvfb(child_variable, suppressions, output);
-        if (status == 0 || output.find("Xvfb failed to start") == std::string::npos) {
+        // Two failures of the harness rather than of the test are tried again: Xvfb not starting,
+        // and LeakSanitizer's own tracer crashing at exit after the test had passed (it can, while
+        // the GL driver's threads wind down under a loaded machine).
+        const bool xvfb_failed = output.find("Xvfb failed to start") != std::string::npos;
+        const bool tracer_crashed =
+            output.find("[  PASSED  ] 1 test.") != std::string::npos &&
+            output.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+        if (status == 0 || (!xvfb_failed && !tracer_crashed)) {
             break;
         }
     }
