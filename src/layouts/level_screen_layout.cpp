@@ -205,7 +205,8 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     vehicle.set_tag("Vehicle");
     vehicle.set_active(false);
     const VehicleSettings settings = vehicle_settings_of(v);
-    vehicle.add_component<VehicleBody>(settings);
+    // The objective's OK hands the vehicle to the player (GameController).
+    vehicle.add_component<VehicleBody>(settings).player_controlled = false;
     vehicle.add_component<StandOnGround>().lift = ride_height(settings);
     auto& course = vehicle.add_component<CheckPointManager>();
     course.sound = hud.sound;

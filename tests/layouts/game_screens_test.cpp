@@ -148,6 +148,10 @@ TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHorn) {
     EXPECT_TRUE(engine_sound->idle_source->is_playing());
     EXPECT_TRUE(engine_sound->revving_source->is_playing());
 
+    // The vehicle is the player's after the intro: the horn control sounds the screen's
+    // horn on it, and the on-screen horn the same clip through the screen's sounds.
+    t.step_seconds(8.5);
+    ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
     auto& input = t->services().set(std::make_unique<DrivingInput>());
     input.horn = input.horn_pressed = true;
     t.audio().clear();
@@ -159,10 +163,7 @@ TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHorn) {
     }
     EXPECT_TRUE(horn);
 
-    // After the intro the on-screen horn sounds the same clip through the screen's sounds.
     t->services().remove<DrivingInput>();
-    t.step_seconds(8.5);
-    ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
     t.audio().clear();
     ASSERT_TRUE(t.press("HornButton"));
     horn = false;
@@ -221,6 +222,33 @@ TEST(GameScreens, OnScreenPedalAndWheelDriveTheVehicle) {
     t.step_seconds(0.5);
     EXPECT_EQ(vehicle->controls().throttle, 0.0F);
     EXPECT_LT(std::abs(vehicle->controls().steer), 0.1F);
+}
+
+}  // namespace
+}  // namespace convoy
+
+namespace convoy {
+namespace {
+
+// With the tilt scheme, whose throttle runs by itself, the vehicle stands through the intro
+// and under the objective dialog; the objective's OK hands it to the player, and it drives
+// off.
+TEST(GameScreens, TheVehicleIsThePlayersOnlyAfterTheObjectivesOk) {
+    TestEngine t;
+    testing::install_shipped_game(t);
+    t.prefs().set_int("steercontrol", 2);
+    t->services().set(std::make_unique<DrivingInput>());  // a window's keys, none held
+    ASSERT_TRUE(t->load_screen_now(5));
+    t.step_frames(2);
+    SceneObject* vehicle = t->find_with_tag("Vehicle");
+    ASSERT_NE(vehicle, nullptr);
+    const glm::vec3 start = vehicle->position();
+    t.step_seconds(9.0);  // the intro, then the objective dialog with time frozen
+    EXPECT_LT(glm::length(vehicle->position() - start), 1.0F) << "it only settles on its wheels";
+    EXPECT_EQ(vehicle->get_component<VehicleBody>()->controls().throttle, 0.0F);
+    ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
+    t.step_seconds(3.0);
+    EXPECT_GT(glm::length(vehicle->position() - start), 3.0F);
 }
 
 }  // namespace

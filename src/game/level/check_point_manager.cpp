@@ -42,6 +42,11 @@ void CheckPointManager::start() {
 }
 
 void CheckPointManager::testFunction() {
+    // Counted once: a checkpoint entered before the scheduled count has counted the course
+    // already, with its zone still among the children.
+    if (checkPointParent) {
+        return;
+    }
     checkPointParent = engine().find("checkPoints");
     if (SceneObject* parent = checkPointParent.get()) {
         total_checkpoints = static_cast<int>(parent->child_count());
@@ -54,7 +59,7 @@ void CheckPointManager::testFunction() {
 void CheckPointManager::on_trigger_enter(SceneObject& other) {
     // A zone is collected once: a second entry in the same instant (another collider of
     // the vehicle) finds it already on its way out.
-    if (other.compare_tag("checkPoint") && !other.destroy_requested()) {
+    if (other.compare_tag("checkPoint") && !other.destroy_requested() && !level_over()) {
         collect(other);
     }
     if (other.compare_tag("Finish") && checkPoint_counter < total_checkpoints - 1) {
@@ -80,8 +85,16 @@ void CheckPointManager::on_trigger_exit(SceneObject& other) {
     }
 }
 
+bool CheckPointManager::level_over() const {
+    const GameController* c = gc.get();
+    return c != nullptr && c->level_ended();
+}
+
 void CheckPointManager::collect(SceneObject& zone) {
     Engine& e = engine();
+    // Before the scheduled count (the first 0.6 s) the course is counted now, while the
+    // collected zone is still one of its children; a length of 0 would complete it at once.
+    testFunction();
     if (SoundManager* s = sound.get()) {
         s->CheckPointPickSound();
     }
@@ -103,7 +116,8 @@ void CheckPointManager::collect(SceneObject& zone) {
 }
 
 void CheckPointManager::pointChecker() {
-    if (course_complete_) {
+    // A won or failed level is over: its course neither reveals nor completes any more.
+    if (course_complete_ || level_over()) {
         return;
     }
     DebugLog& log = engine().log();

@@ -34,6 +34,9 @@ public:
 
 private:
     void testFunction();
+    // True once the level controller has ended the level (won or failed): from then on no
+    // checkpoint pays and the course cannot complete.
+    [[nodiscard]] bool level_over() const;
     void collect(SceneObject& zone);
     void pointChecker();
     void cashAnimationText();

@@ -8,6 +8,7 @@
 #include "platform/animation_flags.h"
 #include "platform/engine.h"
 #include "platform/ui_text.h"
+#include "platform/vehicle/vehicle_body.h"
 
 namespace convoy {
 
@@ -219,6 +220,13 @@ void GameController::RateUsNotNow() {
 
 void GameController::okButtonObjectiveDialogue() {
     engine().time().set_time_scale(1.0);
+    // The level is the player's from here: before it the vehicle takes none of the
+    // player's controls (a tilt scheme's own throttle would drive it off in the intro).
+    if (SceneObject* vehicle = engine().find_with_tag("Vehicle")) {
+        if (auto* body = vehicle->get_component<VehicleBody>()) {
+            body->player_controlled = true;
+        }
+    }
     if (AnimationFlags* canvas = canvasAnimator.get()) {
         canvas->set_bool("isObjectiveDown", false);
         canvas->set_bool("isObjectiveUp", true);

@@ -26,7 +26,7 @@ struct Course : LevelScene {
     AnimationFlags* cash_anim = nullptr;
     UiText* cash_text = nullptr;
 
-    void build(int n, bool physics_zones = false) {
+    void build(int n, bool physics_zones = false, double settle = 0.7) {
         load([&](Engine& e) {
             SceneObject& cash = e.create_object("cash");
             cash_text = &cash.add_component<UiText>();
@@ -47,7 +47,7 @@ struct Course : LevelScene {
             course = &vehicle->add_component<CheckPointManager>();
             course->textAnim = cash_anim;
         });
-        t.step_seconds(0.7);  // the course is counted 0.6 s after start
+        t.step_seconds(settle);  // the course is counted 0.6 s after start
     }
     SceneObject& next_zone() { return *container->child(0); }
     void enter(SceneObject& zone) { t->dispatch_trigger_enter(*vehicle, zone); }
@@ -189,6 +189,38 @@ TEST_P(FinishTooEarly, WarnsOnlyWithMoreThanOneCheckpointLeft) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, FinishTooEarly,
                          ::testing::Values(FinishCase{2, true}, FinishCase{4, false}));
+
+// A checkpoint entered before the course was counted counts it first: the course does not
+// complete with a length of 0 but reveals the next checkpoint.
+TEST(CheckPointManager, ACheckpointBeforeTheCountCountsTheCourseInsteadOfCompletingIt) {
+    Course c;
+    c.build(3, false, 0.1);
+    c.collect_next();
+    c.t.step_seconds(3.0);
+    EXPECT_EQ(c.course->course_length(), 3);
+    EXPECT_EQ(c.course->counted(), 1);
+    EXPECT_TRUE(c.next_zone().active_self());
+    EXPECT_FALSE(c.won());
+}
+
+// Once the level has ended, won or failed (and even with time running again, as after a
+// pause opened and closed over the fail dialog), no checkpoint pays and the course cannot
+// complete.
+TEST(CheckPointManager, NoCheckpointPaysOrCompletesTheCourseOnceTheLevelHasEnded) {
+    for (const bool won : {false, true}) {
+        Course c;
+        c.build(2);
+        won ? c.gc->gameWinMessage() : c.gc->gameFailMessage();
+        const int cash = c.cash();
+        c.t->time().set_time_scale(1.0);
+        c.collect_next();
+        c.collect_next();
+        c.t.step_seconds(3.0);
+        EXPECT_EQ(c.cash(), cash) << (won ? "won" : "failed");
+        EXPECT_EQ(c.course->counted(), 0) << (won ? "won" : "failed");
+        EXPECT_FALSE(c.t.log().contains("game complete")) << (won ? "won" : "failed");
+    }
+}
 
 TEST(CheckPointManager, WaterFreezesTheVehicleAndFailsWithoutPay) {
     Course c;
