@@ -59,7 +59,9 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
     app.add_option("--seed", seed, "seed of the random sources (0 to 18446744073709551615)");
     app.add_option("--data-dir", o.data_dir, "where prefs.json and analytics.jsonl live");
     app.add_option("--config", o.config_file, "configuration file (JSON)");
-    app.add_option("--log", o.log_file, "write debug log lines to FILE instead of standard error");
+    app.add_option(
+        "--log", o.log_file,
+        "write the debug log to FILE (default: convoy.log in the data directory; - for standard error)");
     app.add_option("--press", presses,
                    "press the button on the active object NAME at T s of real time (NAME@T)");
     app.add_option("--back", o.backs, "the back key at T s of real time")->check(CLI::NonNegativeNumber);

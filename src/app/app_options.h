@@ -30,7 +30,7 @@ struct AppOptions {
     std::uint64_t seed = 1;
     std::string data_dir;  // empty: $CONVOY_DATA_DIR, else $XDG_DATA_HOME/convoy, else ~/.local/share/convoy
     std::string config_file;  // empty: the assets' config/default.json
-    std::string log_file;     // empty: standard error
+    std::string log_file;     // empty: DIR/convoy.log in the data directory; "-": standard error
     std::vector<TimedPress> presses;
     std::vector<double> backs;  // back key presses, seconds of real time since the start
     std::string dump_scene;     // write the scene as JSON here at exit

@@ -86,7 +86,12 @@ void Autoplay::before_frame(Engine& engine) {
             break;
         case screen_index::kLevelSelection:
             if (!level_chosen_) {
-                const int level = settings_.level.value_or(prefs.get_int(progress::kLevelNo));
+                int level = settings_.level.value_or(prefs.get_int(progress::kLevelNo));
+                // After the last level has been won the stored level has no slot: the
+                // autoplay plays the last one there is again.
+                while (level > 1 && !shown(engine, "Level" + std::to_string(level))) {
+                    --level;
+                }
                 level_chosen_ = press(engine, "Level" + std::to_string(level));
             } else {
                 press(engine, "selectNextButton");

@@ -132,11 +132,16 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
     if (!lock) {
         return stop_before_the_window(lock_error, !headless, options, err);
     }
+    // The debug log goes to a file (DIR/convoy.log unless --log names one) or, with
+    // --log -, to standard error; the terminal otherwise gets only the run's own messages.
     LogFile log_file;
-    if (!options.log_file.empty()) {
-        log_file.file = std::fopen(options.log_file.c_str(), "a");
+    const bool log_to_terminal = options.log_file == "-";
+    if (!log_to_terminal) {
+        const fs::path log_path =
+            options.log_file.empty() ? data_dir / "convoy.log" : fs::path(options.log_file);
+        log_file.file = std::fopen(log_path.c_str(), "a");
         if (log_file.file == nullptr) {
-            err << "convoy: log file " << options.log_file << " cannot be opened for writing\n";
+            err << "convoy: log file " << log_path.string() << " cannot be opened for writing\n";
             return 1;
         }
     }
@@ -183,6 +188,8 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
     Engine engine(std::move(engine_options));
     if (log_file.file != nullptr) {
         engine.log().set_sink(DebugLog::stream_sink(log_file.file));
+    } else {
+        engine.log().set_sink([&err](const std::string& line) { err << line << "\n"; });
     }
     const fs::path prefs_file = data_dir / "prefs.json";
     auto owned_store = std::make_unique<FilePreferenceStore>(prefs_file, engine.log());
@@ -217,10 +224,12 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
     }
     ReplayScript replay(options.presses, options.backs);
     double game_time = 0.0;
+    std::optional<int> played_level;
     // Between frames: the replay's and the autoplay's presses, and the level's game time.
     auto note_game_time = [&] {
         if (auto* clock = engine.find_component<LevelClock>()) {
             game_time = engine.time().scaled_time() - clock->started_at();
+            played_level = clock->level();
         }
     };
     // A failed save is retried at every frame; the player hears of the first failure at once.
@@ -274,6 +283,10 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         };
         window_status = run_window(engine, window);
         ran = static_cast<int>(engine.time().frame());
+        if (window_status != 0) {
+            err << "convoy: the window run failed (no window or OpenGL 3.3 context, or the screenshot "
+                   "could not be written); the debug log says why\n";
+        }
     }
     note_game_time();
     const bool saved = store.flush();
@@ -303,7 +316,8 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
     }
     nlohmann::json summary = {{"result", result},
                               {"screen", engine.screens().current()},
-                              {"level", engine.prefs().get_int(progress::kLevelNo)},
+                              {"level", played_level.value_or(engine.prefs().get_int(progress::kLevelNo))},
+                              {"stored_level", engine.prefs().get_int(progress::kLevelNo)},
                               {"vehicle", engine.prefs().get_int(progress::kVehicle)},
                               {"game_time", game_time},
                               {"frames", ran},

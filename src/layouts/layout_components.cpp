@@ -6,7 +6,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "ads/mediation/ads_manager.h"
 #include "game/level/game_controller.h"
+#include "game/level/stored_progress.h"
 #include "game/menus/main_menu_scipt.h"
 #include "platform/animation_flags.h"
 #include "platform/engine.h"
@@ -60,6 +62,35 @@ void GateAnimator::late_update() {
 
 void LevelClock::awake() {
     started_at_ = engine().time().scaled_time();
+    level_ = engine().prefs().get_int(progress::kLevelNo);
+}
+
+void LevelAnalytics::start() {
+    level_ = engine().prefs().get_int(progress::kLevelNo);
+    if (AdsManager* ads = AdsManager::instance()) {
+        ads->UnityAnalytics_levelStart(level_);
+    }
+}
+
+void LevelAnalytics::update() {
+    const GameController* gc = controller.get();
+    if (ended_ || gc == nullptr || !gc->level_ended()) {
+        return;
+    }
+    ended_ = true;
+    if (AdsManager* ads = AdsManager::instance()) {
+        if (is_shown(gc->game_win_dialogue)) {
+            ads->UnityAnalytics_levelComplete(level_);
+        } else {
+            ads->UnityAnalytics_levelFail(level_);
+        }
+    }
+}
+
+void report_mode(int mode_number) {
+    if (AdsManager* ads = AdsManager::instance()) {
+        ads->UnityAnalytics_ModeSelect(mode_number);
+    }
 }
 
 void CargoHitch::start() {

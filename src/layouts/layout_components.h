@@ -50,17 +50,43 @@ private:
     bool open_ = false;
 };
 
-// On the level screen: remembers the scaled time at which the screen was built, so the
-// run can tell how much game time the level has taken.
+// On the level screen: remembers the scaled time at which the screen was built and the
+// stored level it plays, so the run can tell which level it played and how much game time
+// it has taken.
 class LevelClock final : public Component {
 public:
     void awake() override;
     // Scaled seconds since the engine started, when the level screen woke.
     [[nodiscard]] double started_at() const { return started_at_; }
+    // The level the screen plays: "levelno" when it woke.
+    [[nodiscard]] int level() const { return level_; }
 
 private:
     double started_at_ = 0.0;
+    int level_ = 0;
 };
+
+// On the level screen: reports the level played to analytics through the ad layer, with
+// its number ("levelno" as the screen started): level_start when the screen starts, then,
+// once the controller has ended the level, level_complete for a win or level_fail for a
+// fail (one end per level).
+class LevelAnalytics final : public Component {
+public:
+    Ref<GameController> controller;
+
+    void start() override;
+    void update() override;
+
+private:
+    int level_ = 0;
+    bool ended_ = false;
+};
+
+// The analytics number of a mode of the mode selection: 1 challenge, 2 free drive.
+inline constexpr int kChallengeModeNumber = 1;
+inline constexpr int kFreeModeNumber = 2;
+// Reports the chosen mode to analytics through the ad layer (mode_num).
+void report_mode(int mode_number);
 
 // On the cargo truck: when the truck is activated for a level, it brings its trailer
 // (`trailer`, an inactive object of the layout) onto the road behind it and hitches it

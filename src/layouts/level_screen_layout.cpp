@@ -396,6 +396,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
     SceneObject& controller = e.create_object("GameController");
     auto& gc = controller.add_component<GameController>();
     controller.add_component<LevelClock>();
+    controller.add_component<LevelAnalytics>().controller = &gc;
     gc.sound_manager = &sound;
     gc.last_level = static_cast<int>(content.levels.size()) - 1;
 

@@ -1,6 +1,7 @@
 #include "layouts/menu_layouts.h"
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "game/driving/sound_manager.h"
@@ -17,6 +18,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/renderer.h"
+#include "platform/ui_button.h"
 #include "platform/ui_image.h"
 #include "platform/ui_rect.h"
 #include "platform/ui_text.h"
@@ -86,10 +88,21 @@ void build_mode_selection(Engine& e) {
     auto& mode = e.create_object("ModeSelection").add_component<ModeSelection>();
     make(e, nullptr, "ModeTitle", Place{{0.5F, 0.0F}, {0.0F, 60.0F}, {900.0F, 80.0F}, 48.0F},
          "Choose a mode");
-    bind(make(e, nullptr, "challengeMode", centred(-180, 0, 320, 120), "Challenge"), mode,
-         &ModeSelection::challengeMode);
-    bind(make(e, nullptr, "freeMode", centred(180, 0, 320, 120), "Free drive"), mode,
-         &ModeSelection::freeMode);
+    // Each mode's button reports the mode to analytics, then moves on.
+    const std::tuple<const char*, float, const char*, void (ModeSelection::*)(), int> modes[] = {
+        {"challengeMode", -180.0F, "Challenge", &ModeSelection::challengeMode, kChallengeModeNumber},
+        {"freeMode", 180.0F, "Free drive", &ModeSelection::freeMode, kFreeModeNumber},
+    };
+    for (const auto& [name, x, label, op, number] : modes) {
+        UiButton& button = make(e, nullptr, name, centred(x, 0, 320, 120), label).add_component<UiButton>();
+        button.bind_pressed([number] { report_mode(number); });
+        Ref<ModeSelection> ref(&mode);
+        button.bind_pressed([ref, op] {
+            if (ModeSelection* m = ref.get()) {
+                (m->*op)();
+            }
+        });
+    }
     bind(make(e, nullptr, "backbutton", corner({0.0F, 1.0F}, {20.0F, -20.0F}), "Back"), mode,
          &ModeSelection::backbutton);
 }

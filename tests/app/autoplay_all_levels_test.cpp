@@ -40,7 +40,8 @@ TEST_P(AutoplayEveryLevel, WinsWithinTheTimeLimit) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.summary["result"], "win") << r.summary.dump();
     EXPECT_EQ(r.summary["vehicle"], p.vehicle);
-    EXPECT_EQ(r.summary["level"], p.level + 1);
+    EXPECT_EQ(r.summary["level"], p.level);
+    EXPECT_EQ(r.summary["stored_level"], p.level + 1);
     EXPECT_LT(r.summary["game_time"].get<double>(), level_time_limit_seconds(p.level)) << r.summary.dump();
 }
 

@@ -21,6 +21,16 @@ std::map<std::string, std::int32_t> stored(const TempDir& dir) {
     return parse_preferences(text.str()).values;
 }
 
+// The lines of DIR/analytics.jsonl.
+std::vector<std::string> analytics(const TempDir& dir) {
+    std::ifstream in(dir.path / "analytics.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 TEST(Autoplay, FreshDataDirectoryGoesThroughConsentAndTheMenusToAWinOfLevelOne) {
     TempDir dir;
     AppOptions o = headless(dir);
@@ -29,7 +39,8 @@ TEST(Autoplay, FreshDataDirectoryGoesThroughConsentAndTheMenusToAWinOfLevelOne) 
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.summary["result"], "win");
     EXPECT_EQ(r.summary["screen"], 5);
-    EXPECT_EQ(r.summary["level"], 2);
+    EXPECT_EQ(r.summary["level"], 1) << "the level played";
+    EXPECT_EQ(r.summary["stored_level"], 2) << "the level the win stored";
     EXPECT_EQ(r.summary["vehicle"], 0);
     EXPECT_LT(r.summary["game_time"].get<double>(), 232.0);
     // Four checkpoints at 200 and the win's 1000.
@@ -40,6 +51,11 @@ TEST(Autoplay, FreshDataDirectoryGoesThroughConsentAndTheMenusToAWinOfLevelOne) 
     EXPECT_EQ(prefs["unlocklevelno"], 3);
     EXPECT_EQ(prefs["cash"], 1800);
     EXPECT_EQ(prefs["vehicle0lock"], 1);
+    EXPECT_EQ(analytics(dir),
+              (std::vector<std::string>{
+                  R"({"data":{"mode_index":1},"kind":"custom","name":"mode_num"})",
+                  R"({"data":{"level_index":1},"kind":"level_start","name":"level_start"})",
+                  R"({"data":{"level_index":1},"kind":"level_complete","name":"level_complete"})"}));
 }
 
 TEST(Autoplay, IdleFailsLevelOneAtItsTimeOut) {
@@ -54,6 +70,20 @@ TEST(Autoplay, IdleFailsLevelOneAtItsTimeOut) {
     EXPECT_EQ(r.summary["level"], 1);
     EXPECT_EQ(r.summary["cash"], 0);
     EXPECT_EQ(stored(dir)["GDPRPolicy"], 0);
+    EXPECT_EQ(analytics(dir).back(), R"({"data":{"level_index":1},"kind":"custom","name":"level_fail"})");
+}
+
+// After the last level has been won (stored "levelno" 10, one past the last slot) the
+// autoplay plays the last level again instead of waiting on the level selection.
+TEST(Autoplay, AfterTheLastLevelItPlaysTheLastLevelAgain) {
+    TempDir dir;
+    std::ofstream(dir.path / "prefs.json") << R"({"GDPRPolicy": 1, "unlocklevelno": 10, "levelno": 10})";
+    AppOptions o = headless(dir);
+    o.autoplay = AutoplayMode::kDrive;
+    testing::RunOutcome r = run(o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.summary["result"], "win");
+    EXPECT_EQ(r.summary["level"], 9);
 }
 
 TEST(Autoplay, ASecondRunSkipsConsentAndPlaysTheStoredNextLevel) {
@@ -83,7 +113,8 @@ TEST(Autoplay, ASecondRunSkipsConsentAndPlaysTheStoredNextLevel) {
     testing::RunOutcome second = run(o);
     ASSERT_EQ(second.exit_code, 0) << second.err;
     EXPECT_EQ(second.summary["result"], "win");
-    EXPECT_EQ(second.summary["level"], 3);
+    EXPECT_EQ(second.summary["level"], 2);
+    EXPECT_EQ(second.summary["stored_level"], 3);
 }
 
 }  // namespace

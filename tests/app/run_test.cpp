@@ -224,6 +224,28 @@ TEST(RunGame, AScreenIsReachedThroughTheStartUpScreenAndStays) {
     }
 }
 
+// The debug log goes to convoy.log in the data directory by default, to standard error with
+// --log -, and to the file --log names; the terminal otherwise hears nothing of it.
+TEST(RunGame, TheDebugLogGoesToConvoyLogByDefaultAndToTheTerminalOnlyWithLogDash) {
+    for (const std::string log : {"", "-", "named.log"}) {
+        TempDir dir;
+        AppOptions o = headless(dir);
+        o.log_file = log.empty() || log == "-" ? log : (dir.path / log).string();
+        o.frames = 30;
+        testing::RunOutcome r = run(o);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const fs::path file = dir.path / (log.empty() ? "convoy.log" : log);
+        std::ifstream in(file);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string& where = log == "-" ? r.err : text;
+        EXPECT_NE(where.find("applovin custom event registered in onenable"), std::string::npos)
+            << "--log " << log;
+        if (log != "-") {
+            EXPECT_TRUE(r.err.empty()) << "--log " << log << ": " << r.err;
+        }
+    }
+}
+
 TEST(RunGame, LevelAndVehicleThatTheStoredProgressDoesNotOpenAreRefused) {
     struct Case {
         std::optional<int> level;

@@ -122,7 +122,8 @@ TEST(WindowScreenshots, MainMenuLevelAndWinDialogAreDrawnAndDiffer) {
     win.dump_scene = (win_dir.path / "scene.json").string();
     r = testing::run(win);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.summary["level"], 2) << "the win stores the next level";
+    EXPECT_EQ(r.summary["level"], 1);
+    EXPECT_EQ(r.summary["stored_level"], 2) << "the win stores the next level";
     std::ifstream scene_file(win.dump_scene);
     const nlohmann::json scene = nlohmann::json::parse(scene_file);
     bool win_dialog_shown = false;
