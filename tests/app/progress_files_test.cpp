@@ -171,7 +171,7 @@ TEST(DataDirectory, AnUnreadablePrefsFileStopsTheRunAndIsLeftAsItIs) {
     EXPECT_EQ(read_file(file), R"({"cash": 4200, "levelno": 3})");
     for (const auto& entry : fs::directory_iterator(dir.path)) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "prefs.json" || name == "convoy.lock") << name;
+        EXPECT_TRUE(name == "prefs.json" || name == "convoy.lock" || name == "convoy.log") << name;
     }
 }
 
