@@ -24,6 +24,7 @@
 #include "layouts/course_guide.h"
 #include "layouts/layout_components.h"
 #include "layouts/layout_kit.h"
+#include "layouts/level_world.h"
 #include "layouts/vehicle_looks.h"
 #include "platform/animation_flags.h"
 #include "platform/audio.h"
@@ -31,7 +32,10 @@
 #include "platform/engine.h"
 #include "platform/minimap.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/heightfield_collider.h"
 #include "platform/renderer.h"
+#include "platform/scenery_field.h"
+#include "platform/terrain.h"
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
 #include "platform/ui_rect.h"
@@ -56,12 +60,12 @@ using layout::Place;
 namespace {
 
 constexpr glm::vec4 kOlive{0.33F, 0.40F, 0.25F, 1.0F};
-constexpr glm::vec4 kSand{0.72F, 0.66F, 0.50F, 1.0F};
 constexpr glm::vec4 kConcrete{0.55F, 0.55F, 0.52F, 1.0F};
 constexpr glm::vec4 kCheckpoint{0.95F, 0.75F, 0.10F, 0.8F};
 constexpr glm::vec4 kFinish{0.20F, 0.90F, 0.30F, 0.6F};
 constexpr glm::vec4 kGate{0.85F, 0.15F, 0.10F, 1.0F};
-constexpr glm::vec4 kHurdle{0.60F, 0.35F, 0.15F, 1.0F};
+constexpr glm::vec4 kHurdle{0.60F, 0.42F, 0.22F, 1.0F};
+constexpr glm::vec4 kBarrel{0.62F, 0.22F, 0.12F, 1.0F};
 constexpr float kBeaconHeight = 90.0F;
 
 Place centred(float x, float y, float w = 240.0F, float h = 64.0F) {
@@ -147,8 +151,8 @@ void build_level(SceneObject& holder, const LevelContent& level) {
         box(root, "Finish" + std::to_string(i), level.finish[i], true, "gate", kFinish).set_tag("Finish");
     }
     for (std::size_t i = 0; i < level.hurdles.size(); ++i) {
-        SceneObject& hurdle =
-            box(root, "Hurdle" + std::to_string(i), level.hurdles[i], false, "box", kHurdle);
+        SceneObject& hurdle = box(root, "Hurdle" + std::to_string(i), level.hurdles[i], false,
+                                  i % 2 == 0 ? "crate" : "barrel", i % 2 == 0 ? kHurdle : kBarrel);
         hurdle.set_tag("hurdle");
         hurdle.set_layer(kHurdleLayer);
     }
@@ -167,19 +171,25 @@ void build_level(SceneObject& holder, const LevelContent& level) {
     target.set_tag("armyTarget");
     target.set_position(level.soldiers.target);
 
+    // The land: ground, road and scenery made from the level's world; the ground is also
+    // what the vehicles stand on.
+    const LevelWorld world = build_level_world(level);
     SceneObject& scenery = root.create_child("Scenery");
     SceneObject& ground = scenery.create_child("Ground");
-    pose(ground, level.ground.position, level.ground.rotation);
-    ground.add_component<BoxCollider>(level.ground.size);
-    SceneObject& top = ground.create_child("Mesh");
-    top.set_local_position({0.0F, level.ground.size.y * 0.5F, 0.0F});
-    top.set_local_scale({level.ground.size.x, 1.0F, level.ground.size.z});
-    top.add_component<Renderer>("plane", kSand);
+    auto& terrain = ground.add_component<Terrain>();
+    terrain.heightfield = world.ground;
+    terrain.bare = world.bare;
+    terrain.look = world.look;
+    terrain.road = world.road;
+    terrain.road_width = kRoadWidth;
+    terrain.road_surface = world.road_surface;
+    ground.add_component<HeightfieldCollider>(world.ground);
+    scenery.create_child("Props").add_component<SceneryField>().items = world.scenery;
     for (std::size_t i = 0; i < level.ramps.size(); ++i) {
-        box(scenery, "Ramp" + std::to_string(i), level.ramps[i], false, "box", kConcrete);
+        box(scenery, "Ramp" + std::to_string(i), level.ramps[i], false, "ramp", kConcrete);
     }
     for (std::size_t i = 0; i < level.walls.size(); ++i) {
-        box(scenery, "Wall" + std::to_string(i), level.walls[i], false, "box", kConcrete);
+        box(scenery, "Wall" + std::to_string(i), level.walls[i], false, "block", kConcrete);
     }
 }
 

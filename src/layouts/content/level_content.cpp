@@ -1,5 +1,6 @@
 #include "layouts/content/level_content.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <fmt/format.h>
@@ -18,12 +19,37 @@ constexpr std::string_view kTop = "top level";
 constexpr std::size_t kMaxListLength = 1000;
 constexpr int kMaxSoldiers = 50;
 
+void read_world(const json& w, ContentReader& r, WorldContent& world) {
+    if (!r.object(w, kTop, "world", "world", {"theme", "seed", "relief", "scenery"}, {"theme", "seed"})) {
+        return;
+    }
+    if (auto theme = r.text(w, "world", "theme", 40)) {
+        const auto* found = std::find(kWorldThemeNames.begin(), kWorldThemeNames.end(), *theme);
+        if (found == kWorldThemeNames.end()) {
+            std::string names;
+            for (const char* name : kWorldThemeNames) {
+                names += (names.empty() ? "" : ", ") + std::string(name);
+            }
+            r.problem("world", "theme", fmt::format("must be one of {}", names));
+        } else {
+            world.theme = static_cast<WorldTheme>(found - kWorldThemeNames.begin());
+        }
+    }
+    world.seed = r.integer(w, "world", "seed", 0, 1000000).value_or(0);
+    if (ContentReader::member(w, "relief") != nullptr) {
+        world.relief = static_cast<float>(r.number(w, "world", "relief", 0.0, 60.0, "m").value_or(world.relief));
+    }
+    if (ContentReader::member(w, "scenery") != nullptr) {
+        world.scenery_density = static_cast<float>(r.number(w, "world", "scenery", 0.0, 3.0).value_or(world.scenery_density));
+    }
+}
+
 void read_level(const json& doc, ContentReader& r, LevelContent& level) {
     if (!r.object(doc, kTop, "document", kTop,
                   {"level", "name", "time_limit_seconds", "start", "intro_camera", "checkpoints", "waypoints",
-                   "water", "barriers", "finish", "hurdles", "soldiers", "ground", "ramps", "walls"},
+                   "water", "barriers", "finish", "hurdles", "soldiers", "ground", "ramps", "walls", "world"},
                   {"level", "name", "time_limit_seconds", "start", "intro_camera", "checkpoints", "waypoints",
-                   "soldiers", "ground"})) {
+                   "soldiers", "ground", "world"})) {
         return;
     }
     if (auto n = r.integer(doc, kTop, "level", 0, kLevelCount - 1)) {
@@ -99,6 +125,10 @@ void read_level(const json& doc, ContentReader& r, LevelContent& level) {
                 level.barriers.push_back(BarrierContent{*zone, *gate});
             }
         }
+    }
+
+    if (const json* w = ContentReader::member(doc, "world")) {
+        read_world(*w, r, level.world);
     }
 
     if (const json* s = ContentReader::member(doc, "soldiers")) {

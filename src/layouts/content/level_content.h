@@ -44,6 +44,19 @@ struct SoldiersContent {
     glm::vec3 target{0.0F};
 };
 
+// The land a level is set in: its theme (the shape and colours of the ground, the road's
+// surface, which scenery stands around), the seed that varies it, how high its hills rise
+// and how thickly scenery is placed.
+enum class WorldTheme { kGrassland, kForest, kRiver, kMountain, kDesert, kCanyon, kSnow };
+inline constexpr std::array<const char*, 7> kWorldThemeNames{"grassland", "forest", "river",   "mountain",
+                                                             "desert",    "canyon", "snow"};
+struct WorldContent {
+    WorldTheme theme = WorldTheme::kGrassland;
+    int seed = 0;                // varies the land and the scenery placement
+    float relief = 6.0F;         // metres: the height the theme's hills reach, 0 to 60
+    float scenery_density = 1.0F;  // 0 (none) to 3 times the theme's own amount
+};
+
 struct LevelContent {
     int level = 0;                        // level number, the "levelno" that plays it
     std::string name;                     // shown to designers only
@@ -60,6 +73,7 @@ struct LevelContent {
     ContentBox ground;              // static scenery: the ground slab
     std::vector<ContentBox> ramps;  // static scenery
     std::vector<ContentBox> walls;  // static scenery
+    WorldContent world;             // the land, road and scenery around the course
 };
 
 // The level timer's minutes value by level number; the limit is (M + 1) x 58 s.

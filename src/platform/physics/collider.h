@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <glm/vec3.hpp>
 
@@ -9,13 +10,15 @@
 namespace convoy {
 
 class PhysicsWorld;
+struct Heightfield;
 
 // What a collider's shape is, in world units (object scale is not applied).
 struct ColliderShape {
-    enum class Kind { kBox, kSphere };
+    enum class Kind { kBox, kSphere, kHeightfield };
     Kind kind = Kind::kBox;
     glm::vec3 size{1.0F};  // box: full edge lengths
     float radius = 0.5F;   // sphere
+    std::shared_ptr<const Heightfield> heightfield;  // heightfield: the ground's samples
 };
 
 // A collision shape on an object, on the object's layer. Solid colliders on an object

@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/heightfield_shape.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/ref.h"
@@ -50,6 +51,9 @@ inline btTransform pose_of(const SceneObject& object) {
 }
 
 inline std::unique_ptr<btCollisionShape> make_shape(const ColliderShape& shape) {
+    if (shape.kind == ColliderShape::Kind::kHeightfield && shape.heightfield) {
+        return make_heightfield_shape(shape.heightfield);
+    }
     if (shape.kind == ColliderShape::Kind::kSphere) {
         return std::make_unique<btSphereShape>(std::max(shape.radius, kMinExtent));
     }
