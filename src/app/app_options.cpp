@@ -70,6 +70,11 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
                    "write the last frame as PNG to FILE (window only); the run then steps 1/fps of game "
                    "time per frame, so frame N is the same moment on any machine");
     std::string window_size;
+    std::string quality = "auto";
+    app.add_option("--quality", quality,
+                   "graphics quality: high (shadows, all scenery), low (half resolution, no shadows, less "
+                   "scenery) or auto (high, low when frames are too slow for 60 fps)")
+        ->check(CLI::IsMember({"auto", "low", "high"}));
     app.add_option("--window-size", window_size, "the window's first size, WxH (default 1280x720)");
     ParsedOptions parsed;
     // CLI11 takes "--autoplay=" for the plain flag (drive): an empty mode is a mistake, said so.
@@ -128,6 +133,7 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
         o.autoplay = autoplay == "idle" ? AutoplayMode::kIdle : AutoplayMode::kDrive;
     }
     o.consent = consent == "agree";
+    o.quality = parse_quality_choice(quality).value_or(QualityChoice::kAuto);
     parsed.options = o;
     return parsed;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/graphics_quality.h"
+
 namespace convoy {
 
 // How the autoplay drives a level once the menus are behind it.
@@ -37,6 +39,8 @@ struct AppOptions {
     std::string screenshot;     // window runs: the last frame as PNG
     int window_width = 1280;    // --window-size WxH: the window's first size
     int window_height = 720;
+    // --quality auto|low|high: how richly the 3D scene is drawn (graphics_quality.h).
+    QualityChoice quality = QualityChoice::kAuto;
 };
 
 // Outcome of parsing: options, or an exit code with the text to print (help, or an error).

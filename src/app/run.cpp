@@ -271,6 +271,10 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         window.screenshot = options.screenshot;
         window.width = options.window_width;
         window.height = options.window_height;
+        window.quality = options.quality;
+        // Multisampling doubles the cost of every pixel on a software renderer; the scene's
+        // own quality setting is the way to trade looks for speed.
+        window.multisample = false;
         if (!options.screenshot.empty()) {
             // A screenshot of frame N: every frame steps 1/fps, as fast as the machine draws.
             window.fixed_step = 1.0 / options.fps;

@@ -603,8 +603,10 @@ LevelWorld build_level_world(const LevelContent& level) {
                 h = std::max(h, bank);
                 h += (-kWaterBedDepth - h) * (1.0F - smoothstep(-1.5F, 2.0F, sd));
             }
-            // The road's bed and the course's places stay flat, whatever lies beside them.
-            h *= smoothstep(road_half + 0.5F, kRoadBedHalfWidth + 1.5F, dr) * smoothstep(0.0F, 2.0F, dp);
+            // The road and the course's places stay flat, whatever lies beside them, out to where
+            // no ground cell under the road has a sample that is not.
+            h *= smoothstep(road_half + 1.5F * kCell, road_half + 2.5F * kCell, dr) *
+                 smoothstep(0.0F, 2.0F, dp);
             field->heights[static_cast<std::size_t>(j) * columns + i] = h;
             const float worn =
                 std::max({1.0F - smoothstep(road_half, road_half + 4.5F, dr),

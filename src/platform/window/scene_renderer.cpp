@@ -19,6 +19,10 @@
 #include "platform/engine.h"
 #include "platform/renderer.h"
 #include "platform/scene_object.h"
+#include "platform/terrain.h"
+#include "platform/window/gl_program.h"
+#include "platform/window/world_light.h"
+#include "platform/window/world_renderer.h"
 
 namespace convoy {
 
@@ -64,9 +68,23 @@ ViewSetup view_setup(const Engine& engine, float aspect) {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
+// Share of the window's width and height that the 3D scene is drawn at, by quality.
+constexpr float kHighResolutionScale = 0.7F;
+constexpr float kLowResolutionScale = 0.5F;
 
 // Surface effects of the object shader (u_pattern).
-enum Pattern : int { kPlain = 0, kGrid = 1, kRoad = 2, kWater = 3, kGatePanel = 4, kFire = 5 };
+enum Pattern : int {
+    kPlain = 0,
+    kGrid = 1,
+    kRoad = 2,
+    kWater = 3,
+    kGatePanel = 4,
+    kFire = 5,
+    kCrate = 6,
+    kConcrete = 7,
+    kRamp = 8,
+    kBarrel = 9
+};
 
 struct Vertex {
     glm::vec3 position;
@@ -247,6 +265,10 @@ std::vector<MeshPart> parts_of(const std::string& name) {
         {"lamp", {{MeshId::kBox, kPlain, 1.0F, false, false}}},
         {"beacon", {{MeshId::kCylinder, kPlain, 1.0F, true, false}}},
         {"glow", {{MeshId::kSphere, kPlain, 1.0F, true, true}}},
+        {"crate", {{MeshId::kBox, kCrate, 0.0F, false, false}}},
+        {"barrel", {{MeshId::kCylinder, kBarrel, 0.0F, false, false}}},
+        {"block", {{MeshId::kBox, kConcrete, 0.0F, false, false}}},
+        {"ramp", {{MeshId::kBox, kRamp, 0.0F, false, false}}},
         {"gate",
          {{MeshId::kGateFrame, kPlain, 0.7F, false, false},
           {MeshId::kGatePanel, kGatePanel, 1.0F, true, false}}},
@@ -286,7 +308,7 @@ void main() {
 }
 )";
 
-const char* const kObjectFragment = R"(#version 330 core
+const char* const kObjectFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_local;
@@ -296,9 +318,6 @@ uniform float u_emissive;
 uniform int u_pattern;
 uniform float u_time;
 uniform vec3 u_scale;
-uniform vec3 u_sun;
-uniform vec3 u_eye;
-uniform vec3 u_haze;
 uniform int u_id_pass;
 uniform vec4 u_id;
 out vec4 frag;
@@ -334,6 +353,27 @@ void main() {
         base *= 0.9 + 0.06 * (wx + wz);
         gloss = 0.7;
         shininess = 80.0;
+    } else if (u_pattern == 6) {
+        // Crate: planks on every face, a darker frame at the edges.
+        vec3 a = abs(v_local) * 2.0;
+        float edge = step(0.86, max(max(min(a.x, a.y), min(a.y, a.z)), min(a.x, a.z)));
+        float plank = step(0.5, fract((v_local.y + v_local.x * 0.01) * 4.0));
+        base *= (0.88 + 0.12 * plank) * (1.0 - 0.35 * edge);
+    } else if (u_pattern == 7) {
+        // Concrete: mottled, with seams every 2 m along the block.
+        float seam = step(0.97, fract(v_world.x * 0.5 + v_world.z * 0.5));
+        float mottle = fract(sin(dot(floor(v_world.xz * 3.0), vec2(12.9898, 78.233))) * 43758.5453);
+        base *= (0.92 + 0.1 * mottle) * (1.0 - 0.3 * seam);
+        base = mix(base, vec3(0.85, 0.65, 0.1), step(0.42, v_local.y) * step(0.5, fract(v_local.z * u_scale.z * 0.25)));
+    } else if (u_pattern == 8) {
+        // Ramp: yellow and black chevrons across the top.
+        float stripe = step(0.5, fract((v_local.z * u_scale.z + abs(v_local.x) * u_scale.x) * 0.5));
+        base = mix(base, mix(vec3(0.1), vec3(0.9, 0.75, 0.1), stripe), step(0.45, v_local.y));
+    } else if (u_pattern == 9) {
+        // Barrel: ribs round it and a paler lid.
+        float rib = step(0.9, fract(v_local.y * 3.0 + 0.5));
+        base *= 1.0 - 0.3 * rib;
+        base = mix(base, base * 1.4, step(0.49, abs(v_local.y)));
     } else if (u_pattern == 4) {
         float h = clamp(v_local.y + 0.5, 0.0, 1.0);
         alpha *= (0.22 + 0.1 * sin(u_time * 3.0 + h * 8.0)) * (1.2 - h);
@@ -343,91 +383,19 @@ void main() {
         base = mix(vec3(1.0, 0.92, 0.45), u_color.rgb, h);
         alpha *= (1.0 - h) * flicker;
     }
-    vec3 sun_colour = vec3(1.0, 0.95, 0.85);
-    vec3 ambient = mix(vec3(0.32, 0.29, 0.24), vec3(0.6, 0.7, 0.85), n.y * 0.5 + 0.5);
-    float diffuse = max(dot(n, u_sun), 0.0);
-    vec3 halfway = normalize(u_sun + to_eye);
-    float highlight = pow(max(dot(n, halfway), 0.0), shininess) * gloss;
-    vec3 lit = base * (ambient * 0.62 + sun_colour * diffuse * 0.75) + sun_colour * highlight;
+    vec3 lit = sunlit(base, n, v_world, gloss, shininess);
+    if (u_pattern == 3) {
+        // Water mirrors the sky, more so at a glancing view.
+        float facing = clamp(dot(n, to_eye), 0.0, 1.0);
+        float mirror = 0.25 + 0.6 * pow(1.0 - facing, 3.0);
+        lit = mix(lit, mix(u_haze, u_sky, 0.6), mirror);
+        alpha = max(alpha, 0.7 + 0.25 * mirror);
+    }
     vec3 colour = mix(lit, base * 1.15, u_emissive);
-    float dist = length(u_eye - v_world);
-    float haze = 1.0 - exp(-pow(dist * 0.0045, 1.5));
-    colour = mix(colour, u_haze, clamp(haze, 0.0, 1.0) * (1.0 - 0.5 * u_emissive));
+    colour = mix(colour, u_haze, fog_amount(v_world) * (1.0 - 0.5 * u_emissive));
     frag = vec4(colour, alpha);
 }
 )";
-
-const char* const kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    v_ndc = p;
-    gl_Position = vec4(p, 0.999, 1.0);
-}
-)";
-
-const char* const kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inverse_view_projection;
-uniform vec3 u_eye;
-uniform vec3 u_sun;
-uniform vec3 u_haze;
-out vec4 frag;
-void main() {
-    vec4 far_point = u_inverse_view_projection * vec4(v_ndc, 1.0, 1.0);
-    vec3 ray = normalize(far_point.xyz / far_point.w - u_eye);
-    vec3 zenith = vec3(0.28, 0.48, 0.78);
-    vec3 colour = mix(u_haze, zenith, clamp(ray.y * 2.2, 0.0, 1.0));
-    colour = mix(colour, u_haze * 0.85, clamp(-ray.y * 4.0, 0.0, 1.0));
-    float sun = max(dot(ray, u_sun), 0.0);
-    colour += vec3(1.0, 0.9, 0.7) * (pow(sun, 600.0) * 1.5 + pow(sun, 12.0) * 0.15);
-    frag = vec4(colour, 1.0);
-}
-)";
-
-const glm::vec3 kHaze{0.74F, 0.8F, 0.86F};
-
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == 0) {
-        std::array<char, 2048> log{};
-        glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        error += log.data();
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-    if (vs == 0 || fs == 0) {
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == 0) {
-        std::array<char, 2048> log{};
-        glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, log.data());
-        error += log.data();
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
 
 // The normal matrix as the cofactor of the model's 3x3 part: it stays finite for flat
 // (zero) scales, where the inverse transpose does not; the shader normalises the result.
@@ -448,7 +416,7 @@ struct SceneRenderer::Impl {
     };
     struct Uniforms {
         GLint model = -1, normal_matrix = -1, view_projection = -1, pattern = -1, time = -1, color = -1,
-              emissive = -1, scale = -1, sun = -1, eye = -1, haze = -1, id_pass = -1, id = -1;
+              emissive = -1, scale = -1, id_pass = -1, id = -1;
     };
     struct Draw {
         glm::mat4 model;
@@ -460,21 +428,26 @@ struct SceneRenderer::Impl {
 
     std::string error;
     GLuint object_program = 0;
-    GLuint sky_program = 0;
-    GLuint sky_vao = 0;
     Uniforms u;
     std::map<MeshId, GpuMesh> meshes;
+    WorldRenderer world;
+    QualityGovernor governor;
+    // The lower internal resolution of low quality, scaled up to the window.
+    GLuint target_fbo = 0;
+    GLuint target_colour = 0;
+    GLuint target_depth = 0;
+    glm::ivec2 target_size{0};
+    bool drew_land = false;
 
-    Impl() {
-        object_program = link(kObjectVertex, kObjectFragment, error);
-        sky_program = link(kSkyVertex, kSkyFragment, error);
-        glGenVertexArrays(1, &sky_vao);
+    explicit Impl(QualityChoice choice) : governor(choice) {
+        object_program = gl::build_program({kObjectVertex},
+                                           {"#version 330 core\n", kWorldLightGlsl, kObjectFragment}, error);
+        error += world.error();
         if (object_program != 0) {
             auto loc = [this](const char* name) { return glGetUniformLocation(object_program, name); };
             u = Uniforms{loc("u_model"),    loc("u_normal_matrix"), loc("u_view_projection"),
                          loc("u_pattern"),  loc("u_time"),          loc("u_color"),
-                         loc("u_emissive"), loc("u_scale"),         loc("u_sun"),
-                         loc("u_eye"),      loc("u_haze"),          loc("u_id_pass"),
+                         loc("u_emissive"), loc("u_scale"),         loc("u_id_pass"),
                          loc("u_id")};
         }
         for (MeshId id : {MeshId::kBox, MeshId::kCylinder, MeshId::kWheel, MeshId::kPlane, MeshId::kSphere,
@@ -487,12 +460,44 @@ struct SceneRenderer::Impl {
             glDeleteBuffers(1, &mesh.vbo);
             glDeleteVertexArrays(1, &mesh.vao);
         }
-        glDeleteVertexArrays(1, &sky_vao);
+        release_target();
         glDeleteProgram(object_program);
-        glDeleteProgram(sky_program);
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    void release_target() {
+        glDeleteFramebuffers(1, &target_fbo);
+        glDeleteRenderbuffers(1, &target_colour);
+        glDeleteRenderbuffers(1, &target_depth);
+        target_fbo = target_colour = target_depth = 0;
+        target_size = glm::ivec2{0};
+    }
+
+    // Binds a frame buffer of `size` pixels to draw the scene into; false when none can be made.
+    bool bind_target(glm::ivec2 size) {
+        if (size != target_size) {
+            release_target();
+            glGenFramebuffers(1, &target_fbo);
+            glGenRenderbuffers(1, &target_colour);
+            glGenRenderbuffers(1, &target_depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, target_colour);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+            glBindRenderbuffer(GL_RENDERBUFFER, target_depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+            glBindFramebuffer(GL_FRAMEBUFFER, target_fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_colour);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_depth);
+            target_size = size;
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                release_target();
+                return false;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, target_fbo);
+        return true;
+    }
 
     static GpuMesh upload(const std::vector<Vertex>& vertices) {
         GpuMesh mesh;
@@ -539,40 +544,38 @@ struct SceneRenderer::Impl {
                255.0F;
     }
 
-    // Draws the frame; with `ids` set, each part in its draw's id colour (no sky, no blending,
-    // the same depth test, order and offsets) and `ids` receives the object of each draw.
+    // Draws the frame into the bound frame buffer; with `ids` set, each part in its draw's
+    // id colour (no sky, no blending, the land only hiding what lies behind it, the same
+    // depth test, order and offsets, at full resolution) and `ids` receives the object of
+    // each draw.
     void draw(const Engine& engine, glm::ivec2 drawable, double seconds,
               std::vector<unsigned long long>* ids = nullptr) {
+        GLint bound = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        const auto base = static_cast<GLuint>(bound);
         glViewport(0, 0, drawable.x, drawable.y);
-        if (ids != nullptr) {
-            glClearColor(0.0F, 0.0F, 0.0F, 0.0F);
-        } else {
-            glClearColor(kHaze.r, kHaze.g, kHaze.b, 1.0F);
-        }
+        const glm::vec3 clear = ids != nullptr ? glm::vec3{0.0F} : world.look().haze;
+        glClearColor(clear.r, clear.g, clear.b, ids != nullptr ? 0.0F : 1.0F);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (object_program == 0 || sky_program == 0 || drawable.x <= 0 || drawable.y <= 0) {
+        if (object_program == 0 || !world.ready() || drawable.x <= 0 || drawable.y <= 0) {
             return;
         }
-        const ViewSetup setup =
-            view_setup(engine, static_cast<float>(drawable.x) / static_cast<float>(drawable.y));
-        const glm::mat4 view_projection = setup.projection * setup.view;
-        const glm::vec3 sun = glm::normalize(glm::vec3{-0.45F, 0.8F, -0.35F});
-        const auto time = static_cast<float>(std::fmod(seconds, 3600.0));
+        const bool high = governor.quality() == GraphicsQuality::kHigh;
+        // The scene is drawn at a lower resolution and scaled up: a software renderer's cost
+        // is in the pixels it shades.
+        const float scale = high ? kHighResolutionScale : kLowResolutionScale;
+        const glm::ivec2 size = glm::max(glm::ivec2{glm::vec2{drawable} * scale}, glm::ivec2{1});
+        // A blit cannot scale into a multisampled window: such a window is drawn into directly.
+        GLint window_samples = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &window_samples);
+        const bool scaled = ids == nullptr && size != drawable && window_samples == 0 && bind_target(size);
+        const glm::ivec2 frame = scaled ? size : drawable;
 
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        if (ids == nullptr) {
-            glUseProgram(sky_program);
-            const glm::mat4 inverse = glm::inverse(view_projection);
-            glUniformMatrix4fv(glGetUniformLocation(sky_program, "u_inverse_view_projection"), 1, GL_FALSE,
-                               glm::value_ptr(inverse));
-            glUniform3fv(glGetUniformLocation(sky_program, "u_eye"), 1, glm::value_ptr(setup.eye));
-            glUniform3fv(glGetUniformLocation(sky_program, "u_sun"), 1, glm::value_ptr(sun));
-            glUniform3fv(glGetUniformLocation(sky_program, "u_haze"), 1, glm::value_ptr(kHaze));
-            glBindVertexArray(sky_vao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-        }
+        const ViewSetup setup = view_setup(engine, static_cast<float>(frame.x) / static_cast<float>(frame.y));
+        const glm::mat4 view_projection = setup.projection * setup.view;
+        const auto time = static_cast<float>(std::fmod(seconds, 3600.0));
+        const bool shadows = high && ids == nullptr;
+        world.begin_frame(engine, view_projection, setup.eye, seconds, WorldDrawSettings{shadows, high});
 
         std::vector<Draw> opaque;
         std::vector<Draw> blended;
@@ -587,20 +590,44 @@ struct SceneRenderer::Impl {
                 (part.transparent || r->material_color.a < 1.0F ? blended : opaque).push_back(d);
             }
         }
+        // Near to far: on a renderer that shades every pixel it draws, hidden ones then fail
+        // the depth test before they are shaded.
+        std::stable_sort(opaque.begin(), opaque.end(),
+                         [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
         // Translucent parts far to near, without writing depth.
         std::stable_sort(blended.begin(), blended.end(),
                          [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
 
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        world.render_shadows([&](int model_location) {
+            for (const Draw& d : opaque) {
+                if (d.part.mesh == MeshId::kPlane) {
+                    continue;
+                }
+                glUniformMatrix4fv(model_location, 1, GL_FALSE, glm::value_ptr(d.model));
+                const GpuMesh& mesh = meshes.at(d.part.mesh);
+                glBindVertexArray(mesh.vao);
+                glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+            }
+        });
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled ? target_fbo : base);
+        glViewport(0, 0, frame.x, frame.y);
+        if (scaled) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        if (ids != nullptr) {
+            // The land first, into depth only: what it hides covers no pixel.
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            world.draw_land();
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        glUseProgram(object_program);
+        use_object_program(view_projection, time);
         glUniform1i(u.id_pass, ids != nullptr ? 1 : 0);
-        glUniformMatrix4fv(u.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
-        glUniform1f(u.time, time);
-        glUniform3fv(u.sun, 1, glm::value_ptr(sun));
-        glUniform3fv(u.eye, 1, glm::value_ptr(setup.eye));
-        glUniform3fv(u.haze, 1, glm::value_ptr(kHaze));
         auto draw_with_id = [this, ids](const Draw& d) {
             if (ids != nullptr) {
                 glUniform4fv(u.id, 1, glm::value_ptr(id_colour(ids->size())));
@@ -626,10 +653,18 @@ struct SceneRenderer::Impl {
             plane_offset(d);
             draw_with_id(d);
         }
+        glPolygonOffset(0.0F, 0.0F);
+        glDisable(GL_POLYGON_OFFSET_FILL);
 
         if (ids == nullptr) {
+            world.draw_land();
+            world.draw_sky();
+            use_object_program(view_projection, time);
+            glUniform1i(u.id_pass, 0);
+            glEnable(GL_DEPTH_TEST);
             glEnable(GL_BLEND);
         }
+        glEnable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_FALSE);
         for (const Draw& d : blended) {
             if (d.part.additive) {
@@ -647,6 +682,27 @@ struct SceneRenderer::Impl {
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
         glUseProgram(0);
+        if (scaled) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, target_fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, base);
+            glBlitFramebuffer(0, 0, frame.x, frame.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT,
+                              GL_LINEAR);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, base);
+        glViewport(0, 0, drawable.x, drawable.y);
+        if (ids == nullptr) {
+            drew_land = false;
+            for (Terrain* t : engine.find_components<Terrain>()) {
+                drew_land = drew_land || t->is_active_and_enabled();
+            }
+        }
+    }
+
+    void use_object_program(const glm::mat4& view_projection, float time) {
+        glUseProgram(object_program);
+        glUniformMatrix4fv(u.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
+        glUniform1f(u.time, time);
+        world.apply_light(object_program);
     }
 
     std::map<unsigned long long, int> covered_pixels(const Engine& engine, glm::ivec2 drawable) {
@@ -693,11 +749,11 @@ struct SceneRenderer::Impl {
     }
 };
 
-SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
+SceneRenderer::SceneRenderer(QualityChoice quality) : impl_(std::make_unique<Impl>(quality)) {}
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::ready() const {
-    return impl_->object_program != 0 && impl_->sky_program != 0;
+    return impl_->object_program != 0 && impl_->world.ready();
 }
 
 const std::string& SceneRenderer::error() const {
@@ -710,6 +766,18 @@ void SceneRenderer::draw(const Engine& engine, glm::ivec2 drawable, double secon
 
 std::map<unsigned long long, int> SceneRenderer::covered_pixels(const Engine& engine, glm::ivec2 drawable) {
     return impl_->covered_pixels(engine, drawable);
+}
+
+GraphicsQuality SceneRenderer::quality() const {
+    return impl_->governor.quality();
+}
+
+double SceneRenderer::slow_frame_seconds() const {
+    return impl_->governor.slow_mean();
+}
+
+bool SceneRenderer::note_frame(double seconds) {
+    return impl_->drew_land && impl_->governor.note_frame(seconds);
 }
 
 }  // namespace convoy

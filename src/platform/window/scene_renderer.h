@@ -7,6 +7,8 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 
+#include "platform/window/graphics_quality.h"
+
 namespace convoy {
 
 class Camera;
@@ -30,11 +32,12 @@ struct ViewSetup {
 [[nodiscard]] ViewSetup view_setup(const Engine& engine, float aspect);
 
 // Draws the 3D scene (every enabled Renderer on an active object, see renderer.h for the
-// meshes) under a sky, with a sun, sky light and distance haze, into the current OpenGL
-// 3.3 framebuffer. Needs a current context for its whole life.
+// meshes, and the land and scenery of world_renderer.h) under a sky, with a sun, its shadows
+// at high quality, sky light and distance fog, into the current OpenGL 3.3 framebuffer.
+// Needs a current context for its whole life.
 class SceneRenderer {
 public:
-    SceneRenderer();
+    explicit SceneRenderer(QualityChoice quality = QualityChoice::kAuto);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -51,6 +54,15 @@ public:
     // SceneObject::id(); an object that covers none is absent. A translucent part counts
     // where it passes the depth test (it is seen there, blended).
     [[nodiscard]] std::map<unsigned long long, int> covered_pixels(const Engine& engine, glm::ivec2 drawable);
+
+    // The quality the next frame is drawn at.
+    [[nodiscard]] GraphicsQuality quality() const;
+    // Notes how long the last whole frame took (seconds of wall time, the wait for the next
+    // frame left out); frames that drew a level's land count towards the automatic choice.
+    // True when that choice has just dropped to low.
+    bool note_frame(double seconds);
+    // The mean frame time (seconds) that made the automatic choice drop to low; 0 before.
+    [[nodiscard]] double slow_frame_seconds() const;
 
 private:
     struct Impl;

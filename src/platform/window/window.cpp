@@ -518,7 +518,7 @@ bool WindowRun::open() {
         fail("cannot start Dear ImGui on the window");
         return false;
     }
-    renderer_ = std::make_unique<SceneRenderer>();
+    renderer_ = std::make_unique<SceneRenderer>(options_.quality);
     if (!renderer_->ready()) {
         fail("the scene shaders did not build: " + renderer_->error());
     }
@@ -851,6 +851,7 @@ int WindowRun::run() {
     const bool fixed = options_.fixed_step > 0.0;
     double step = fixed ? options_.fixed_step : engine_.fixed_step();
     while (!engine_.quit_requested()) {
+        const Clock::time_point work_start = Clock::now();
         if (options_.before_frame) {
             options_.before_frame(*this);
         }
@@ -862,6 +863,11 @@ int WindowRun::run() {
         last_frame_ = closing_ || (options_.frames > 0 && frames_run_ + 1 >= options_.frames);
         engine_.run_frame(step);
         ++frames_run_;
+        if (renderer_->note_frame(std::chrono::duration<double>(Clock::now() - work_start).count())) {
+            engine_.log().write("window: graphics quality low: the level's frames took " +
+                                std::to_string(static_cast<int>(renderer_->slow_frame_seconds() * 1000.0)) +
+                                " ms, more than 60 frames per second allow");
+        }
         if (last_frame_ || closing_) {
             break;
         }

@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/ui_rect.h"
+#include "platform/window/graphics_quality.h"
 
 namespace convoy {
 
@@ -66,6 +67,9 @@ struct WindowOptions {
     // Asks for a multisampled (smooth-edged) frame buffer; a software renderer draws much
     // faster without one.
     bool multisample = true;
+    // How richly the 3D scene is drawn; auto drops to low when a level's frames are too slow
+    // for 60 fps (logged once).
+    QualityChoice quality = QualityChoice::kAuto;
     // Plays the engine's audio through SDL_mixer (SdlAudioBackend) for the run.
     bool sound = true;
     // Called before each frame's events are read (tests and scripted runs).

@@ -154,7 +154,7 @@ const BrokenCase kBrokenLevels[] = {
      "time_limit_seconds, "
      "start, intro_camera, checkpoints, waypoints, water, barriers, finish, hurdles, soldiers, ground, "
      "ramps, "
-     "walls)"},
+     "walls, world)"},
     {"level number as text", "/level", "\"3\"",
      "assets/levels/level_03.json: top level: level: must be a whole number from 0 to 9"},
     {"level number beyond the table", "/level", "10",

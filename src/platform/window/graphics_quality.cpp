@@ -1,0 +1,44 @@
+#include "platform/window/graphics_quality.h"
+
+namespace convoy {
+
+std::optional<QualityChoice> parse_quality_choice(std::string_view text) {
+    if (text == "auto") {
+        return QualityChoice::kAuto;
+    }
+    if (text == "low") {
+        return QualityChoice::kLow;
+    }
+    if (text == "high") {
+        return QualityChoice::kHigh;
+    }
+    return std::nullopt;
+}
+
+QualityGovernor::QualityGovernor(QualityChoice choice)
+    : automatic_(choice == QualityChoice::kAuto),
+      quality_(choice == QualityChoice::kLow ? GraphicsQuality::kLow : GraphicsQuality::kHigh) {}
+
+bool QualityGovernor::note_frame(double seconds) {
+    if (!automatic_ || quality_ == GraphicsQuality::kLow) {
+        return false;
+    }
+    if (++seen_ <= kWarmUpFrames) {
+        return false;
+    }
+    sum_ += seconds;
+    if (++counted_ < kWindowFrames) {
+        return false;
+    }
+    const double mean = sum_ / counted_;
+    counted_ = 0;
+    sum_ = 0.0;
+    if (mean <= kBudgetSeconds) {
+        return false;
+    }
+    slow_mean_ = mean;
+    quality_ = GraphicsQuality::kLow;
+    return true;
+}
+
+}  // namespace convoy

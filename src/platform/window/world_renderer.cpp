@@ -1,0 +1,938 @@
+#include "platform/window/world_renderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/engine.h"
+#include "platform/heightfield.h"
+#include "platform/scenery_field.h"
+#include "platform/terrain.h"
+#include "platform/window/gl_program.h"
+#include "platform/window/scenery_models.h"
+#include "platform/window/world_light.h"
+
+namespace convoy {
+namespace {
+
+// Ground samples per side of a drawn chunk of land.
+constexpr int kChunkCells = 32;
+// Texels per side of the shadow map, and the half-width (metres) of the square it covers.
+constexpr int kShadowSize = 1024;
+constexpr float kShadowReach = 70.0F;
+// Metres that the land's skirt runs past the heightfield's edge.
+constexpr float kSkirt = 3000.0F;
+
+const char* const kVersion = "#version 330 core\n";
+
+// Land and road: the light and fog are worked out per vertex, the shadow and the fine
+// detail per pixel (a software renderer's cost is in the pixels).
+const char* const kLandVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec3 a_colour;
+uniform mat4 u_view_projection;
+out vec3 v_world;
+out vec3 v_colour;
+out vec4 v_light;
+out float v_fog;
+void main() {
+    v_world = a_position;
+    v_colour = a_colour;
+    v_light = vertex_light(normalize(a_normal));
+    v_fog = fog_amount(a_position);
+    gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+const char* const kLandFragment = R"(
+in vec3 v_world;
+in vec3 v_colour;
+in vec4 v_light;
+in float v_fog;
+uniform sampler2D u_detail;
+uniform float u_detail_strength;
+out vec4 frag;
+void main() {
+    float d = texture(u_detail, v_world.xz * 0.23).r;
+    vec3 base = v_colour * (1.0 + u_detail_strength * (d - 0.5) * 1.1);
+    frag = vec4(mix(apply_vertex_light(base, v_light, sun_visible(v_world, vec3(0.0, 1.0, 0.0))), u_haze, v_fog), 1.0);
+}
+)";
+
+// The road ribbon: a_colour carries (across in metres from the centre, along in metres, 0).
+const char* const kRoadFragment = R"(
+in vec3 v_world;
+in vec3 v_colour;
+in vec4 v_light;
+in float v_fog;
+uniform sampler2D u_detail;
+uniform int u_surface;
+uniform float u_half_width;
+out vec4 frag;
+void main() {
+    float a = abs(v_colour.x);
+    float along = v_colour.y;
+    float grain = texture(u_detail, v_world.xz * 0.7).r;
+    vec3 base;
+    if (u_surface == 0) {
+        base = vec3(0.23, 0.23, 0.24) * (0.8 + 0.35 * grain);
+        float centre = step(a, 0.1) * step(0.45, fract(along / 7.0));
+        float edge = step(u_half_width - 0.5, a) * step(a, u_half_width - 0.32);
+        base = mix(base, vec3(0.88, 0.86, 0.74), max(centre, edge));
+    } else if (u_surface == 1) {
+        base = vec3(0.53, 0.50, 0.45) * (0.6 + 0.65 * grain);
+        base *= 1.0 - 0.12 * step(abs(a - 1.9), 0.5);
+    } else if (u_surface == 2) {
+        base = vec3(0.47, 0.37, 0.26) * (0.7 + 0.5 * grain);
+        base *= 1.0 - 0.2 * step(abs(a - 1.9), 0.45);
+    } else {
+        base = vec3(0.82, 0.84, 0.88) * (0.9 + 0.12 * grain);
+        base = mix(base, vec3(0.56, 0.54, 0.52), 0.5 * step(abs(a - 1.9), 0.4));
+    }
+    base = mix(base, base * 0.8, step(u_half_width - 0.2, a));
+    frag = vec4(mix(apply_vertex_light(base, v_light, sun_visible(v_world, vec3(0.0, 1.0, 0.0))), u_haze, v_fog), 1.0);
+}
+)";
+
+// Scenery: all its light per vertex, the sun's shadow included.
+const char* const kSceneryVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec3 a_colour;
+layout(location = 3) in vec4 a_place;
+layout(location = 4) in vec4 a_tint;
+uniform mat4 u_view_projection;
+out vec3 v_lit;
+out float v_fog;
+void main() {
+    float c = cos(a_place.w);
+    float s = sin(a_place.w);
+    vec3 p = a_position * a_tint.w;
+    vec3 world = a_place.xyz + vec3(p.x * c + p.z * s, p.y, -p.x * s + p.z * c);
+    vec3 n = vec3(a_normal.x * c + a_normal.z * s, a_normal.y, -a_normal.x * s + a_normal.z * c);
+    if (dot(n, u_eye - world) < 0.0) n = -n;
+    v_lit = apply_vertex_light(a_colour * a_tint.rgb, vertex_light(n), sun_visible(world, n));
+    v_fog = fog_amount(world);
+    gl_Position = u_view_projection * vec4(world, 1.0);
+}
+)";
+
+const char* const kSceneryFragment = R"(
+in vec3 v_lit;
+in float v_fog;
+uniform vec3 u_haze_colour;
+out vec4 frag;
+void main() {
+    frag = vec4(mix(v_lit, u_haze_colour, v_fog), 1.0);
+}
+)";
+
+const char* const kDepthVertex = R"(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_view_projection;
+void main() {
+    gl_Position = u_view_projection * u_model * vec4(a_position, 1.0);
+}
+)";
+
+const char* const kDepthSceneryVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 a_place;
+layout(location = 4) in vec4 a_tint;
+uniform mat4 u_view_projection;
+void main() {
+    float c = cos(a_place.w);
+    float s = sin(a_place.w);
+    vec3 p = a_position * a_tint.w;
+    gl_Position = u_view_projection * vec4(a_place.xyz + vec3(p.x * c + p.z * s, p.y, -p.x * s + p.z * c), 1.0);
+}
+)";
+
+const char* const kDepthFragment = R"(
+void main() {}
+)";
+
+// The view ray is worked out at the corners and interpolated: the direction (before
+// normalising) is linear across the screen, and the per-pixel work stays small.
+const char* const kSkyVertex = R"(
+uniform mat4 u_inverse_view_projection;
+uniform vec3 u_sky_eye;
+out vec3 v_ray;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vec4 far_point = u_inverse_view_projection * vec4(p, 1.0, 1.0);
+    v_ray = far_point.xyz - u_sky_eye * far_point.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 v_ray;
+uniform vec3 u_sky_sun;
+uniform vec3 u_sky_haze;
+uniform vec3 u_zenith;
+uniform float u_cloud_cover;
+uniform float u_time;
+uniform sampler2D u_clouds;
+out vec4 frag;
+void main() {
+    vec3 ray = normalize(v_ray);
+    float up = clamp(ray.y, 0.0, 1.0);
+    vec3 colour = mix(u_sky_haze, u_zenith, min(sqrt(up) * 1.1, 1.0));
+    float sun = max(dot(ray, u_sky_sun), 0.0);
+    float glow = sun * sun;
+    glow *= glow;
+    glow *= glow;
+    colour += vec3(1.0, 0.9, 0.7) * (smoothstep(0.9985, 0.9993, sun) * 1.5 + glow * 0.16);
+    if (ray.y > 0.01) {
+        vec2 uv = ray.xz / (ray.y + 0.08) * 0.35 + vec2(u_time * 0.004, u_time * 0.0015);
+        float c = texture(u_clouds, uv).r;
+        float cloud = smoothstep(1.0 - u_cloud_cover - 0.05, 1.0 - u_cloud_cover + 0.3, c);
+        cloud *= smoothstep(0.01, 0.2, ray.y);
+        vec3 lit = mix(vec3(0.72, 0.74, 0.78), vec3(1.0, 0.98, 0.95), c);
+        colour = mix(colour, lit, cloud * 0.85);
+    }
+    frag = vec4(colour, 1.0);
+}
+)";
+
+struct LandVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec3 colour;
+};
+
+// A tileable value-noise texture of `size` texels per side, summed over octaves; 0..255.
+std::vector<std::uint8_t> noise_texture(int size, int first_period, int octaves, std::uint32_t seed) {
+    std::vector<float> sum(static_cast<std::size_t>(size) * size, 0.0F);
+    float amplitude = 1.0F;
+    float total = 0.0F;
+    for (int o = 0; o < octaves; ++o) {
+        const int period = first_period << o;
+        auto lattice = [&](int x, int y) {
+            std::uint32_t h = static_cast<std::uint32_t>((x % period + period) % period) * 73856093U ^
+                              static_cast<std::uint32_t>((y % period + period) % period) * 19349663U ^
+                              (seed + static_cast<std::uint32_t>(o)) * 83492791U;
+            h ^= h >> 13U;
+            h *= 0x5bd1e995U;
+            h ^= h >> 15U;
+            return static_cast<float>(h & 0xFFFFU) / 65535.0F;
+        };
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const float fx =
+                    static_cast<float>(x) * static_cast<float>(period) / static_cast<float>(size);
+                const float fy =
+                    static_cast<float>(y) * static_cast<float>(period) / static_cast<float>(size);
+                const int ix = static_cast<int>(fx);
+                const int iy = static_cast<int>(fy);
+                float tx = fx - static_cast<float>(ix);
+                float ty = fy - static_cast<float>(iy);
+                tx = tx * tx * (3.0F - 2.0F * tx);
+                ty = ty * ty * (3.0F - 2.0F * ty);
+                const float a = lattice(ix, iy);
+                const float b = lattice(ix + 1, iy);
+                const float c = lattice(ix, iy + 1);
+                const float d = lattice(ix + 1, iy + 1);
+                sum[static_cast<std::size_t>(y) * size + x] +=
+                    amplitude * (a + (b - a) * tx + (c - a) * ty + (a - b - c + d) * tx * ty);
+            }
+        }
+        total += amplitude;
+        amplitude *= 0.55F;
+    }
+    std::vector<std::uint8_t> texels(sum.size());
+    for (std::size_t i = 0; i < sum.size(); ++i) {
+        texels[i] = static_cast<std::uint8_t>(std::clamp(sum[i] / total, 0.0F, 1.0F) * 255.0F);
+    }
+    return texels;
+}
+
+GLuint make_texture(const std::vector<std::uint8_t>& texels, int size) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, texels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+glm::vec3 mix3(glm::vec3 a, glm::vec3 b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0F, 1.0F);
+}
+
+float smooth(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0F, 1.0F);
+    return t * t * (3.0F - 2.0F * t);
+}
+
+// A cheap hash in [0, 1) for the ground's colour variation.
+float speckle(int i, int j) {
+    std::uint32_t h = static_cast<std::uint32_t>(i) * 374761393U + static_cast<std::uint32_t>(j) * 668265263U;
+    h = (h ^ (h >> 13U)) * 1274126177U;
+    return static_cast<float>((h ^ (h >> 16U)) & 0xFFFFU) / 65535.0F;
+}
+
+struct GpuBuffer {
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+    GLuint instances = 0;
+    GLsizei count = 0;
+
+    void release() {
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+        glDeleteBuffers(1, &instances);
+        glDeleteVertexArrays(1, &vao);
+        *this = GpuBuffer{};
+    }
+};
+
+GpuBuffer upload_land(const std::vector<LandVertex>& vertices, const std::vector<std::uint32_t>* indices) {
+    GpuBuffer b;
+    glGenVertexArrays(1, &b.vao);
+    glGenBuffers(1, &b.vbo);
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(LandVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LandVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LandVertex),
+                          reinterpret_cast<const void*>(offsetof(LandVertex, normal)));  // NOLINT
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(LandVertex),
+                          reinterpret_cast<const void*>(offsetof(LandVertex, colour)));  // NOLINT
+    if (indices != nullptr) {
+        glGenBuffers(1, &b.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices->size() * sizeof(std::uint32_t)), indices->data(),
+                     GL_STATIC_DRAW);
+        b.count = static_cast<GLsizei>(indices->size());
+    } else {
+        b.count = static_cast<GLsizei>(vertices.size());
+    }
+    glBindVertexArray(0);
+    return b;
+}
+
+// Levels of detail of the ground, and the distance (metres) from which each coarser one is used.
+constexpr std::size_t kLevelsOfDetail = 3;
+constexpr std::array<float, kLevelsOfDetail> kDetailFrom{0.0F, 140.0F, 320.0F};
+
+struct Chunk {
+    std::array<GLsizei, kLevelsOfDetail> first{};  // index of the first index, per level of detail
+    std::array<GLsizei, kLevelsOfDetail> count{};
+    glm::vec3 lo{0.0F};
+    glm::vec3 hi{0.0F};
+};
+
+// The six planes of a view's frustum (a point p is inside when dot(plane.xyz, p) + plane.w >= 0).
+std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
+    const glm::vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]};
+    const glm::vec4 r1{m[0][1], m[1][1], m[2][1], m[3][1]};
+    const glm::vec4 r2{m[0][2], m[1][2], m[2][2], m[3][2]};
+    const glm::vec4 r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+
+bool box_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 lo, glm::vec3 hi) {
+    for (const glm::vec4& p : planes) {
+        const glm::vec3 far{p.x >= 0.0F ? hi.x : lo.x, p.y >= 0.0F ? hi.y : lo.y, p.z >= 0.0F ? hi.z : lo.z};
+        if (glm::dot(glm::vec3{p}, far) + p.w < 0.0F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct Instance {
+    glm::vec4 place;  // x, y, z, yaw (radians)
+    glm::vec4 tint;   // r, g, b, scale
+};
+
+}  // namespace
+
+struct WorldRenderer::Impl {
+    std::string error;
+    GLuint land_program = 0;
+    GLuint road_program = 0;
+    GLuint scenery_program = 0;
+    GLuint depth_program = 0;
+    GLuint depth_scenery_program = 0;
+    GLuint sky_program = 0;
+    GLuint sky_vao = 0;
+    GLuint detail_texture = 0;
+    GLuint cloud_texture = 0;
+    GLuint shadow_texture = 0;
+    GLuint shadow_fbo = 0;
+
+    // The land being drawn, rebuilt when another heightfield comes into view; held so that
+    // a new field never takes the old one's address unseen.
+    std::shared_ptr<const Heightfield> held;
+    const Heightfield* field = nullptr;
+    bool land_shown = false;
+    RoadSurface road_surface = RoadSurface::kAsphalt;
+    float road_width = 9.0F;
+    GpuBuffer ground;
+    GpuBuffer road;
+    GpuBuffer skirt;
+    std::vector<Chunk> chunks;
+
+    std::array<GpuBuffer, std::size(kSceneryKinds)> models{};
+    std::array<std::vector<Instance>, std::size(kSceneryKinds)> visible{};
+    std::array<std::vector<Instance>, std::size(kSceneryKinds)> casters{};
+
+    WorldLook look;
+    WorldLook default_look;
+    glm::vec3 sun{glm::normalize(glm::vec3{-0.45F, 0.75F, -0.42F})};
+    glm::mat4 view_projection{1.0F};
+    glm::mat4 shadow_view_projection{1.0F};
+    glm::vec3 eye{0.0F};
+    float time = 0.0F;
+    WorldDrawSettings settings;
+    bool shadows_drawn = false;
+
+    Impl() {
+        land_program = gl::build_program({kVersion, kWorldLightGlsl, kLandVertex},
+                                         {kVersion, kWorldLightGlsl, kLandFragment}, error);
+        road_program = gl::build_program({kVersion, kWorldLightGlsl, kLandVertex},
+                                         {kVersion, kWorldLightGlsl, kRoadFragment}, error);
+        scenery_program = gl::build_program({kVersion, kWorldLightGlsl, kSceneryVertex},
+                                            {kVersion, kSceneryFragment}, error);
+        depth_program = gl::build_program({kVersion, kDepthVertex}, {kVersion, kDepthFragment}, error);
+        depth_scenery_program =
+            gl::build_program({kVersion, kDepthSceneryVertex}, {kVersion, kDepthFragment}, error);
+        sky_program = gl::build_program({kVersion, kSkyVertex}, {kVersion, kSkyFragment}, error);
+        glGenVertexArrays(1, &sky_vao);
+        detail_texture = make_texture(noise_texture(256, 8, 5, 17U), 256);
+        cloud_texture = make_texture(noise_texture(256, 4, 5, 91U), 256);
+
+        glGenTextures(1, &shadow_texture);
+        glBindTexture(GL_TEXTURE_2D, shadow_texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &shadow_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        for (std::size_t k = 0; k < std::size(kSceneryKinds); ++k) {
+            upload_model(k);
+        }
+    }
+    ~Impl() {
+        ground.release();
+        road.release();
+        skirt.release();
+        for (GpuBuffer& m : models) {
+            m.release();
+        }
+        glDeleteFramebuffers(1, &shadow_fbo);
+        glDeleteTextures(1, &shadow_texture);
+        glDeleteTextures(1, &detail_texture);
+        glDeleteTextures(1, &cloud_texture);
+        glDeleteVertexArrays(1, &sky_vao);
+        for (GLuint p : {land_program, road_program, scenery_program, depth_program, depth_scenery_program,
+                         sky_program}) {
+            glDeleteProgram(p);
+        }
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    [[nodiscard]] bool ready() const {
+        return land_program != 0 && road_program != 0 && scenery_program != 0 && depth_program != 0 &&
+               depth_scenery_program != 0 && sky_program != 0;
+    }
+
+    void upload_model(std::size_t k) {
+        const std::vector<ColourVertex> model = scenery_model(kSceneryKinds[k]);
+        std::vector<LandVertex> vertices;
+        vertices.reserve(model.size());
+        for (const ColourVertex& v : model) {
+            vertices.push_back({v.position, v.normal, v.colour});
+        }
+        GpuBuffer b = upload_land(vertices, nullptr);
+        glBindVertexArray(b.vao);
+        glGenBuffers(1, &b.instances);
+        glBindBuffer(GL_ARRAY_BUFFER, b.instances);
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), nullptr);
+        glVertexAttribDivisor(3, 1);
+        glEnableVertexAttribArray(4);
+        glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(offsetof(Instance, tint)));  // NOLINT
+        glVertexAttribDivisor(4, 1);
+        glBindVertexArray(0);
+        models[k] = b;
+    }
+
+    // The ground's colour at sample (i, j), from the look, the height, the slope and how bare it is.
+    [[nodiscard]] glm::vec3 ground_colour(const Terrain& t, int i, int j, float h, glm::vec3 n) const {
+        const WorldLook& l = t.look;
+        const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(field->columns) +
+                               static_cast<std::size_t>(i);
+        const float bare = at < t.bare.size() ? static_cast<float>(t.bare[at]) / 255.0F : 0.0F;
+        glm::vec3 c = mix3(l.ground_low, l.ground_high, smooth(l.high_at * 0.4F, l.high_at * 1.4F, h));
+        c *= 0.9F + 0.2F * speckle(i / 3, j / 3) * (0.5F + 0.5F * speckle(i, j));
+        c = mix3(c, l.ground_steep, smooth(0.12F, 0.32F, 1.0F - n.y));
+        c = mix3(c, l.ground_bare, bare * 0.8F);
+        if (h < -0.2F) {
+            c = mix3(c, l.ground_bare * 0.6F, smooth(-0.2F, -1.2F, h));
+        }
+        return c;
+    }
+
+    void build_land(const Terrain& t) {
+        ground.release();
+        road.release();
+        skirt.release();
+        chunks.clear();
+        held = t.heightfield;
+        field = held.get();
+        const Heightfield& f = *field;
+        if (f.columns < 2 || f.rows < 2) {
+            return;
+        }
+        std::vector<LandVertex> vertices;
+        vertices.reserve(static_cast<std::size_t>(f.columns) * f.rows);
+        for (int j = 0; j < f.rows; ++j) {
+            for (int i = 0; i < f.columns; ++i) {
+                const float h = f.at(i, j);
+                const float hx = f.at(std::min(i + 1, f.columns - 1), j) - f.at(std::max(i - 1, 0), j);
+                const float hz = f.at(i, std::min(j + 1, f.rows - 1)) - f.at(i, std::max(j - 1, 0));
+                const glm::vec3 n = glm::normalize(glm::vec3{-hx, 2.0F * f.cell, -hz});
+                const glm::vec3 p{f.origin.x + static_cast<float>(i) * f.cell, h,
+                                  f.origin.y + static_cast<float>(j) * f.cell};
+                vertices.push_back({p, n, ground_colour(t, i, j, h, n)});
+            }
+        }
+        // Each chunk at three levels of detail (every sample, every 2nd, every 4th), the
+        // coarser ones with a curtain hanging from their edges that hides the cracks
+        // against a finer neighbour.
+        std::vector<std::uint32_t> indices;
+        auto index = [&](int i, int j) { return static_cast<std::uint32_t>(j * f.columns + i); };
+        for (int cj = 0; cj < f.rows - 1; cj += kChunkCells) {
+            for (int ci = 0; ci < f.columns - 1; ci += kChunkCells) {
+                Chunk chunk;
+                chunk.lo = glm::vec3{1e9F};
+                chunk.hi = glm::vec3{-1e9F};
+                const int i_end = std::min(ci + kChunkCells, f.columns - 1);
+                const int j_end = std::min(cj + kChunkCells, f.rows - 1);
+                for (std::size_t lod = 0; lod < kLevelsOfDetail; ++lod) {
+                    const int step = 1 << lod;
+                    chunk.first[lod] = static_cast<GLsizei>(indices.size());
+                    auto at = [&](int i, int j) { return index(std::min(i, i_end), std::min(j, j_end)); };
+                    for (int j = cj; j < j_end; j += step) {
+                        for (int i = ci; i < i_end; i += step) {
+                            // Split from (i, j) to (i + 1, j + 1), as the physics world does.
+                            for (std::uint32_t v : {at(i, j), at(i + step, j + step), at(i + step, j),
+                                                    at(i, j), at(i, j + step), at(i + step, j + step)}) {
+                                indices.push_back(v);
+                                chunk.lo = glm::min(chunk.lo, vertices[v].position);
+                                chunk.hi = glm::max(chunk.hi, vertices[v].position);
+                            }
+                        }
+                    }
+                    if (lod > 0) {
+                        auto curtain = [&](int i0, int j0, int i1, int j1) {
+                            const std::uint32_t a = at(i0, j0);
+                            const std::uint32_t b = at(i1, j1);
+                            const auto hang = [&](std::uint32_t v) {
+                                LandVertex low = vertices[v];
+                                low.position.y -= 2.5F * static_cast<float>(step);
+                                vertices.push_back(low);
+                                return static_cast<std::uint32_t>(vertices.size() - 1);
+                            };
+                            const std::uint32_t a_low = hang(a);
+                            const std::uint32_t b_low = hang(b);
+                            for (std::uint32_t v : {a, b, b_low, a, b_low, a_low}) {
+                                indices.push_back(v);
+                            }
+                        };
+                        for (int i = ci; i < i_end; i += step) {
+                            curtain(i, cj, i + step, cj);
+                            curtain(i, j_end, i + step, j_end);
+                        }
+                        for (int j = cj; j < j_end; j += step) {
+                            curtain(ci, j, ci, j + step);
+                            curtain(i_end, j, i_end, j + step);
+                        }
+                    }
+                    chunk.count[lod] = static_cast<GLsizei>(indices.size()) - chunk.first[lod];
+                }
+                chunks.push_back(chunk);
+            }
+        }
+        ground = upload_land(vertices, &indices);
+
+        // The skirt: the edge of the field drawn out far past it, rising a little.
+        std::vector<glm::ivec2> edge;
+        for (int i = 0; i < f.columns; ++i) {
+            edge.emplace_back(i, 0);
+        }
+        for (int j = 1; j < f.rows; ++j) {
+            edge.emplace_back(f.columns - 1, j);
+        }
+        for (int i = f.columns - 2; i >= 0; --i) {
+            edge.emplace_back(i, f.rows - 1);
+        }
+        for (int j = f.rows - 2; j >= 0; --j) {
+            edge.emplace_back(0, j);
+        }
+        const glm::vec2 middle = (f.origin + f.far_corner()) * 0.5F;
+        std::vector<LandVertex> ring;
+        for (std::size_t e = 0; e + 1 < edge.size(); ++e) {
+            std::array<glm::vec3, 2> near{};
+            std::array<glm::vec3, 2> far{};
+            std::array<glm::vec3, 2> colour{};
+            for (std::size_t k = 0; k < 2; ++k) {
+                const glm::ivec2 s = edge[e + k];
+                const glm::vec3 p = vertices[static_cast<std::size_t>(index(s.x, s.y))].position;
+                const glm::vec2 out = glm::normalize(glm::vec2{p.x, p.z} - middle);
+                near[k] = p;
+                far[k] = glm::vec3{p.x + out.x * kSkirt, p.y + 60.0F, p.z + out.y * kSkirt};
+                colour[k] = vertices[static_cast<std::size_t>(index(s.x, s.y))].colour;
+            }
+            const glm::vec3 up{0.0F, 1.0F, 0.0F};
+            for (int k : {0, 1, 3, 0, 3, 2}) {
+                const glm::vec3 p =
+                    k < 2 ? near[static_cast<std::size_t>(k)] : far[static_cast<std::size_t>(k - 2)];
+                ring.push_back({p, up, colour[static_cast<std::size_t>(k % 2)]});
+            }
+        }
+        skirt = upload_land(ring, nullptr);
+
+        // The road ribbon, a hand's breadth over the flat ground under it.
+        std::vector<LandVertex> ribbon;
+        const float half = t.road_width * 0.5F;
+        const std::vector<glm::vec3>& path = t.road;
+        float along = 0.0F;
+        auto edge_at = [&](std::size_t i) {
+            const glm::vec3 prev = path[i > 0 ? i - 1 : i];
+            const glm::vec3 next = path[i + 1 < path.size() ? i + 1 : i];
+            glm::vec2 d{next.x - prev.x, next.z - prev.z};
+            d = glm::length(d) > 0.0F ? glm::normalize(d) : glm::vec2{0.0F, 1.0F};
+            return glm::vec3{d.y, 0.0F, -d.x};
+        };
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            const glm::vec3 s0 = edge_at(i);
+            const glm::vec3 s1 = edge_at(i + 1);
+            const float length = glm::length(glm::vec2{path[i + 1].x - path[i].x, path[i + 1].z - path[i].z});
+            const glm::vec3 lift{0.0F, 0.04F, 0.0F};
+            const glm::vec3 up{0.0F, 1.0F, 0.0F};
+            const LandVertex a{path[i] - s0 * half + lift, up, {-half, along, 0.0F}};
+            const LandVertex b{path[i] + s0 * half + lift, up, {half, along, 0.0F}};
+            const LandVertex c{path[i + 1] + s1 * half + lift, up, {half, along + length, 0.0F}};
+            const LandVertex d{path[i + 1] - s1 * half + lift, up, {-half, along + length, 0.0F}};
+            for (const LandVertex* v : {&a, &b, &c, &a, &c, &d}) {
+                ribbon.push_back(*v);
+            }
+            along += length;
+        }
+        if (!ribbon.empty()) {
+            road = upload_land(ribbon, nullptr);
+        }
+    }
+
+    void begin_frame(const Engine& engine, const glm::mat4& vp, glm::vec3 from, double seconds,
+                     const WorldDrawSettings& s) {
+        view_projection = vp;
+        eye = from;
+        time = static_cast<float>(std::fmod(seconds, 3600.0));
+        settings = s;
+        shadows_drawn = false;
+        const Terrain* found = nullptr;
+        for (Terrain* t : engine.find_components<Terrain>()) {
+            if (t->is_active_and_enabled() && t->heightfield) {
+                found = t;
+                break;
+            }
+        }
+        land_shown = found != nullptr;
+        if (found == nullptr) {
+            look = default_look;
+        } else {
+            if (found->heightfield != held) {
+                build_land(*found);
+            }
+            look = found->look;
+            road_surface = found->road_surface;
+            road_width = found->road_width;
+        }
+
+        // The scenery in view (and, for the shadow map, near the eye).
+        const std::array<glm::vec4, 6> planes = frustum_planes(vp);
+        // Past this the fog hides four fifths of a piece.
+        const float reach = look.fog_half_distance * 1.8F;
+        const glm::vec3 centre = shadow_centre();
+        for (auto& list : visible) {
+            list.clear();
+        }
+        for (auto& list : casters) {
+            list.clear();
+        }
+        for (SceneryField* field_component : engine.find_components<SceneryField>()) {
+            if (!field_component->is_active_and_enabled()) {
+                continue;
+            }
+            for (const SceneryItem& item : field_component->items) {
+                if (item.minor && !settings.minor_scenery) {
+                    continue;
+                }
+                const auto k = static_cast<std::size_t>(item.kind);
+                if (k >= visible.size()) {
+                    continue;
+                }
+                const Instance instance{glm::vec4{item.position, glm::radians(item.yaw_degrees)},
+                                        glm::vec4{item.tint, item.scale}};
+                const float radius = 8.0F * item.scale;
+                if (glm::length(item.position - eye) < reach &&
+                    box_visible(planes, item.position - glm::vec3{radius},
+                                item.position + glm::vec3{radius})) {
+                    visible[k].push_back(instance);
+                }
+                if (settings.shadows && !item.minor &&
+                    std::abs(item.position.x - centre.x) < kShadowReach + radius &&
+                    std::abs(item.position.z - centre.z) < kShadowReach + radius) {
+                    casters[k].push_back(instance);
+                }
+            }
+        }
+        // Near first, so that the far ones fail the depth test.
+        for (auto& list : visible) {
+            std::sort(list.begin(), list.end(), [this](const Instance& a, const Instance& b) {
+                return glm::length(glm::vec3{a.place} - eye) < glm::length(glm::vec3{b.place} - eye);
+            });
+        }
+    }
+
+    // Where the shadow map is centred: ahead of the eye, on the ground, snapped to its texels
+    // so that the shadows' edges do not crawl as the eye moves.
+    [[nodiscard]] glm::vec3 shadow_centre() const {
+        const glm::vec4 far_centre = glm::inverse(view_projection) * glm::vec4{0.0F, -0.3F, 1.0F, 1.0F};
+        glm::vec3 forward = glm::vec3{far_centre} / far_centre.w - eye;
+        forward.y = 0.0F;
+        forward = glm::length(forward) > 0.0F ? glm::normalize(forward) : glm::vec3{0.0F, 0.0F, 1.0F};
+        glm::vec3 c = eye + forward * (kShadowReach * 0.55F);
+        const float texel = 2.0F * kShadowReach / static_cast<float>(kShadowSize);
+        c.x = std::floor(c.x / texel) * texel;
+        c.z = std::floor(c.z / texel) * texel;
+        c.y = field != nullptr ? field->height_at(c.x, c.z) : 0.0F;
+        return c;
+    }
+
+    void draw_instances(const std::array<std::vector<Instance>, std::size(kSceneryKinds)>& lists) {
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            if (lists[k].empty()) {
+                continue;
+            }
+            const GpuBuffer& m = models[k];
+            glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists[k].size() * sizeof(Instance)),
+                         lists[k].data(), GL_STREAM_DRAW);
+            glBindVertexArray(m.vao);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, m.count, static_cast<GLsizei>(lists[k].size()));
+        }
+        glBindVertexArray(0);
+    }
+
+    void render_shadows(const std::function<void(int)>& draw_casters) {
+        if (!settings.shadows) {
+            return;
+        }
+        const glm::vec3 centre = shadow_centre();
+        const glm::mat4 view = glm::lookAtLH(centre + sun * 150.0F, centre, glm::vec3{0.0F, 0.0F, 1.0F});
+        const glm::mat4 projection =
+            glm::orthoLH_NO(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0F, 320.0F);
+        shadow_view_projection = projection * view;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUseProgram(depth_scenery_program);
+        glUniformMatrix4fv(glGetUniformLocation(depth_scenery_program, "u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(shadow_view_projection));
+        draw_instances(casters);
+        glUseProgram(depth_program);
+        glUniformMatrix4fv(glGetUniformLocation(depth_program, "u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(shadow_view_projection));
+        draw_casters(glGetUniformLocation(depth_program, "u_model"));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        shadows_drawn = true;
+    }
+
+    void apply_light(GLuint program) const {
+        auto loc = [program](const char* name) { return glGetUniformLocation(program, name); };
+        glUniform3fv(loc("u_sun"), 1, glm::value_ptr(sun));
+        glUniform3fv(loc("u_eye"), 1, glm::value_ptr(eye));
+        glUniform3fv(loc("u_haze"), 1, glm::value_ptr(look.haze));
+        glUniform3fv(loc("u_sky"), 1, glm::value_ptr(look.sky_zenith));
+        glUniform1f(loc("u_fog_half"), std::max(look.fog_half_distance, 1.0F));
+        glUniform1i(loc("u_shadows"), shadows_drawn ? 1 : 0);
+        // Clip space to texture space: x, y and depth from -1..1 to 0..1.
+        const glm::mat4 bias =
+            glm::translate(glm::mat4{1.0F}, glm::vec3{0.5F}) * glm::scale(glm::mat4{1.0F}, glm::vec3{0.5F});
+        const glm::mat4 shadow_matrix = bias * shadow_view_projection;
+        glUniformMatrix4fv(loc("u_shadow_matrix"), 1, GL_FALSE, glm::value_ptr(shadow_matrix));
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, shadow_texture);
+        glUniform1i(loc("u_shadow_map"), 3);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void draw_land() {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, detail_texture);
+
+        glUseProgram(scenery_program);
+        glUniformMatrix4fv(glGetUniformLocation(scenery_program, "u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(view_projection));
+        apply_light(scenery_program);
+        glUniform3fv(glGetUniformLocation(scenery_program, "u_haze_colour"), 1, glm::value_ptr(look.haze));
+        draw_instances(visible);
+
+        if (!land_shown) {
+            return;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, detail_texture);
+        if (road.vao != 0) {
+            glUseProgram(road_program);
+            glUniformMatrix4fv(glGetUniformLocation(road_program, "u_view_projection"), 1, GL_FALSE,
+                               glm::value_ptr(view_projection));
+            apply_light(road_program);
+            glUniform1i(glGetUniformLocation(road_program, "u_detail"), 0);
+            glUniform1i(glGetUniformLocation(road_program, "u_surface"), static_cast<int>(road_surface));
+            glUniform1f(glGetUniformLocation(road_program, "u_half_width"), road_width * 0.5F);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-2.0F, -2.0F);
+            glBindVertexArray(road.vao);
+            glDrawArrays(GL_TRIANGLES, 0, road.count);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+
+        glUseProgram(land_program);
+        glUniformMatrix4fv(glGetUniformLocation(land_program, "u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(view_projection));
+        apply_light(land_program);
+        glUniform1i(glGetUniformLocation(land_program, "u_detail"), 0);
+        glUniform1f(glGetUniformLocation(land_program, "u_detail_strength"), look.detail);
+        const std::array<glm::vec4, 6> planes = frustum_planes(view_projection);
+        std::vector<std::pair<float, const Chunk*>> order;
+        for (const Chunk& c : chunks) {
+            if (c.count[0] > 0 && box_visible(planes, c.lo, c.hi)) {
+                const glm::vec3 nearest = glm::clamp(eye, c.lo, c.hi);
+                order.emplace_back(glm::length(nearest - eye), &c);
+            }
+        }
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        glBindVertexArray(ground.vao);
+        for (const auto& [distance, c] : order) {
+            std::size_t lod = 0;
+            while (lod + 1 < kLevelsOfDetail && distance >= kDetailFrom[lod + 1]) {
+                ++lod;
+            }
+            glDrawElements(GL_TRIANGLES, c->count[lod], GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(c->first[lod]) *
+                                                         sizeof(std::uint32_t)));  // NOLINT
+        }
+        if (skirt.vao != 0) {
+            glBindVertexArray(skirt.vao);
+            glDrawArrays(GL_TRIANGLES, 0, skirt.count);
+        }
+        glBindVertexArray(0);
+    }
+
+    void draw_sky() {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glUseProgram(sky_program);
+        const glm::mat4 inverse = glm::inverse(view_projection);
+        glUniformMatrix4fv(glGetUniformLocation(sky_program, "u_inverse_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(inverse));
+        glUniform3fv(glGetUniformLocation(sky_program, "u_sky_eye"), 1, glm::value_ptr(eye));
+        glUniform3fv(glGetUniformLocation(sky_program, "u_sky_sun"), 1, glm::value_ptr(sun));
+        glUniform3fv(glGetUniformLocation(sky_program, "u_sky_haze"), 1, glm::value_ptr(look.haze));
+        glUniform3fv(glGetUniformLocation(sky_program, "u_zenith"), 1, glm::value_ptr(look.sky_zenith));
+        glUniform1f(glGetUniformLocation(sky_program, "u_cloud_cover"), look.cloud_cover);
+        glUniform1f(glGetUniformLocation(sky_program, "u_time"), time);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, cloud_texture);
+        glUniform1i(glGetUniformLocation(sky_program, "u_clouds"), 0);
+        glBindVertexArray(sky_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+    }
+};
+
+WorldRenderer::WorldRenderer() : impl_(std::make_unique<Impl>()) {}
+WorldRenderer::~WorldRenderer() = default;
+
+bool WorldRenderer::ready() const {
+    return impl_->ready();
+}
+const std::string& WorldRenderer::error() const {
+    return impl_->error;
+}
+void WorldRenderer::begin_frame(const Engine& engine, const glm::mat4& view_projection, glm::vec3 eye,
+                                double seconds, const WorldDrawSettings& settings) {
+    impl_->begin_frame(engine, view_projection, eye, seconds, settings);
+}
+const WorldLook& WorldRenderer::look() const {
+    return impl_->look;
+}
+glm::vec3 WorldRenderer::sun() const {
+    return impl_->sun;
+}
+void WorldRenderer::render_shadows(const std::function<void(int)>& draw_casters) {
+    impl_->render_shadows(draw_casters);
+}
+void WorldRenderer::apply_light(unsigned program) const {
+    impl_->apply_light(program);
+}
+void WorldRenderer::draw_land() {
+    impl_->draw_land();
+}
+void WorldRenderer::draw_sky() {
+    impl_->draw_sky();
+}
+
+}  // namespace convoy

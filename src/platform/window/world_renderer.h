@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace convoy {
+
+class Engine;
+struct WorldLook;
+
+// What the world is drawn with: `high` adds the sun's shadow map and the minor scenery.
+struct WorldDrawSettings {
+    bool shadows = true;
+    bool minor_scenery = true;
+};
+
+// Draws a level's land (the active Terrain: ground, road, the skirt of land past its edge),
+// its scenery (every active SceneryField, instanced) and the sky with its clouds, and
+// provides the sun's light, shadow map and fog to the other lit shaders of the scene
+// (world_light.h). Without an active Terrain it draws only the sky, in the default look.
+// Needs a current OpenGL 3.3 context for its whole life.
+class WorldRenderer {
+public:
+    WorldRenderer();
+    ~WorldRenderer();
+    WorldRenderer(const WorldRenderer&) = delete;
+    WorldRenderer& operator=(const WorldRenderer&) = delete;
+
+    // False when a shader did not build (error() says why).
+    [[nodiscard]] bool ready() const;
+    [[nodiscard]] const std::string& error() const;
+
+    // Starts a frame seen from `eye` through `view_projection`: finds the land and the
+    // scenery, uploads what changed. `seconds` drives the clouds.
+    void begin_frame(const Engine& engine, const glm::mat4& view_projection, glm::vec3 eye, double seconds,
+                     const WorldDrawSettings& settings);
+    // The look of the land being drawn (the default look without a Terrain); valid until
+    // the next begin_frame().
+    [[nodiscard]] const WorldLook& look() const;
+    // The direction towards the sun (unit).
+    [[nodiscard]] glm::vec3 sun() const;
+
+    // Renders the shadow map when shadows are on: the scenery near the eye, then whatever
+    // `draw_casters` draws, which sets the model matrix at the uniform location it is given
+    // before each of its draw calls. Leaves the viewport and frame buffer for the caller
+    // to restore.
+    void render_shadows(const std::function<void(int model_location)>& draw_casters);
+    // Sets the uniforms of world_light.h on the bound `program` (the shadow map on texture
+    // unit 3).
+    void apply_light(unsigned program) const;
+    // Draws the scenery, the road and the ground, near to far, with depth.
+    void draw_land();
+    // Draws the sky where nothing has been drawn yet (depth test against the cleared far plane).
+    void draw_sky();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace convoy
