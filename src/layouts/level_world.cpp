@@ -269,7 +269,7 @@ float theme_height(WorldTheme theme, glm::vec2 p, float road_distance, float rel
         }
         case WorldTheme::kCanyon: {
             const float wall =
-                smoothstep(20.0F, 70.0F, road_distance + 14.0F * (fbm(p / 70.0F, seed, 3) - 0.5F));
+                smoothstep(34.0F, 90.0F, road_distance + 10.0F * (fbm(p / 70.0F, seed, 3) - 0.5F));
             const float steps = wall * 4.0F;
             const float terrace = std::floor(steps) + smoothstep(0.55F, 1.0F, steps - std::floor(steps));
             return relief * terrace / 4.0F + 2.5F * (fbm(p / 30.0F, seed + 5U, 2) - 0.5F);
