@@ -1,6 +1,7 @@
 #include "layouts/layout_components.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "game/level/game_controller.h"
 #include "game/level/stored_progress.h"
 #include "game/menus/main_menu_scipt.h"
+#include "layouts/layout_kit.h"
 #include "platform/animation_flags.h"
 #include "platform/engine.h"
 #include "platform/physics/collider.h"
@@ -17,6 +19,7 @@
 #include "platform/renderer.h"
 #include "platform/scene_object.h"
 #include "platform/ui_button.h"
+#include "platform/ui_text.h"
 #include "platform/vehicle/camera_controller.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/trailer.h"
@@ -85,6 +88,31 @@ void LevelAnalytics::update() {
             ads->UnityAnalytics_levelFail(level_);
         }
     }
+}
+
+void EarningsText::start() {
+    cash_at_start_ = engine().prefs().get_int(progress::kCash);
+}
+
+void EarningsText::late_update() {
+    if (UiText* t = text.get()) {
+        // Subtracted in 64 bits: the stored values are any 32-bit integers.
+        const long long earned =
+            static_cast<long long>(engine().prefs().get_int(progress::kCash)) - cash_at_start_;
+        t->text = "You earned " + std::to_string(earned) + " cash";
+    }
+}
+
+void ControlSchemeText::late_update() {
+    const GameController* gc = controller.get();
+    UiText* t = text.get();
+    if (gc == nullptr || t == nullptr) {
+        return;
+    }
+    static constexpr std::array<const char*, 3> kNames{"Buttons", "Wheel", "Tilt"};
+    // Any number but 0 and 1 shows the third panel (GameController::activeControl).
+    const std::size_t shown = gc->controlNo == 0 ? 0 : (gc->controlNo == 1 ? 1 : 2);
+    t->text = std::string("Controls: ") + kNames[shown];
 }
 
 void report_mode(int mode_number) {
@@ -184,6 +212,15 @@ void SteeringWheelControl::apply(float steer) {
     // clockwise, as a real one does.
     object().set_local_rotation(
         glm::angleAxis(glm::radians(-steer * max_turn_degrees), glm::vec3(0.0F, 0.0F, 1.0F)));
+}
+
+DialogShade& add_dialog_shade(Engine& engine) {
+    SceneObject& shade = layout::hidden(
+        layout::panel(engine.create_object("DialogShade"),
+                      layout::Place{{0.5F, 0.5F}, {0.0F, 0.0F}, {10000.0F, 10000.0F}, 30.0F}, "backdrop"));
+    auto& shading = engine.create_object("DialogShading").add_component<DialogShade>();
+    shading.shade = &shade;
+    return shading;
 }
 
 void DialogShade::late_update() {

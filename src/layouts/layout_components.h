@@ -14,10 +14,12 @@ namespace convoy {
 
 class AnimationFlags;
 class BoxCollider;
+class Engine;
 class GameController;
 class MainMenuScipt;
 class SceneObject;
 class TouchDrivingControls;
+class UiText;
 class VehicleBody;
 
 // Components that exist only to carry out a layout's own wiring: what the screens'
@@ -80,6 +82,28 @@ public:
 private:
     int level_ = 0;
     bool ended_ = false;
+};
+
+// On the level screen: the win dialog's line of what the level paid, "You earned N cash":
+// the stored cash now less the stored cash when the screen started (the checkpoints' pay
+// and the win's).
+class EarningsText final : public Component {
+public:
+    Ref<UiText> text;
+    void start() override;
+    void late_update() override;
+
+private:
+    int cash_at_start_ = 0;
+};
+
+// On the level screen: the pause dialog's line naming the control scheme in force,
+// "Controls: Buttons", "Controls: Wheel" or "Controls: Tilt" (GameController::controlNo).
+class ControlSchemeText final : public Component {
+public:
+    Ref<GameController> controller;
+    Ref<UiText> text;
+    void late_update() override;
 };
 
 // The analytics number of a mode of the mode selection: 1 challenge, 2 free drive.
@@ -180,6 +204,11 @@ public:
     Ref<SceneObject> shade;
     void late_update() override;
 };
+
+// A menu's shade for its dialogs: a hidden backdrop larger than any window ("DialogShade",
+// made now, so it is drawn over what was made before it and under what comes after) and
+// the DialogShade that shows it, on an object of its own; its dialogs are set by the caller.
+DialogShade& add_dialog_shade(Engine& engine);
 
 // On each vehicle of the level screen: the level setup puts the vehicle on its start
 // point, which lies on the ground; when the vehicle starts it is raised by `lift` world

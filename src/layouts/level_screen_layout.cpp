@@ -415,7 +415,9 @@ void build_level_screen(Engine& e, const GameContent& content) {
     gc.canvasAnimator = &canvas_flags;
 
     // The instruments.
-    SceneObject& cash = make(e, nullptr, "CashValue", at({0.0F, 0.0F}, {20.0F, 20.0F}, {220.0F, 56.0F}), "0");
+    make(e, nullptr, "CashLabel", at({0.0F, 0.0F}, {20.0F, 20.0F}, {90.0F, 56.0F}), "Cash");
+    SceneObject& cash =
+        make(e, nullptr, "CashValue", at({0.0F, 0.0F}, {110.0F, 20.0F}, {150.0F, 56.0F}), "0");
     gc.cashValue = cash.get_component<UiText>();
     auto& cash_anim = cash.add_component<AnimationFlags>();
     SceneObject& time_text =
@@ -427,7 +429,10 @@ void build_level_screen(Engine& e, const GameContent& content) {
     SceneObject& needle = panel(speedometer.create_child("SpeedNeedle"),
                                 at({1.0F, 1.0F}, {-40.0F, -215.0F}, {170.0F, 170.0F}), "needle");
     SceneObject& speed_text =
-        make(e, &speedometer, "SpeedText", at({1.0F, 1.0F}, {-85.0F, -230.0F}, {80.0F, 40.0F}), "0");
+        make(e, &speedometer, "SpeedText", at({1.0F, 1.0F}, {-85.0F, -240.0F}, {80.0F, 40.0F}), "0");
+    SceneObject& speed_unit =
+        make(e, &speedometer, "SpeedUnit", at({1.0F, 1.0F}, {-85.0F, -212.0F}, {80.0F, 28.0F}), "km/h");
+    speed_unit.get_component<UiRect>()->font_size = 20.0F;
 
     // The way to the next checkpoint: an arrow with the distance under the timer, and a map
     // of the course on the right, between the pause button and the speedometer.
@@ -486,8 +491,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
 
     // Dialogs go over the instruments, so they come last, over the shade that dims the
     // screen while one of them is up (a rectangle larger than any window).
-    SceneObject& shade =
-        hidden(panel(e.create_object("DialogShade"), centred(0, 0, 10000, 10000), "backdrop"));
+    DialogShade& shading = add_dialog_shade(e);
     SceneObject& objective = hidden(panel(e.create_object("ObjectiveDialogue"), centred(0, 0, 760, 320)));
     gc.obj_text =
         &make(e, &objective, "ObjectiveText", centred(0, -60, 700, 120), "").add_component<UiText>();
@@ -499,12 +503,18 @@ void build_level_screen(Engine& e, const GameContent& content) {
     objective_panel.panel = &objective;
     objective_panel.controller = &gc;
 
-    SceneObject& win = hidden(panel(e.create_object("LevelCompleteDialog"), centred(0, 0, 700, 360)));
-    make(e, &win, "LevelCompleteText", centred(0, -100, 600, 70), "Level complete");
-    controller_button(e, win, gc, "nextButton", centred(200, 80), "Next", &GameController::nextButton);
-    controller_button(e, win, gc, "LevelCompleteRestartButton", centred(-200, 80), "Replay",
+    // The win dialog stands above the middle, so that the rate-us dialog (every second win)
+    // fits under it; its three buttons keep a gap between them.
+    SceneObject& win = hidden(panel(e.create_object("LevelCompleteDialog"), centred(0, -85, 760, 330)));
+    make(e, &win, "LevelCompleteText", centred(0, -195, 600, 70), "Level complete");
+    controller.add_component<EarningsText>().text =
+        make(e, &win, "EarningsText", centred(0, -125, 600, 50), "").get_component<UiText>();
+    controller_button(e, win, gc, "LevelCompleteRestartButton", centred(-240, -20, 200, 64), "Replay",
                       &GameController::LevelCompleteRestartButton);
-    controller_button(e, win, gc, "menuButton", centred(0, 80, 160, 64), "Menu", &GameController::menuButton);
+    controller_button(e, win, gc, "menuButton", centred(0, -20, 200, 64), "Menu",
+                      &GameController::menuButton);
+    controller_button(e, win, gc, "nextButton", centred(240, -20, 200, 64), "Next",
+                      &GameController::nextButton);
     gc.game_win_dialogue = &win;
 
     SceneObject& fail = hidden(panel(e.create_object("LevelFailDialog"), centred(0, 0, 700, 360)));
@@ -516,6 +526,10 @@ void build_level_screen(Engine& e, const GameContent& content) {
 
     SceneObject& pause = hidden(panel(e.create_object("PauseDialog"), centred(0, 0, 760, 420)));
     make(e, &pause, "PauseText", centred(0, -150, 600, 60), "Paused");
+    auto& scheme_text = controller.add_component<ControlSchemeText>();
+    scheme_text.controller = &gc;
+    scheme_text.text =
+        make(e, &pause, "ControlSchemeText", centred(0, 70, 600, 40), "").get_component<UiText>();
     controller_button(e, pause, gc, "resumeButton", centred(-250, 0), "Resume",
                       &GameController::resumeButton);
     controller_button(e, pause, gc, "restartButton", centred(0, 0), "Restart",
@@ -536,16 +550,14 @@ void build_level_screen(Engine& e, const GameContent& content) {
     }
     gc.pauseDialogue = &pause;
 
-    SceneObject& rate = hidden(panel(e.create_object("RateUsDialoge"), centred(0, 200, 700, 200)));
-    make(e, &rate, "RateUsText", centred(0, 150, 600, 60), "Enjoying the convoy?");
-    controller_button(e, rate, gc, "RateusLikeIt", centred(-150, 240), "Rate us",
+    SceneObject& rate = hidden(panel(e.create_object("RateUsDialoge"), centred(0, 200, 700, 180)));
+    make(e, &rate, "RateUsText", centred(0, 150, 600, 50), "Enjoying the convoy?");
+    controller_button(e, rate, gc, "RateusLikeIt", centred(-150, 230), "Rate us",
                       &GameController::RateusLikeIt);
-    controller_button(e, rate, gc, "RateUsNotNow", centred(150, 240), "Not now",
+    controller_button(e, rate, gc, "RateUsNotNow", centred(150, 230), "Not now",
                       &GameController::RateUsNotNow);
     gc.RateUsDialoge = &rate;
 
-    auto& shading = canvas.add_component<DialogShade>();
-    shading.shade = &shade;
     shading.dialogs = {Ref<SceneObject>(&win), Ref<SceneObject>(&fail), Ref<SceneObject>(&pause),
                        Ref<SceneObject>(&rate)};
 }

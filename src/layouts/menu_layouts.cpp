@@ -1,5 +1,6 @@
 #include "layouts/menu_layouts.h"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -70,7 +71,9 @@ void build_main_menu(Engine& e) {
         e.create_object(name).add_component<Animation>().set_enabled(false);
     }
 
+    DialogShade& shading = add_dialog_shade(e);
     SceneObject& dialog = hidden(panel(e.create_object("ExitDialogue"), centred(0, 0, 620, 300)));
+    shading.dialogs = {Ref<SceneObject>(&dialog)};
     menu.exitDialogue = &dialog;
     make(e, &dialog, "ExitQuestion", centred(0, -70, 560, 60), "Leave the convoy?");
     bind(make(e, &dialog, "exitYes", centred(-130, 60, 200, 64), "Yes"), menu, &MainMenuScipt::exitYes);
@@ -117,14 +120,24 @@ void build_level_selection(Engine& e, int level_slots, const std::string& other_
          "Choose a level");
 
     Ref<LevelSelectionScript> ref(&levels);
+    constexpr int kPerRow = 5;
     for (int i = 0; i < level_slots; ++i) {
         const int level = i + 1;
-        const float x = -360.0F + 180.0F * static_cast<float>(i % 5);
-        const float y = -90.0F + 170.0F * static_cast<float>(i / 5);
-        SceneObject& slot =
-            make(e, nullptr, "Level" + std::to_string(level), centred(x, y, 150, 130), std::to_string(level));
-        SceneObject& lock = make(e, &slot, "Lock" + std::to_string(i), centred(x, y, 150, 130), "locked");
-        lock.add_component<UiImage>("lock");
+        // Rows of five, each centred on the screen, the last one too.
+        const int row = i / kPerRow;
+        const int in_row = std::min(kPerRow, level_slots - row * kPerRow);
+        const float x = 180.0F * (static_cast<float>(i % kPerRow) - 0.5F * static_cast<float>(in_row - 1));
+        const float y = -90.0F + 170.0F * static_cast<float>(row);
+        SceneObject& slot = make(e, nullptr, "Level" + std::to_string(level), centred(x, y, 150, 130),
+                                 "Level " + std::to_string(level));
+        // The lock of a closed slot: the word under the slot's name and a padlock in its
+        // corner, neither hiding the name nor taking the slot's clicks.
+        SceneObject& lock = make(e, &slot, "Lock" + std::to_string(i),
+                                 Place{{0.5F, 0.5F}, {x, y + 42.0F}, {140.0F, 34.0F}, 22.0F}, "locked");
+        layout::place(lock.create_child("Padlock"),
+                      Place{{0.5F, 0.5F}, {x + 52.0F, y - 42.0F}, {36.0F, 36.0F}, 20.0F})
+            .add_component<UiImage>("lock")
+            .catches_presses = false;
         levels.levelsLock.emplace_back(&lock);
         Ref<SceneObject> overlay(&lock);
         // A shown overlay covers its slot: the slot answers with the lock dialog.
@@ -156,7 +169,9 @@ void build_level_selection(Engine& e, int level_slots, const std::string& other_
 
     levels.loading = &hidden(panel(e.create_object("Loading"), Place{{0.5F, 0.5F}, {0, 0}, {1280, 720}, 48}));
     make(e, levels.loading.get(), "LoadingText", centred(0, 0, 600, 80), "Loading...");
+    DialogShade& shading = add_dialog_shade(e);
     SceneObject& dialog = hidden(panel(e.create_object("LockDialog"), centred(0, 0, 620, 280)));
+    shading.dialogs = {Ref<SceneObject>(&dialog)};
     levels.lockDialog = &dialog;
     make(e, &dialog, "LockText", centred(0, -50, 560, 60), "Win the level before it to open this one");
     bind_released(bind(make(e, &dialog, "LockDialogeOkBtn", centred(0, 70, 200, 64), "OK"), levels,
@@ -206,13 +221,14 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
     turning.figures = figures.get_component<UiText>();
     screen.vehicle = &stand;
 
-    SceneObject& badge = make(e, nullptr, "LockBadge", centred(0, -160, 200, 60), "LOCKED");
+    // The lock badge: a padlock with the word beside it, not across it.
+    SceneObject& badge = layout::place(e.create_object("LockBadge"), centred(-70, -160, 60, 60));
     badge.add_component<UiImage>("lock");
+    make(e, &badge, "LockBadgeText", centred(40, -160, 160, 60), "LOCKED");
     screen.vehiclelock = &badge;
-    screen.vehicleprice =
-        &make(e, nullptr, "PriceText", centred(0, 250, 300, 50), "").add_component<UiText>();
+    make(e, nullptr, "CashLabel", corner({1.0F, 0.0F}, {-200.0F, 20.0F}, {100.0F, 50.0F}), "Cash");
     screen.cashtext =
-        &make(e, nullptr, "CashText", corner({1.0F, 0.0F}, {-20.0F, 20.0F}, {260.0F, 50.0F}), "")
+        &make(e, nullptr, "CashText", corner({1.0F, 0.0F}, {-20.0F, 20.0F}, {180.0F, 50.0F}), "")
              .add_component<UiText>();
 
     SceneObject& play =
@@ -223,6 +239,9 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
     SceneObject& buy =
         make(e, nullptr, "BuyBtn", corner({1.0F, 1.0F}, {-20.0F, -100.0F}, {240.0F, 64.0F}), "Buy");
     screen.Buybtn = &buy;
+    // The price goes with the buy button: an owned vehicle has none to show.
+    screen.vehicleprice = &make(e, &buy, "PriceText", centred(60, 250, 200, 50), "").add_component<UiText>();
+    make(e, &buy, "PriceLabel", centred(-80, 250, 120, 50), "Price");
     bind_released(bind(buy, screen, &VehicleSelectionBase::BuyBtn), screen,
                   &VehicleSelectionBase::ButtonReleased);
     const std::pair<const char*, Place> steps[] = {
@@ -245,6 +264,7 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
     bind(make(e, nullptr, "GetFreeCash", corner({0.0F, 0.0F}, {20.0F, 96.0F}, {200.0F, 56.0F}), "Free cash"),
          screen, &VehicleSelectionBase::GetFreeCash);
 
+    DialogShade& shading = add_dialog_shade(e);
     // The locked-vehicle dialog: a backdrop image whose first child is the box.
     SceneObject& locked =
         panel(e.create_object("LockedDialoge"), Place{{0.5F, 0.5F}, {0, 0}, {1280, 720}, 30}, "backdrop");
@@ -260,6 +280,7 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
     bind(make(e, &no_cash, "okLockButton", centred(0, 70, 200, 64), "OK"), screen,
          &VehicleSelectionBase::okLockButton);
     screen.locked_Dialogue = &no_cash;
+    shading.dialogs = {Ref<SceneObject>(&box), Ref<SceneObject>(&no_cash)};
 }
 
 }  // namespace convoy

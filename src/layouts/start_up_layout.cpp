@@ -88,23 +88,32 @@ void register_ad_layer_template(Engine& engine, const ConfigContent& config) {
 void build_start_up(Engine& e, const ConfigContent& config, std::optional<int> next_screen) {
     register_ad_layer_template(e, config);
 
-    make(e, nullptr, "StartUpTitle", Place{{0.5F, 0.5F}, {0.0F, -200.0F}, {900.0F, 100.0F}, 64.0F}, "CONVOY");
+    make(e, nullptr, "StartUpTitle", Place{{0.5F, 0.0F}, {0.0F, 60.0F}, {900.0F, 90.0F}, 64.0F}, "CONVOY");
     AdsManager& ads = make_ad_layer(e, config);
     ads.scene_load_screen = next_screen;
     SceneObject& holder = ads.object();
 
-    SceneObject& consent = hidden(panel(holder.create_child("GDPRDialoge"), centred(0, 0, 820, 380)));
-    make(e, &consent, "GDPRText", centred(0, -90, 760, 140, 26),
+    // The consent dialog stands under the title, with a link to the privacy policy above
+    // the two answers.
+    SceneObject& consent = hidden(panel(holder.create_child("GDPRDialoge"), centred(0, 40, 820, 400)));
+    make(e, &consent, "GDPRText", centred(0, -70, 760, 120, 26),
          "We use your data to show you personalised ads. Do you agree?");
     Ref<AdsManager> ref(&ads);
-    make(e, &consent, "GDPRAgree", centred(-170, 110, 280, 70), "I agree")
+    make(e, &consent, "GDPRPrivacyPolicy", centred(0, 50, 320, 56, 24), "Read the privacy policy")
+        .add_component<UiButton>()
+        .bind_pressed([ref] {
+            if (AdsManager* a = ref.get()) {
+                a->PrivacyPolicy();
+            }
+        });
+    make(e, &consent, "GDPRAgree", centred(-170, 160, 280, 70), "I agree")
         .add_component<UiButton>()
         .bind_pressed([ref] {
             if (AdsManager* a = ref.get()) {
                 a->SetGDPRActivation(true);
             }
         });
-    make(e, &consent, "GDPRDecline", centred(170, 110, 280, 70), "No, thanks")
+    make(e, &consent, "GDPRDecline", centred(170, 160, 280, 70), "No, thanks")
         .add_component<UiButton>()
         .bind_pressed([ref] {
             if (AdsManager* a = ref.get()) {

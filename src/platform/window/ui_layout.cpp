@@ -55,6 +55,7 @@ std::vector<UiElement> collect_ui_elements(const Engine& engine, glm::vec2 windo
         e.angle = std::atan2(-up.x, up.y);
         if (image != nullptr) {
             e.has_image = true;
+            e.image_catches_presses = image->catches_presses;
             e.image_color = image->color;
             e.sprite = image->sprite;
         }
@@ -74,7 +75,7 @@ std::vector<UiElement> collect_ui_elements(const Engine& engine, glm::vec2 windo
 
 UiButton* button_at(const std::vector<UiElement>& elements, glm::vec2 point) {
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        const bool blocks = it->has_image || it->button;
+        const bool blocks = (it->has_image && it->image_catches_presses) || it->button;
         if (!blocks || !it->rect.contains(point)) {
             continue;
         }

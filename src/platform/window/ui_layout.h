@@ -23,6 +23,7 @@ struct UiElement {
     Ref<SceneObject> object;
     ScreenRect rect;
     bool has_image = false;
+    bool image_catches_presses = true;  // UiImage::catches_presses
     glm::vec4 image_color{1.0F};
     std::string sprite;  // the image's sprite name; the front end draws a look for it
     // The object's world turn about the screen's normal (z), radians, counter-clockwise as
@@ -41,7 +42,8 @@ struct UiElement {
 [[nodiscard]] std::vector<UiElement> collect_ui_elements(const Engine& engine, glm::vec2 window_size);
 
 // The button a click at `point` (window pixels) reaches: the topmost element under the
-// point that is an image or a button takes the click (texts let it through); null when
+// point that is a button or an image that catches presses takes the click (texts and
+// images that let presses through do not); null when
 // that element has no button that can react, or nothing is under the point.
 [[nodiscard]] UiButton* button_at(const std::vector<UiElement>& elements, glm::vec2 point);
 
