@@ -37,7 +37,7 @@ SceneObject& make(Engine& engine, SceneObject* parent, const std::string& name, 
     return place(object, where, label);
 }
 
-SoundManager& sound_manager(Engine& engine, bool with_listener) {
+SoundManager& sound_manager(Engine& engine, bool with_listener, const std::string& music_clip) {
     SceneObject& holder = engine.create_object("SoundManager");
     auto& sound = holder.add_component<SoundManager>();
     sound.click_sound = std::make_shared<AudioClip>(AudioClip{"click", 0.1});
@@ -45,7 +45,7 @@ SoundManager& sound_manager(Engine& engine, bool with_listener) {
     sound.hornSound = std::make_shared<AudioClip>(AudioClip{"horn", 0.8});
     sound.rccCam = &holder.create_child("rccCam").add_component<AudioSource>();
     auto& music = holder.create_child("BackgroundMusic").add_component<AudioSource>();
-    music.clip = std::make_shared<AudioClip>(AudioClip{"background music", 60.0});
+    music.clip = std::make_shared<AudioClip>(AudioClip{music_clip, 60.0});
     music.loop = true;
     sound.Background = &music;
     if (with_listener) {

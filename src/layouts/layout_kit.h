@@ -87,7 +87,8 @@ SceneObject& make(Engine& engine, SceneObject* parent, const std::string& name, 
 // The screen's sound service on "SoundManager": click, checkpoint and horn clips played
 // on the source "rccCam", background music on "BackgroundMusic", and the audio listener on
 // "AudioListener" (the level screen puts its listener on the camera instead).
-SoundManager& sound_manager(Engine& engine, bool with_listener = true);
+SoundManager& sound_manager(Engine& engine, bool with_listener = true,
+                            const std::string& music = "background music march");
 
 }  // namespace layout
 }  // namespace convoy

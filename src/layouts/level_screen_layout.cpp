@@ -19,6 +19,7 @@
 #include "game/level/my_player.h"
 #include "game/level/rotate_cam.h"
 #include "game/level/sphere_over_lap_detection.h"
+#include "game/level/stored_progress.h"
 #include "game/level/timer.h"
 #include "layouts/content/content_loader.h"
 #include "layouts/course_guide.h"
@@ -44,7 +45,9 @@
 #include "platform/vehicle/computer_driver.h"
 #include "platform/vehicle/driving_camera.h"
 #include "platform/vehicle/engine_sound.h"
+#include "platform/vehicle/horn_sound.h"
 #include "platform/vehicle/touch_driving_controls.h"
+#include "platform/vehicle/tyre_sound.h"
 #include "platform/vehicle/vehicle_body.h"
 #include "platform/vehicle/waypoint_container.h"
 
@@ -248,20 +251,22 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     pointer.add_component<Renderer>("cone", kCheckpoint);
     pointer.add_component<LookAt>();
 
-    // The vehicle's own sounds: its horn (the driving keys' horn) on the vehicle, and its
-    // running engine, idling and revving crossfaded, on two sources of their own.
+    // The vehicle's own sounds, each on a source of its own: its running engine (idling and
+    // revving crossfaded, in its own voice), its air horn while the horn control is held, and
+    // its tyres on the ground.
     vehicle.add_component<AudioSource>();
-    if (hud.sound != nullptr) {
-        vehicle.get_component<VehicleBody>()->horn = hud.sound->hornSound;
-    }
-    auto engine_source = [&vehicle](const char* name, const char* clip) {
+    auto looping = [&vehicle](const char* name, const std::string& clip) {
         auto& source = vehicle.create_child(name).add_component<AudioSource>();
         source.clip = std::make_shared<const AudioClip>(AudioClip{clip, 1.0});
+        source.loop = true;
         return &source;
     };
+    const std::string voice = engine_voice_of(look_of(v.name));
     auto& engine_sound = vehicle.add_component<EngineSound>();
-    engine_sound.idle_source = engine_source("EngineIdle", "engine idling");
-    engine_sound.revving_source = engine_source("EngineRevving", "engine revving");
+    engine_sound.idle_source = looping("EngineIdle", "engine idling " + voice);
+    engine_sound.revving_source = looping("EngineRevving", "engine revving " + voice);
+    vehicle.add_component<HornSound>().source = looping("Horn", "air horn loop");
+    vehicle.add_component<TyreSound>().source = looping("Tyres", "tyres gravel");
     return vehicle;
 }
 
@@ -401,7 +406,10 @@ void build_controls(Engine& e, GameController& gc) {
 }  // namespace
 
 void build_level_screen(Engine& e, const GameContent& content) {
-    SoundManager& sound = layout::sound_manager(e, false);
+    // The level's march: one of two, by the level to be played.
+    const bool odd_level = e.prefs().get_int(progress::kLevelNo, 1) % 2 != 0;
+    SoundManager& sound =
+        layout::sound_manager(e, false, odd_level ? "level music march a" : "level music march b");
 
     SceneObject& controller = e.create_object("GameController");
     auto& gc = controller.add_component<GameController>();

@@ -50,6 +50,23 @@ VehicleLook look_of(const std::string& vehicle_name) {
     return VehicleLook::kJeep;
 }
 
+std::string engine_voice_of(VehicleLook look) {
+    switch (look) {
+        case VehicleLook::kOilTanker:
+            return "tanker";
+        case VehicleLook::kSixBySix:
+            return "6x6";
+        case VehicleLook::kHumvee:
+            return "humvee";
+        case VehicleLook::kJeep:
+            return "jeep";
+        case VehicleLook::kCargoTruck:
+        case VehicleLook::kCargoTrailer:
+            return "truck";
+    }
+    return "truck";
+}
+
 SceneObject& dress_vehicle(SceneObject& vehicle, VehicleLook look, const VehicleSettings& settings) {
     SceneObject& body = vehicle.create_child("Body");
     // Not drawn: the parts are. Its colour is the paint's tint (black chars them).

@@ -19,6 +19,9 @@ struct VehicleContent;
 // own, VehicleLook::kCargoTrailer). An unknown name is drawn as the jeep.
 [[nodiscard]] VehicleLook look_of(const std::string& vehicle_name);
 
+// The word that names a look's engine voice in its clips' names ("engine idling tanker").
+[[nodiscard]] std::string engine_voice_of(VehicleLook look);
+
 // Gives `vehicle` its drawn model: a child "Body" (its first child, which the game tags
 // and blackens) that holds the parts, and a VehicleModel of `look`. `settings` are those of
 // a vehicle without a VehicleBody (one on show); a VehicleBody's own take their place.

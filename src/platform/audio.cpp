@@ -27,6 +27,15 @@ float RecordingAudioBackend::source_volume(const std::string& source) const {
     return it == source_volumes_.end() ? 1.0F : it->second;
 }
 
+void RecordingAudioBackend::set_source_pitch(const AudioSource& source, float pitch) {
+    source_pitches_[source.object().name()] = pitch;
+}
+
+float RecordingAudioBackend::source_pitch(const std::string& source) const {
+    auto it = source_pitches_.find(source);
+    return it == source_pitches_.end() ? 1.0F : it->second;
+}
+
 void RecordingAudioBackend::set_master_volume(float volume) {
     volume_ = volume;
     events_.push_back({Event::Kind::kVolume, "", "", volume_});
@@ -69,6 +78,15 @@ void AudioSource::set_volume(float volume) {
     }
     volume_ = clamped;
     engine().audio().backend().set_source_volume(*this, volume_);
+}
+
+void AudioSource::set_pitch(float pitch) {
+    const float clamped = std::isnan(pitch) ? 1.0F : std::clamp(pitch, kMinPitch, kMaxPitch);
+    if (clamped == pitch_) {
+        return;
+    }
+    pitch_ = clamped;
+    engine().audio().backend().set_source_pitch(*this, pitch_);
 }
 
 void AudioSource::on_disable() {

@@ -30,6 +30,13 @@ public:
     // The source's own volume changed (AudioSource::volume(), 0..1); it applies to what the
     // source plays from now on and to its clip already playing.
     virtual void set_source_volume(const AudioSource& source, float volume) = 0;
+    // The source's own pitch changed (AudioSource::pitch(), a playback rate: 2 plays its
+    // looping clip an octave higher and twice as fast); it applies to its looping clip from
+    // now on, also to one already playing. A backend that cannot change pitch ignores it.
+    virtual void set_source_pitch(const AudioSource& source, float pitch) {
+        (void)source;
+        (void)pitch;
+    }
     // 0 silent to 1 full.
     virtual void set_master_volume(float volume) = 0;
 };
@@ -51,6 +58,7 @@ public:
     void play(const AudioSource& source, const AudioClip& clip, bool one_shot) override;
     void stop(const AudioSource& source) override;
     void set_source_volume(const AudioSource& source, float volume) override;
+    void set_source_pitch(const AudioSource& source, float pitch) override;
     void set_master_volume(float volume) override;
     [[nodiscard]] const std::vector<Event>& events() const { return events_; }
     void clear() { events_.clear(); }
@@ -58,10 +66,13 @@ public:
     // Volume changes are kept here rather than in events(): a source may change it every
     // frame.
     [[nodiscard]] float source_volume(const std::string& source) const;
+    // Likewise the last pitch (1 when none was set).
+    [[nodiscard]] float source_pitch(const std::string& source) const;
 
 private:
     std::vector<Event> events_;
     std::map<std::string, float> source_volumes_;
+    std::map<std::string, float> source_pitches_;
     float volume_ = 1.0F;
 };
 
@@ -94,6 +105,12 @@ public:
     // The source's own volume, 0 silent to 1 full (clamped), under the master volume.
     [[nodiscard]] float volume() const { return volume_; }
     void set_volume(float volume);
+    // The rate its own (looping) clip plays at: 1 as made, 2 an octave higher (clamped to
+    // kMinPitch..kMaxPitch, NaN plays as made).
+    static constexpr float kMinPitch = 0.25F;
+    static constexpr float kMaxPitch = 4.0F;
+    [[nodiscard]] float pitch() const { return pitch_; }
+    void set_pitch(float pitch);
     // True between play() and stop() (one-shots do not count).
     [[nodiscard]] bool is_playing() const { return playing_; }
     void on_disable() override;
@@ -101,6 +118,7 @@ public:
 private:
     bool playing_ = false;
     float volume_ = 1.0F;
+    float pitch_ = 1.0F;
 };
 
 // Marks the object that hears the scene (normally the camera).

@@ -17,6 +17,8 @@
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
 #include "platform/vehicle/engine_sound.h"
+#include "platform/vehicle/horn_sound.h"
+#include "platform/vehicle/tyre_sound.h"
 #include "platform/vehicle/vehicle_body.h"
 #include "support/shipped_game.h"
 #include "support/test_engine.h"
@@ -133,9 +135,9 @@ TEST(GameScreens, AdTestPanelComesAfterTheLevelScreenAndItsButtonsReachTheAdLaye
     EXPECT_EQ(t->screens().current(), 5);
 }
 
-// The driven vehicle carries its own sounds: its engine runs while it is out, and the horn
-// control sounds the screen's horn on it.
-TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHorn) {
+// The driven vehicle carries its own sounds: its engine and tyres run while it is out, and
+// its air horn sounds from the moment the horn control goes down until it is let go.
+TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHornWhileHeld) {
     TestEngine t;
     install_game(t);
     ASSERT_TRUE(t->load_screen_now(5));
@@ -147,6 +149,8 @@ TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHorn) {
     ASSERT_TRUE(engine_sound->idle_source);
     EXPECT_TRUE(engine_sound->idle_source->is_playing());
     EXPECT_TRUE(engine_sound->revving_source->is_playing());
+    ASSERT_NE(vehicle->get_component<TyreSound>(), nullptr);
+    EXPECT_TRUE(vehicle->get_component<TyreSound>()->source->is_playing());
 
     // The vehicle is the player's after the intro: the horn control sounds the screen's
     // horn on it, and the on-screen horn the same clip through the screen's sounds.
@@ -156,12 +160,28 @@ TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHorn) {
     input.horn = input.horn_pressed = true;
     t.audio().clear();
     t.step_frames(1);
+    input.horn_pressed = false;
+    auto horn_events = [&t](RecordingAudioBackend::Event::Kind kind) {
+        int n = 0;
+        for (const auto& e : t.audio().events()) {
+            n += e.source == "Horn" && e.kind == kind &&
+                         (kind != RecordingAudioBackend::Event::Kind::kPlay ||
+                          (e.clip == "air horn loop" && e.audible()))
+                     ? 1
+                     : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(horn_events(RecordingAudioBackend::Event::Kind::kPlay), 1);
+    t.step_seconds(2.0);  // held: it goes on sounding, started once
+    EXPECT_EQ(horn_events(RecordingAudioBackend::Event::Kind::kPlay), 1);
+    EXPECT_EQ(horn_events(RecordingAudioBackend::Event::Kind::kStop), 0);
+    EXPECT_GT(t.audio().source_volume("Horn"), 0.9F);
+    input.horn = false;
+    t.step_seconds(0.3);  // let go: it dies away and stops
+    EXPECT_EQ(horn_events(RecordingAudioBackend::Event::Kind::kStop), 1);
+    EXPECT_FALSE(vehicle->get_component<HornSound>()->sounding());
     bool horn = false;
-    for (const auto& e : t.audio().events()) {
-        horn = horn || (e.clip == "horn" && e.source == vehicle->name() &&
-                        e.kind == RecordingAudioBackend::Event::Kind::kOneShot && e.audible());
-    }
-    EXPECT_TRUE(horn);
 
     t->services().remove<DrivingInput>();
     t.audio().clear();

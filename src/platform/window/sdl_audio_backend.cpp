@@ -1,10 +1,13 @@
 #include "platform/window/sdl_audio_backend.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,44 @@ constexpr Uint16 kFormat = AUDIO_S16SYS;
 constexpr int kChannels = 2;
 constexpr int kSourceChannels = 16;  // reserved: one per playing source
 constexpr int kTotalChannels = 48;   // the rest take one-shots
+constexpr int kMusicFadeMs = 1500;   // music fades in as it starts and out as it stops
+constexpr std::size_t kRecentSamples = 16384;
+
+// A source's looping clip, played at the source's pitch: the channel plays silence and
+// this voice writes the clip over it, stepping through it `pitch` samples per sample.
+struct Voice {
+    std::atomic<float> pitch{1.0F};
+    // Set while the channel is halted; read on the mixer's thread while it plays.
+    const std::int16_t* samples = nullptr;
+    std::size_t length = 0;
+    double position = 0.0;  // the mixer's thread's own
+
+    static void render(int /*channel*/, void* stream, int length_bytes, void* self) {
+        auto* voice = static_cast<Voice*>(self);
+        if (voice->samples == nullptr || voice->length == 0 || length_bytes <= 0) {
+            return;
+        }
+        const double step = voice->pitch.load();
+        const auto frames = static_cast<std::size_t>(length_bytes) / (sizeof(std::int16_t) * kChannels);
+        const auto length = static_cast<double>(voice->length);
+        auto* out = static_cast<std::uint8_t*>(stream);
+        for (std::size_t i = 0; i < frames; ++i) {
+            const auto k = static_cast<std::size_t>(voice->position);
+            const double frac = voice->position - static_cast<double>(k);
+            const double a = voice->samples[k % voice->length];
+            const double b = voice->samples[(k + 1) % voice->length];
+            const auto sample = static_cast<std::int16_t>(std::lround(a + (b - a) * frac));
+            for (int c = 0; c < kChannels; ++c) {
+                std::memcpy(out + (i * kChannels + static_cast<std::size_t>(c)) * sizeof(sample), &sample,
+                            sizeof(sample));
+            }
+            voice->position += step;
+            if (voice->position >= length) {
+                voice->position = std::fmod(voice->position, length);
+            }
+        }
+    }
+};
 
 }  // namespace
 
@@ -33,6 +74,7 @@ struct SdlAudioBackend::Impl {
     struct Sound {
         std::vector<Uint8> data;  // in the mixer's format (kFormat); the chunk points into it
         Mix_Chunk* chunk = nullptr;
+        std::vector<std::int16_t> mono;  // as made, for the voices
     };
 
     DebugLog& log;
@@ -45,6 +87,13 @@ struct SdlAudioBackend::Impl {
     std::vector<std::string> made;
     std::atomic<int> heard{0};  // written on the mixer's thread
     std::atomic<long long> buffers{0};
+    std::array<Voice, kSourceChannels> voices;
+    std::array<bool, kSourceChannels> music{};  // the channel plays music (it fades out)
+    std::vector<Uint8> silence;
+    Mix_Chunk* silent = nullptr;
+    mutable std::mutex recent_lock;
+    std::vector<std::int16_t> recent = std::vector<std::int16_t>(kRecentSamples, 0);
+    std::size_t recent_at = 0;
 
     explicit Impl(DebugLog& l) : log(l) {}
 
@@ -64,6 +113,12 @@ struct SdlAudioBackend::Impl {
         }
         int seen = impl->heard.load();
         while (peak > seen && !impl->heard.compare_exchange_weak(seen, peak)) {
+        }
+        const std::lock_guard<std::mutex> hold(impl->recent_lock);
+        for (std::size_t i = 0; i < count; i += kChannels) {
+            std::memcpy(&impl->recent[impl->recent_at], stream + i * sizeof(std::int16_t),
+                        sizeof(std::int16_t));
+            impl->recent_at = (impl->recent_at + 1) % impl->recent.size();
         }
     }
 
@@ -100,6 +155,8 @@ struct SdlAudioBackend::Impl {
         Mix_ReserveChannels(kSourceChannels);
         Mix_MasterVolume(volume);
         Mix_SetPostMix(&Impl::meter, this);
+        silence.assign(4096U * kChannels * sizeof(std::int16_t), 0);
+        silent = Mix_QuickLoad_RAW(silence.data(), static_cast<Uint32>(silence.size()));
     }
 
     ~Impl() {
@@ -109,6 +166,7 @@ struct SdlAudioBackend::Impl {
             for (auto& [name, sound] : sounds) {
                 Mix_FreeChunk(sound.chunk);
             }
+            Mix_FreeChunk(silent);
             Mix_CloseAudio();
         }
         if (subsystem) {
@@ -117,6 +175,13 @@ struct SdlAudioBackend::Impl {
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    Sound* sound_for(const std::string& name) {
+        if (chunk_for(name) == nullptr) {
+            return nullptr;
+        }
+        return &sounds.at(name);
+    }
 
     Mix_Chunk* chunk_for(const std::string& name) {
         auto it = sounds.find(name);
@@ -131,6 +196,7 @@ struct SdlAudioBackend::Impl {
         }
         const auto bytes = static_cast<int>(mono.size() * sizeof(std::int16_t));
         Sound sound;
+        sound.mono = mono;
         sound.data.resize(static_cast<std::size_t>(bytes) * static_cast<std::size_t>(cvt.len_mult));
         std::memcpy(sound.data.data(), mono.data(), static_cast<std::size_t>(bytes));
         cvt.buf = sound.data.data();
@@ -227,7 +293,44 @@ void SdlAudioBackend::play(const AudioSource& source, const AudioClip& clip, boo
     const int channel = impl_->channel_of(source.object().id());
     Mix_HaltChannel(channel);
     Mix_Volume(channel, level);
-    Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0);
+    const bool music = clip_kind(clip.name) == ClipKind::kMusic;
+    impl_->music[static_cast<std::size_t>(channel)] = music;
+    if (!source.loop || impl_->silent == nullptr) {
+        Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0);
+        return;
+    }
+    // Halted, the channel's voice is free to be set up for the new clip.
+    const Impl::Sound& sound = *impl_->sound_for(clip.name);
+    Voice& voice = impl_->voices[static_cast<std::size_t>(channel)];
+    voice.samples = sound.mono.data();
+    voice.length = sound.mono.size();
+    voice.position = 0.0;
+    voice.pitch.store(source.pitch());
+    const int played = music ? Mix_FadeInChannel(channel, impl_->silent, -1, kMusicFadeMs)
+                             : Mix_PlayChannel(channel, impl_->silent, -1);
+    if (played >= 0) {
+        Mix_RegisterEffect(channel, &Voice::render, nullptr, &voice);
+    }
+}
+
+void SdlAudioBackend::set_source_pitch(const AudioSource& source, float pitch) {
+    if (!impl_->open) {
+        return;
+    }
+    auto it = impl_->source_channel.find(source.object().id());
+    if (it != impl_->source_channel.end()) {
+        impl_->voices[static_cast<std::size_t>(it->second)].pitch.store(pitch);
+    }
+}
+
+std::vector<std::int16_t> SdlAudioBackend::recent_output(std::size_t count) const {
+    const std::lock_guard<std::mutex> hold(impl_->recent_lock);
+    const std::size_t n = std::min(count, impl_->recent.size());
+    std::vector<std::int16_t> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = impl_->recent[(impl_->recent_at + impl_->recent.size() - n + i) % impl_->recent.size()];
+    }
+    return out;
 }
 
 void SdlAudioBackend::set_source_volume(const AudioSource& source, float volume) {
@@ -246,7 +349,12 @@ void SdlAudioBackend::stop(const AudioSource& source) {
     }
     auto it = impl_->source_channel.find(source.object().id());
     if (it != impl_->source_channel.end()) {
-        Mix_HaltChannel(it->second);
+        // Music fades out under the next screen's, which fades in.
+        if (impl_->music[static_cast<std::size_t>(it->second)]) {
+            Mix_FadeOutChannel(it->second, kMusicFadeMs);
+        } else {
+            Mix_HaltChannel(it->second);
+        }
         impl_->source_channel.erase(it);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,10 @@ class DebugLog;
 
 // Plays the engine's audio through SDL_mixer, with clips made by synthesize_clip() from
 // their names (made once per name and kept). Each source plays its own clip on a channel of
-// its own (a new play() restarts it; AudioSource::loop loops it); one-shots go to any free
-// channel over it, both at the source's own volume. The master volume applies to everything
-// at once.
+// its own (a new play() restarts it; AudioSource::loop loops it, at the source's pitch,
+// resampled as it plays); one-shots go to any free channel over it, both at the source's own
+// volume. Music fades in as it starts and out as it stops, so that one screen's music
+// crossfades into the next's. The master volume applies to everything at once.
 //
 // Without a usable audio device it falls back to SDL's "dummy" driver (sound is mixed and
 // dropped), and if even that fails it stays silent; either way it logs one line and every
@@ -30,6 +32,7 @@ public:
     void play(const AudioSource& source, const AudioClip& clip, bool one_shot) override;
     void stop(const AudioSource& source) override;
     void set_source_volume(const AudioSource& source, float volume) override;
+    void set_source_pitch(const AudioSource& source, float pitch) override;
     void set_master_volume(float volume) override;
 
     // True when a mixer is open (a real device or the dummy driver).
@@ -45,6 +48,9 @@ public:
     [[nodiscard]] int heard_peak() const;
     [[nodiscard]] long long buffers_mixed() const;
     void reset_heard();
+    // The last `count` samples the mixer put out (its left channel, after the master
+    // volume), oldest first; at most 16384.
+    [[nodiscard]] std::vector<std::int16_t> recent_output(std::size_t count) const;
 
 private:
     struct Impl;

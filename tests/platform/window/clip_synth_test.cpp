@@ -54,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Names, ClipSynthKnown,
                                            KnownClip{"PickSound", ClipKind::kPickup, 0.2, 1.0},
                                            KnownClip{"checkpoint", ClipKind::kPickup, 0.2, 1.0},
                                            KnownClip{"hornSound", ClipKind::kHorn, 0.3, 1.5},
+                                           KnownClip{"air horn loop", ClipKind::kHornLoop, 0.5, 3.0},
+                                           KnownClip{"tyres gravel", ClipKind::kTyres, 0.5, 3.0},
+                                           KnownClip{"level music march b", ClipKind::kMusic, 4.0, 30.0},
                                            KnownClip{"Engine", ClipKind::kEngine, 0.5, 3.0},
                                            KnownClip{"engine revving", ClipKind::kEngineRevving, 0.5, 3.0},
                                            KnownClip{"music", ClipKind::kMusic, 4.0, 30.0},
@@ -97,7 +100,8 @@ TEST(ClipSynth, MixerVolumeIsZeroOnlyForSilence) {
 // Looping clips wrap from their last sample to their first without a jump larger than the
 // wave's own steps, so a looping engine or music has no click at the seam.
 TEST(ClipSynth, LoopingClipsJoinSmoothly) {
-    for (const char* name : {"engine", "engine revving", "music"}) {
+    for (const char* name : {"engine", "engine revving", "music", "engine revving jeep", "air horn loop",
+                             "tyres gravel", "level music march a", "level music march b"}) {
         const auto s = synthesize_clip(name);
         ASSERT_GT(s.size(), 2U);
         int largest_step = 0;
@@ -113,16 +117,53 @@ TEST(ClipSynth, SameNameSameSamplesAndRateClamped) {
     EXPECT_EQ(synthesize_clip("horn", 10), synthesize_clip("horn", 8000));
 }
 
-// The revving engine is the idling one higher up: more sign changes per second.
-TEST(ClipSynth, RevvingEngineRunsFasterThanIdling) {
-    auto crossings = [](const std::vector<std::int16_t>& s) {
-        int count = 0;
-        for (std::size_t i = 1; i < s.size(); ++i) {
-            count += (s[i - 1] < 0) != (s[i] < 0) ? 1 : 0;
+// The frequency (Hz) between `lo` and `hi` where `samples` (at 44.1 kHz) are loudest.
+double dominant_hz(const std::vector<std::int16_t>& samples, double lo, double hi) {
+    double best = 0.0;
+    double best_power = -1.0;
+    const std::size_t n = std::min<std::size_t>(samples.size(), 16384);
+    for (double f = lo; f <= hi; f += 1.0) {
+        double re = 0.0;
+        double im = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = 2.0 * 3.14159265358979 * f * static_cast<double>(i) / 44100.0;
+            re += samples[i] * std::cos(a);
+            im += samples[i] * std::sin(a);
         }
-        return count;
+        if (re * re + im * im > best_power) {
+            best_power = re * re + im * im;
+            best = f;
+        }
+    }
+    return best;
+}
+
+// Each vehicle's engine has a voice of its own, loudest at its firing rate; under load it
+// is the same engine (the same note) with more of its sound in the high harmonics and noise.
+TEST(ClipSynth, EngineVoicesFireAtTheirOwnRatesAndLoadBrightensThem) {
+    // How much of the sound is in its high frequencies: the power of its steps over its own.
+    auto brightness = [](const std::vector<std::int16_t>& s) {
+        double steps = 0.0;
+        double power = 0.0;
+        for (std::size_t i = 1; i < s.size(); ++i) {
+            const double d = static_cast<double>(s[i]) - s[i - 1];
+            steps += d * d;
+            power += static_cast<double>(s[i]) * s[i];
+        }
+        return power > 0.0 ? steps / power : 0.0;
     };
-    EXPECT_GT(crossings(synthesize_clip("engine revving")), crossings(synthesize_clip("engine")) * 3 / 2);
+    std::vector<double> rates;
+    for (const char* voice : {"tanker", "6x6", "humvee", "jeep", "truck"}) {
+        const std::string idle = std::string("engine idling ") + voice;
+        const std::string revving = std::string("engine revving ") + voice;
+        const double firing = engine_firing_hz(idle);
+        EXPECT_EQ(engine_firing_hz(revving), firing) << voice;
+        EXPECT_EQ(std::count(rates.begin(), rates.end(), firing), 0) << voice << " shares a rate";
+        rates.push_back(firing);
+        EXPECT_NEAR(dominant_hz(synthesize_clip(idle), 20.0, 400.0), firing, 1.0) << voice;
+        EXPECT_NEAR(dominant_hz(synthesize_clip(revving), 20.0, 400.0), firing, 1.0) << voice;
+        EXPECT_GT(brightness(synthesize_clip(revving)), brightness(synthesize_clip(idle)) * 1.5) << voice;
+    }
 }
 
 }  // namespace

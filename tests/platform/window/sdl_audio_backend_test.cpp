@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,7 +18,10 @@
 #include "platform/engine.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle/engine_sound.h"
+#include "platform/vehicle/horn_sound.h"
 #include "platform/vehicle/vehicle_body.h"
+#include "platform/vehicle/vehicle_test_scene.h"
+#include "platform/window/clip_synth.h"
 #include "support/shipped_game.h"
 #include "support/test_engine.h"
 
@@ -193,6 +197,142 @@ TEST(SdlAudioBackend, SourceVolumeSilencesAndRestoresItsOwnClip) {
     ASSERT_TRUE(wait_for_buffers(audio, 4));
     EXPECT_GT(audio.heard_peak(), 1000) << "raising the volume of a playing source did not reach it";
     source.stop();
+}
+
+// The frequency (Hz) between `lo` and `hi` where `samples` (at 44.1 kHz) are loudest.
+double dominant_hz(const std::vector<std::int16_t>& samples, double lo, double hi) {
+    double best = 0.0;
+    double best_power = -1.0;
+    for (double f = lo; f <= hi; f += 0.5) {
+        double re = 0.0;
+        double im = 0.0;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const double a = 2.0 * 3.14159265358979 * f * static_cast<double>(i) / 44100.0;
+            re += samples[i] * std::cos(a);
+            im += samples[i] * std::sin(a);
+        }
+        if (re * re + im * im > best_power) {
+            best_power = re * re + im * im;
+            best = f;
+        }
+    }
+    return best;
+}
+
+double rms(const std::vector<std::int16_t>& samples) {
+    double sum = 0.0;
+    for (std::int16_t v : samples) {
+        sum += static_cast<double>(v) * v;
+    }
+    return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+// A tanker on the real physics world with its engine and air horn, as the level screen
+// gives them, heard through SDL's dummy driver.
+struct HeardVehicle {
+    ScopedEnv driver{"SDL_AUDIODRIVER", "dummy"};
+    testing::DrivingScene scene;
+    SdlAudioBackend* audio = nullptr;
+    VehicleBody* body = nullptr;
+    EngineSound* engine_sound = nullptr;
+    HornSound* horn = nullptr;
+
+    HeardVehicle() {
+        auto owned = std::make_unique<SdlAudioBackend>(scene.t->log());
+        audio = owned.get();
+        scene.t->audio().set_backend(std::move(owned));
+        VehicleSettings s;
+        s.mass = 8000.0F;
+        s.size = {2.5F, 3.2F, 9.0F};
+        s.wheel_radius = 0.55F;
+        s.top_speed = 22.0F;
+        s.engine_force = 24000.0F;
+        s.brake_force = 48000.0F;
+        body = &scene.vehicle("tanker", s);
+        SceneObject& o = body->object();
+        auto looping = [&o](const char* name, const char* clip) {
+            auto& source = o.create_child(name).add_component<AudioSource>();
+            source.clip = std::make_shared<const AudioClip>(AudioClip{clip, 1.0});
+            source.loop = true;
+            return &source;
+        };
+        engine_sound = &o.add_component<EngineSound>();
+        engine_sound->idle_source = looping("EngineIdle", "engine idling tanker");
+        engine_sound->revving_source = looping("EngineRevving", "engine revving tanker");
+        horn = &o.add_component<HornSound>();
+        horn->source = looping("Horn", "air horn loop");
+        // Added at run time they woke at once, before their sources were wired.
+        engine_sound->set_enabled(false);
+        engine_sound->set_enabled(true);
+    }
+    // What the mixer puts out once it has mixed a while at the state the game is in now.
+    std::vector<std::int16_t> listen() {
+        EXPECT_TRUE(wait_for_buffers(*audio, 12));
+        return audio->recent_output(8192);
+    }
+};
+
+// The engine's note follows its revs: standing it idles at the voice's firing rate; driven
+// on, its loudest frequency climbs with the revs (and falls back with them at a change up).
+TEST(SdlAudioBackend, EnginesDominantFrequencyRisesWithTheRevs) {
+    HeardVehicle v;
+    ASSERT_TRUE(v.audio->mixing());
+    v.scene.t.step_seconds(1.0);
+    const double firing = engine_firing_hz("engine idling tanker");
+    struct Heard {
+        float revs;
+        double hz;
+    };
+    std::vector<Heard> heard;
+    heard.push_back({v.engine_sound->revs(), dominant_hz(v.listen(), 20.0, 160.0)});
+    EXPECT_NEAR(heard[0].hz, firing, 2.0) << "idling";
+    DrivingInput full;
+    full.throttle = 1.0F;
+    v.body->hold_input(full);
+    for (int i = 0; i < 4; ++i) {
+        v.scene.t.step_seconds(0.6);
+        heard.push_back({v.engine_sound->revs(), dominant_hz(v.listen(), 20.0, 160.0)});
+    }
+    float highest = 0.0F;
+    for (const Heard& h : heard) {
+        // The note is the firing rate raised by the pitch the revs give.
+        const double expected = firing * (1.0 + v.engine_sound->pitch_range * h.revs);
+        EXPECT_NEAR(h.hz, expected, expected * 0.06 + 1.0) << "at revs " << h.revs;
+        highest = std::max(highest, h.revs);
+    }
+    EXPECT_GT(highest, 0.5F) << "the engine never revved up";
+    for (const Heard& a : heard) {
+        for (const Heard& b : heard) {
+            if (b.revs > a.revs + 0.15F) {
+                EXPECT_GT(b.hz, a.hz) << "revs " << a.revs << " and " << b.revs;
+            }
+        }
+    }
+}
+
+// The air horn sounds from the moment its control goes down, for as long as it is held,
+// and falls silent once it is let go.
+TEST(SdlAudioBackend, AirHornSoundsForAsLongAsItIsHeld) {
+    HeardVehicle v;
+    ASSERT_TRUE(v.audio->mixing());
+    v.engine_sound->set_enabled(false);  // the horn alone
+    v.scene.t.step_seconds(0.5);
+    const double quiet = rms(v.listen());
+    DrivingInput horn;
+    horn.horn = horn.horn_pressed = true;
+    v.body->hold_input(horn);
+    for (int i = 0; i < 5; ++i) {
+        v.scene.t.step_seconds(0.3);
+        EXPECT_TRUE(v.horn->sounding());
+        EXPECT_GT(rms(v.listen()), quiet + 2000.0)
+            << "the held horn went quiet after " << 0.3 * (i + 1) << " s";
+        horn.horn_pressed = false;
+        v.body->hold_input(horn);
+    }
+    v.body->hold_input(DrivingInput{});
+    v.scene.t.step_seconds(0.3);
+    EXPECT_FALSE(v.horn->sounding());
+    EXPECT_LT(rms(v.listen()), quiet + 200.0) << "the horn sounded on after it was let go";
 }
 
 }  // namespace
