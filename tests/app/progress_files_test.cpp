@@ -175,6 +175,43 @@ TEST(DataDirectory, AnUnreadablePrefsFileStopsTheRunAndIsLeftAsItIs) {
     }
 }
 
+// Damaged files that used to crash the start, drop every value or flood the terminal: the
+// run goes on from the readable values with one short line, and the file is kept aside.
+TEST(DataDirectory, ADamagedPrefsFileIsSalvagedWithOneShortLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int cash;  // the readable cash
+    };
+    const Case cases[] = {
+        {"100000 nested arrays",
+         "{\"cash\": 700, \"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}", 700},
+        {"a number out of range", R"({"cash": 700, "levelno": 1e400})", 700},
+        {"a 3 MB string", "{\"cash\": 700, \"x\": \"" + std::string(3000000, 'y') + "\"}", 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::ofstream(dir.path / "prefs.json") << c.text;
+        AppOptions o = headless(dir);
+        o.frames = 3;
+        testing::RunOutcome r = run(o);
+        EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err.substr(0, 500);
+        EXPECT_EQ(line_count(r.err), 1) << c.what;
+        EXPECT_LT(r.err.size(), 400U) << c.what;
+        EXPECT_EQ(r.summary["cash"], c.cash) << c.what;
+        EXPECT_EQ(r.summary["saved"], true) << c.what;
+        int copies = 0;
+        for (const auto& entry : fs::directory_iterator(dir.path)) {
+            if (contains(entry.path().filename().string(), "prefs.json.corrupt-")) {
+                ++copies;
+                EXPECT_TRUE(read_file(entry.path()) == c.text) << c.what;
+            }
+        }
+        EXPECT_EQ(copies, 1) << c.what;
+        EXPECT_EQ(parse_preferences(read_file(dir.path / "prefs.json")).problems.size(), 0U) << c.what;
+    }
+}
+
 // A save that keeps failing is said on stderr when it first fails and at the end, the
 // summary says "saved": false and the run ends with exit status 1.
 void expect_unsaved_run(const testing::RunOutcome& r, const std::string& reason) {
