@@ -89,8 +89,13 @@ void Autoplay::before_frame(Engine& engine) {
                 int level = settings_.level.value_or(prefs.get_int(progress::kLevelNo));
                 // After the last level has been won the stored level has no slot: the
                 // autoplay plays the last one there is again.
-                while (level > 1 && !shown(engine, "Level" + std::to_string(level))) {
-                    --level;
+                // Counted upwards: a damaged stored level (2147483647) must not be walked down.
+                int slots = 0;
+                while (shown(engine, "Level" + std::to_string(slots + 1))) {
+                    ++slots;
+                }
+                if (slots > 0 && level > slots) {
+                    level = slots;
                 }
                 level_chosen_ = press(engine, "Level" + std::to_string(level));
             } else {
