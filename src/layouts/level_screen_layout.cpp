@@ -32,6 +32,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/minimap.h"
+#include "platform/particle_cloud.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/heightfield_collider.h"
 #include "platform/renderer.h"
@@ -49,6 +50,7 @@
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/tyre_sound.h"
 #include "platform/vehicle/vehicle_body.h"
+#include "platform/vehicle/vehicle_effects.h"
 #include "platform/vehicle/waypoint_container.h"
 
 namespace convoy {
@@ -211,6 +213,7 @@ struct LevelHud {
     UiText* distance = nullptr;
     Minimap* map = nullptr;
     SceneObject* flash = nullptr;
+    ParticleCloud* effects = nullptr;
 };
 
 SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& hud) {
@@ -235,6 +238,9 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     driver.cruise_speed = std::min(12.0F, v.top_speed);
     driver.set_enabled(false);
     vehicle.add_component<WayPointFinder>();
+    auto& stirred = vehicle.add_component<VehicleEffects>();
+    stirred.cloud = hud.effects;
+    stirred.exhaust = exhaust_tip(look_of(v.name), settings);
     auto& guide = vehicle.add_component<CourseGuide>();
     guide.arrow = hud.arrow;
     guide.distance = hud.distance;
@@ -270,7 +276,7 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     return vehicle;
 }
 
-void build_cargo(Engine& e, SceneObject& truck, const TrailerContent& t) {
+void build_cargo(Engine& e, SceneObject& truck, const TrailerContent& t, ParticleCloud& effects) {
     SceneObject& trailer = e.create_object("cargoTrailer");
     trailer.set_active(false);
     auto& body = trailer.add_component<VehicleBody>(trailer_settings_of(t));
@@ -285,6 +291,10 @@ void build_cargo(Engine& e, SceneObject& truck, const TrailerContent& t) {
     }
     watcher.fir1 = trailer.find_child("Fire1");
     watcher.fire2 = trailer.find_child("Fire2");
+    auto& smoke = trailer.add_component<VehicleEffects>();
+    smoke.cloud = &effects;
+    smoke.has_exhaust = false;
+    smoke.fires = {watcher.fir1, watcher.fire2};
     if (SceneObject* cab = truck.find_child("Body")) {
         cab->set_tag("burnBody");
     }
@@ -453,6 +463,8 @@ void build_level_screen(Engine& e, const GameContent& content) {
     SceneObject& map =
         panel(e.create_object("Minimap"), at({1.0F, 0.0F}, {-20.0F, 96.0F}, {230.0F, 230.0F}), "minimap");
     auto& minimap = map.add_component<Minimap>();
+    // Dust, smoke and spray of the vehicles, drawn among the scene's translucent things.
+    auto& effects = e.create_object("Effects").add_component<ParticleCloud>();
     SceneObject& flash = hidden(e.create_object("PickupFlash"));
     flash.add_component<Renderer>("glow", glm::vec4(1.0F, 0.85F, 0.35F, 0.8F));
 
@@ -478,12 +490,13 @@ void build_level_screen(Engine& e, const GameContent& content) {
                        &arrow,
                        distance.get_component<UiText>(),
                        &minimap,
-                       &flash};
+                       &flash,
+                       &effects};
     for (const VehicleContent& v : content.vehicles) {
         SceneObject& vehicle = build_vehicle(e, v, hud);
         manager.activeVehicle.emplace_back(&vehicle);
         if (v.trailer) {
-            build_cargo(e, vehicle, *v.trailer);
+            build_cargo(e, vehicle, *v.trailer, effects);
         }
     }
 

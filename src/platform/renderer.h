@@ -22,6 +22,7 @@ namespace convoy {
 //   "lamp"      a glowing box (lamps, lit windows), like "box" otherwise
 //   "beacon"    a column of light: "cylinder" glowing, seen through
 //   "glow"      a ball of light: "sphere" glowing, added onto what lies behind it
+//   "puff"      a soft, coarse ball (smoke, dust), lit only a little
 //   "gate"      a glowing arch inside the unit cube: two posts, a top bar and a translucent
 //               panel between them, standing on y -0.5, open along Z
 //   "fire"      flickering glowing flames within the unit cube, standing on y -0.5

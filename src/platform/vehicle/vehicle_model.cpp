@@ -632,6 +632,16 @@ glm::vec3 cab_eye(VehicleLook look, const VehicleSettings& settings) {
     return {0.0F, settings.size.y * 0.5F + 0.3F, 0.0F};
 }
 
+glm::vec3 exhaust_tip(VehicleLook look, const VehicleSettings& settings) {
+    for (const ModelPart& p : vehicle_model_parts(look, settings)) {
+        if (p.name == "Exhaust") {
+            return p.position + p.rotation * glm::vec3{0.0F, 0.5F * p.scale.y, 0.0F};
+        }
+    }
+    const glm::vec3 half = settings.size * 0.5F;
+    return {-half.x + 0.3F, -half.y + 0.1F, -half.z};
+}
+
 float tyre_width(float radius) {
     return 0.6F * radius;
 }

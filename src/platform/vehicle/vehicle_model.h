@@ -52,6 +52,10 @@ struct ModelPart {
 // windscreen, on the driver's side (the middle of the top for a trailer).
 [[nodiscard]] glm::vec3 cab_eye(VehicleLook look, const VehicleSettings& settings);
 
+// The open end of the exhaust pipe, in the vehicle's coordinates: the top of its stack,
+// or low at the back on the driver's side for a look without one.
+[[nodiscard]] glm::vec3 exhaust_tip(VehicleLook look, const VehicleSettings& settings);
+
 // Width of a drawn tyre of `radius`: wheel_layout()'s wheels then end flush with the sides
 // of the physics box.
 [[nodiscard]] float tyre_width(float radius);

@@ -17,6 +17,7 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/particle_cloud.h"
 #include "platform/renderer.h"
 #include "platform/scene_object.h"
 #include "platform/terrain.h"
@@ -183,7 +184,7 @@ public:
     std::vector<Vertex> vertices;
 };
 
-enum class MeshId { kBox, kCylinder, kWheel, kPlane, kSphere, kCone, kGateFrame, kGatePanel, kFire };
+enum class MeshId { kBox, kCylinder, kWheel, kPlane, kSphere, kCone, kGateFrame, kGatePanel, kFire, kPuff };
 
 std::vector<Vertex> build_mesh(MeshId id) {
     MeshBuilder b;
@@ -215,6 +216,9 @@ std::vector<Vertex> build_mesh(MeshId id) {
             break;
         case MeshId::kSphere:
             b.sphere(0.5F, 14, 24);
+            break;
+        case MeshId::kPuff:
+            b.sphere(0.5F, 6, 10);  // a soft blob: many are drawn at once
             break;
         case MeshId::kCone:
             b.side(0.5F, 0.0F, -0.5F, 0.5F, 28);
@@ -269,6 +273,7 @@ std::vector<MeshPart> parts_of(const std::string& name) {
         {"barrel", {{MeshId::kCylinder, kBarrel, 0.0F, false, false}}},
         {"block", {{MeshId::kBox, kConcrete, 0.0F, false, false}}},
         {"ramp", {{MeshId::kBox, kRamp, 0.0F, false, false}}},
+        {"puff", {{MeshId::kPuff, kPlain, 0.35F, true, false}}},
         {"gate",
          {{MeshId::kGateFrame, kPlain, 0.7F, false, false},
           {MeshId::kGatePanel, kGatePanel, 1.0F, true, false}}},
@@ -450,8 +455,9 @@ struct SceneRenderer::Impl {
                          loc("u_emissive"), loc("u_scale"),         loc("u_id_pass"),
                          loc("u_id")};
         }
-        for (MeshId id : {MeshId::kBox, MeshId::kCylinder, MeshId::kWheel, MeshId::kPlane, MeshId::kSphere,
-                          MeshId::kCone, MeshId::kGateFrame, MeshId::kGatePanel, MeshId::kFire}) {
+        for (MeshId id :
+             {MeshId::kBox, MeshId::kCylinder, MeshId::kWheel, MeshId::kPlane, MeshId::kSphere, MeshId::kCone,
+              MeshId::kGateFrame, MeshId::kGatePanel, MeshId::kFire, MeshId::kPuff}) {
             meshes[id] = upload(build_mesh(id));
         }
     }
@@ -594,6 +600,20 @@ struct SceneRenderer::Impl {
         // the depth test before they are shaded.
         std::stable_sort(opaque.begin(), opaque.end(),
                          [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
+        for (ParticleCloud* cloud : engine.find_components<ParticleCloud>()) {
+            if (!cloud->is_active_and_enabled()) {
+                continue;
+            }
+            const std::vector<MeshPart> parts = parts_of(cloud->mesh);
+            for (const Particle& p : cloud->particles()) {
+                const glm::mat4 model = glm::scale(glm::translate(glm::mat4{1.0F}, p.position),
+                                                   glm::vec3{ParticleCloud::drawn_size(p)});
+                for (const MeshPart& part : parts) {
+                    blended.push_back(Draw{model, ParticleCloud::drawn_colour(p), part,
+                                           glm::length(p.position - setup.eye), cloud->object().id()});
+                }
+            }
+        }
         // Translucent parts far to near, without writing depth.
         std::stable_sort(blended.begin(), blended.end(),
                          [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
