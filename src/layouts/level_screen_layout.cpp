@@ -529,7 +529,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
     SceneObject& win = hidden(panel(e.create_object("LevelCompleteDialog"), centred(0, -85, 760, 330)));
     make(e, &win, "LevelCompleteText", centred(0, -195, 600, 70), "Level complete");
     controller.add_component<EarningsText>().text =
-        make(e, &win, "EarningsText", centred(0, -125, 600, 50), "").get_component<UiText>();
+        &make(e, &win, "EarningsText", centred(0, -125, 600, 50), "").add_component<UiText>();
     controller_button(e, win, gc, "LevelCompleteRestartButton", centred(-240, -20, 200, 64), "Replay",
                       &GameController::LevelCompleteRestartButton);
     controller_button(e, win, gc, "menuButton", centred(0, -20, 200, 64), "Menu",
@@ -550,7 +550,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
     auto& scheme_text = controller.add_component<ControlSchemeText>();
     scheme_text.controller = &gc;
     scheme_text.text =
-        make(e, &pause, "ControlSchemeText", centred(0, 70, 600, 40), "").get_component<UiText>();
+        &make(e, &pause, "ControlSchemeText", centred(0, 70, 600, 40), "").add_component<UiText>();
     controller_button(e, pause, gc, "resumeButton", centred(-250, 0), "Resume",
                       &GameController::resumeButton);
     controller_button(e, pause, gc, "restartButton", centred(0, 0), "Restart",

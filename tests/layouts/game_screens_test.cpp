@@ -16,6 +16,7 @@
 #include "platform/scene_object.h"
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
+#include "platform/ui_text.h"
 #include "platform/vehicle/engine_sound.h"
 #include "platform/vehicle/horn_sound.h"
 #include "platform/vehicle/tyre_sound.h"
@@ -269,6 +270,54 @@ TEST(GameScreens, TheVehicleIsThePlayersOnlyAfterTheObjectivesOk) {
     ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
     t.step_seconds(3.0);
     EXPECT_GT(glm::length(vehicle->position() - start), 3.0F);
+}
+
+}  // namespace
+}  // namespace convoy
+
+namespace convoy {
+namespace {
+
+std::string text_of(Engine& e, const char* name) {
+    SceneObject* object = e.find(name);
+    EXPECT_NE(object, nullptr) << name;
+    const UiText* text = object != nullptr ? object->get_component<UiText>() : nullptr;
+    return text != nullptr ? text->text : std::string();
+}
+
+// What the screens say: the consent dialog links the privacy policy; an owned vehicle shows
+// no price; the level's cash and speed carry their label and unit, the pause dialog names
+// the control scheme, the win dialog what the level paid.
+TEST(GameScreens, TheScreensSayWhatTheyShow) {
+    TestEngine t;
+    testing::install_shipped_game(t);
+    ASSERT_TRUE(t->load_screen_now(0));
+    t.step_frames(2);
+    ASSERT_TRUE(t.press("GDPRPrivacyPolicy"));
+    EXPECT_EQ(t.device().links(), std::vector<std::string>{"https://example.com/convoy/privacy"});
+
+    t.prefs().set_int("cash", 300);
+    ASSERT_TRUE(t->load_screen_now(4));
+    t.step_frames(2);
+    EXPECT_EQ(t->find("PriceText"), nullptr) << "the owned vehicle has no price to show";
+    ASSERT_TRUE(t.press("NextVehicle"));
+    t.step_frames(2);
+    EXPECT_NE(t->find("PriceText"), nullptr) << "a vehicle for sale shows its price";
+    EXPECT_EQ(text_of(t.engine(), "CashLabel"), "Cash");
+
+    t.prefs().set_int("steercontrol", 2);
+    ASSERT_TRUE(t->load_screen_now(5));
+    t.step_seconds(8.5);
+    ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
+    EXPECT_EQ(text_of(t.engine(), "CashLabel"), "Cash");
+    EXPECT_EQ(text_of(t.engine(), "SpeedUnit"), "km/h");
+    ASSERT_TRUE(t.press("pauseButtonPress"));
+    t.step_frames(1);
+    EXPECT_EQ(text_of(t.engine(), "ControlSchemeText"), "Controls: Tilt");
+    ASSERT_TRUE(t.press("resumeButton"));
+    find_game_controller(t.engine())->gameWinMessage();
+    t.step_frames(1);
+    EXPECT_EQ(text_of(t.engine(), "EarningsText"), "You earned 1000 cash");
 }
 
 }  // namespace
