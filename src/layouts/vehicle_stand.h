@@ -25,9 +25,9 @@ public:
     std::vector<VehicleSettings> settings;
     std::vector<int> prices;
     std::vector<float> lengths;
-    float turn_degrees_per_second = 14.0F;
+    float turn_degrees_per_second = 8.0F;
     // The turn at which the stand starts, degrees (a three-quarter view from the front).
-    float start_degrees = 215.0F;
+    float start_degrees = 200.0F;
 
     void update() override;
 

@@ -85,7 +85,7 @@ void VehicleEffects::update() {
     if (wheels != nullptr && wheels->in_world() && speed > dust_speed) {
         const float thick =
             std::min(1.0F, (speed - dust_speed) / std::max(dust_full_speed - dust_speed, 0.1F));
-        const int n = due(dust_carry_, 28.0F * thick, dt);
+        const int n = due(dust_carry_, 18.0F * thick, dt);
         for (int i = 0; i < n; ++i) {
             const std::size_t w =
                 static_cast<std::size_t>(random() * static_cast<float>(wheels->wheels.size()));
