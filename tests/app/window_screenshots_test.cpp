@@ -12,10 +12,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ads/mediation/ads_manager.h"
 #include "app/app_options.h"
 #include "app/run.h"
 #include "app_test_kit.h"
+#include "platform/engine.h"
 #include "platform/window/png_image.h"
+#include "platform/window/window.h"
+#include "support/shipped_game.h"
+#include "support/test_engine.h"
 #include "support/xvfb_child.h"
 
 // Libraries that SDL and Mesa load at run time stay loaded to the end of the test program,
@@ -79,19 +84,24 @@ AppOptions window_run(const TempDir& dir, const std::string& shot) {
     return o;
 }
 
-TEST(WindowScreenshots, MainMenuLevelAndWinDialogAreDrawnAndDiffer) {
-    if (std::getenv(kChildVariable) == nullptr) {
-        if (!xvfb_run_found()) {
-            GTEST_SKIP() << "xvfb-run is not installed";
-        }
-        std::string output;
-        const int status = rerun_under_xvfb(output);
-        if (output.find("[  SKIPPED ]") != std::string::npos && status == 0) {
-            GTEST_SKIP() << output;
-        }
-        EXPECT_EQ(status, 0) << output;
-        return;
+// In the test's own process: runs it again under Xvfb, reports, and returns. The child
+// (under Xvfb) goes on with the test body.
+#define CONVOY_RUN_UNDER_XVFB()                                                \
+    if (std::getenv(kChildVariable) == nullptr) {                              \
+        if (!xvfb_run_found()) {                                               \
+            GTEST_SKIP() << "xvfb-run is not installed";                       \
+        }                                                                      \
+        std::string output;                                                    \
+        const int status = rerun_under_xvfb(output);                           \
+        if (output.find("[  SKIPPED ]") != std::string::npos && status == 0) { \
+            GTEST_SKIP() << output;                                            \
+        }                                                                      \
+        EXPECT_EQ(status, 0) << output;                                        \
+        return;                                                                \
     }
+
+TEST(WindowScreenshots, MainMenuLevelAndWinDialogAreDrawnAndDiffer) {
+    CONVOY_RUN_UNDER_XVFB();
     TempDir dir;
     // The frame of the win: a headless autoplay at 20 frames per second ends 3 s (60
     // frames) after the level does; the window run stops 1 s before that, with the win
@@ -153,6 +163,60 @@ TEST(WindowScreenshots, MainMenuLevelAndWinDialogAreDrawnAndDiffer) {
     EXPECT_GT(differing_share(shots[0], shots[1]), 0.05) << "menu and level look alike";
     EXPECT_GT(differing_share(shots[0], shots[2]), 0.05) << "menu and win look alike";
     EXPECT_GT(differing_share(shots[1], shots[2]), 0.05) << "level and win look alike";
+}
+
+// F10 in the window on the main menu, with the ad trace on, opens the ad test panel, whose
+// debugger table is drawn below its buttons.
+TEST(WindowScreenshots, F10OnTheMainMenuOpensTheMediationDebugger) {
+    CONVOY_RUN_UNDER_XVFB();
+    TempDir dir;
+    testing::TestEngine t(1.0 / 20.0);
+    (void)testing::install_shipped_game(t);
+    t.prefs().set_int("GDPRPolicy", 1);
+    ASSERT_TRUE(t->load_screen_now(0));
+    const std::string shot = (dir.path / "debugger.png").string();
+    std::optional<ScreenRect> table;
+    int pressed_at = -1;
+    WindowOptions options;
+    options.width = 640;
+    options.height = 360;
+    options.frames = 160;
+    options.fixed_step = 1.0 / 20.0;
+    options.max_fps = 0;
+    options.vsync = false;
+    options.multisample = false;
+    options.sound = false;
+    options.screenshot = shot;
+    options.before_frame = [&](WindowControl& control) {
+        if (pressed_at < 0 && t->screens().current() == 1) {
+            if (auto* ads = t->find_component<AdsManager>()) {
+                ads->debugLogEnable = true;
+            }
+            control.push_debugger_key();
+            pressed_at = static_cast<int>(control.frames_run());
+        }
+        table = control.ui_rect_of("Debugger admob interstitial");
+    };
+    ASSERT_EQ(run_window(t.engine(), options), 0);
+    ASSERT_GE(pressed_at, 0) << "the main menu came";
+    EXPECT_EQ(t->screens().name(t->screens().current()), "ad test panel");
+    ASSERT_TRUE(table.has_value()) << "the debugger's table is on screen";
+    EXPECT_GT(table->min.y, 360.0F * 0.5F) << "below the buttons";
+    std::optional<RgbImage> image = read_png(shot);
+    ASSERT_TRUE(image.has_value());
+    // The table's cell holds drawn text: its pixels are not all of one colour.
+    RgbImage cell;
+    cell.width = static_cast<int>(table->size().x);
+    cell.height = static_cast<int>(table->size().y);
+    for (int y = 0; y < cell.height; ++y) {
+        for (int x = 0; x < cell.width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(table->min.y + y) * 640U +
+                                    static_cast<std::size_t>(table->min.x + x)) *
+                                   3U;
+            cell.pixels.insert(cell.pixels.end(), image->pixels.begin() + at, image->pixels.begin() + at + 3);
+        }
+    }
+    EXPECT_GT(non_blank_share(cell), 0.02) << "the interstitial cell's text is drawn";
 }
 
 }  // namespace

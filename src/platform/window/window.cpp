@@ -379,6 +379,9 @@ public:
     void push_focus_lost() override;
     void push_escape() override;
     void push_gamepad_back() override;
+    void push_debugger_key() override;
+    // Queues an SDL key press, handled before the next frame as a real one.
+    void push_key(int scancode, int sym);
     [[nodiscard]] std::map<unsigned long long, int> covered_pixels() override {
         int w = 0;
         int h = 0;
@@ -599,14 +602,22 @@ void WindowRun::push_focus_lost() {
     SDL_PushEvent(&e);
 }
 
-void WindowRun::push_escape() {
+void WindowRun::push_key(int scancode, int sym) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = SDL_GetWindowID(window_);
     e.key.state = SDL_PRESSED;
-    e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    e.key.keysym.sym = SDLK_ESCAPE;
+    e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    e.key.keysym.sym = sym;
     SDL_PushEvent(&e);
+}
+
+void WindowRun::push_escape() {
+    push_key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+}
+
+void WindowRun::push_debugger_key() {
+    push_key(SDL_SCANCODE_F10, SDLK_F10);
 }
 
 void WindowRun::push_gamepad_back() {

@@ -41,6 +41,8 @@ public:
     virtual void push_escape() = 0;
     // Queues the SDL press of a gamepad's Back button (the back key) for the next frame.
     virtual void push_gamepad_back() = 0;
+    // Queues an SDL key press of F10 (the ad debugger's key) for the next frame.
+    virtual void push_debugger_key() = 0;
     // The object-id pass of the scene as it stands (SceneRenderer::covered_pixels at the
     // window's drawable size): the pixels each drawn object covers, by SceneObject::id().
     [[nodiscard]] virtual std::map<unsigned long long, int> covered_pixels() = 0;
