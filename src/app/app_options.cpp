@@ -27,6 +27,8 @@ std::optional<TimedPress> parse_timed_press(const std::string& text) {
 ParsedOptions parse_app_options(int argc, const char* const* argv) {
     AppOptions o;
     CLI::App app{"Convoy: drive military vehicles through checkpoint courses against the clock", "convoy"};
+    app.footer(
+        "Also: convoy report ads [--data-dir DIR] [--html FILE] summarises the ad journal (ads.jsonl).");
     std::string autoplay;
     std::string consent = "agree";
     std::vector<std::string> presses;
@@ -57,7 +59,7 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
         ->check(CLI::Range(1.0, 1000.0));
     std::string seed;
     app.add_option("--seed", seed, "seed of the random sources (0 to 18446744073709551615)");
-    app.add_option("--data-dir", o.data_dir, "where prefs.json and analytics.jsonl live");
+    app.add_option("--data-dir", o.data_dir, "where prefs.json, analytics.jsonl and ads.jsonl live");
     app.add_option("--config", o.config_file, "configuration file (JSON)");
     app.add_option(
         "--log", o.log_file,

@@ -242,8 +242,8 @@ public:
     // "native".
     [[nodiscard]] const std::vector<SdkCall>& calls() const;
     // What the network did (SimCore::tally): "interstitial.load", ".fill", ".fail",
-    // ".show", ".expire", and the same for "banner" (banner views and medium rectangles),
-    // "rewarded" and "native".
+    // ".show", ".expire", ".refused" (a show with nothing valid to show), and the same for
+    // "banner" (banner views and medium rectangles), "rewarded" and "native".
     [[nodiscard]] const std::map<std::string, int>& tallies() const;
 
     // --- Scripted mode: the test decides (callbacks at the next drain). -----------------

@@ -130,7 +130,8 @@ public:
     // "interstitial.load"/"interstitial.show", "rewarded.load"/"rewarded.show".
     [[nodiscard]] const std::vector<SdkCall>& calls() const;
     // What the network did (SimCore::tally): "banner.load", ".fill", ".fail", the same for
-    // "mrec", "interstitial" and "rewarded" (with ".show" and ".expire"). A loaded
+    // "mrec", "interstitial" and "rewarded" (with ".show", ".expire" and ".refused", a show
+    // of an ad not ready). A loaded
     // interstitial or rewarded ad expires (is no longer ready) expire_seconds after its fill.
     [[nodiscard]] const std::map<std::string, int>& tallies() const;
 

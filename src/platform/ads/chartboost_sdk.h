@@ -95,7 +95,8 @@ public:
     // "interstitial.cache", "interstitial.show" (location), "auto_cache" (on).
     [[nodiscard]] const std::vector<SdkCall>& calls() const;
     // What the network did (SimCore::tally): "interstitial.load" for each cache it started
-    // (automatic caching included), ".fill", ".fail", ".show", ".expire". A cached
+    // (automatic caching included), ".fill", ".fail", ".show", ".expire", ".refused" (a
+    // show with nothing cached). A cached
     // interstitial expires (is no longer cached) expire_seconds after it arrived.
     [[nodiscard]] const std::map<std::string, int>& tallies() const;
 

@@ -114,8 +114,8 @@ public:
     // "banner.show", "banner.hide".
     [[nodiscard]] const std::vector<SdkCall>& calls() const;
     // What the network did (SimCore::tally), by placement: "<placement>.load", ".fill",
-    // ".fail", ".show", ".expire"; the banner as "banner.load", ".fill", ".fail". A loaded
-    // placement expires (is no longer ready) expire_seconds after its fill.
+    // ".fail", ".show", ".expire", ".refused" (a show of a placement not ready); the banner as "banner.load",
+    // ".fill", ".fail". A loaded placement expires (is no longer ready) expire_seconds after its fill.
     [[nodiscard]] const std::map<std::string, int>& tallies() const;
 
     // --- Scripted mode (false when the step does not apply; callbacks at the next drain).
