@@ -78,7 +78,12 @@ void CourseGuide::update() {
         set_active(arrow, next != nullptr);
     }
     if (UiText* text = distance.get()) {
-        text->text = next != nullptr ? fmt::format("{:.0f} m", metres_) : std::string();
+        // Written only when the whole metres change.
+        const long shown = next != nullptr ? std::lround(metres_) : -1;
+        if (shown != shown_metres_) {
+            shown_metres_ = shown;
+            text->text = shown >= 0 ? fmt::format("{} m", shown) : std::string();
+        }
     }
     if (Minimap* m = map.get()) {
         m->checkpoints.clear();

@@ -52,6 +52,7 @@ private:
     float flash_left_ = 0.0F;
     float bearing_ = 0.0F;
     float metres_ = 0.0F;
+    long shown_metres_ = -2;  // what `distance` reads, -1 for nothing
 };
 
 // On the beacon of a checkpoint: a tall column of light that pulses, its brightness and

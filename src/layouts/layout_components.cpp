@@ -346,7 +346,9 @@ void ChaseFraming::update() {
         return CameraController::FramedBox{&o, {-half.x, -wheels, -half.z}, half};
     };
     const VehicleSettings& settings = vehicle->get_component<VehicleBody>()->settings;
-    chase->framed = {box_of(*vehicle, settings)};
+    // Refilled in place every frame: the list keeps its room, so no frame allocates.
+    chase->framed.clear();
+    chase->framed.push_back(box_of(*vehicle, settings));
     float trailer_length = 0.0F;
     if (auto* hitch = vehicle->get_component<CargoHitch>(); hitch != nullptr && hitch->hitched()) {
         if (SceneObject* trailer = hitch->trailer.get()) {

@@ -84,7 +84,8 @@ void CameraController::ride_in_cab(const SceneObject& eye) {
 }
 
 bool CameraController::frame_boxes(float dt) {
-    std::vector<glm::vec3> corners;
+    std::vector<glm::vec3>& corners = corners_;
+    corners.clear();
     glm::vec3 front{0.0F};
     glm::vec3 back{0.0F};
     for (const FramedBox& box : framed) {

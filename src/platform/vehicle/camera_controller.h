@@ -77,7 +77,8 @@ private:
     void ride_in_cab(const SceneObject& eye);
 
     int times_enabled_ = 0;
-    float yaw_ = 0.0F;  // radians, heading of the fitted chase view
+    float yaw_ = 0.0F;                // radians, heading of the fitted chase view
+    std::vector<glm::vec3> corners_;  // the framed boxes' corners, kept to spare allocations
     bool has_yaw_ = false;
     bool looking_back_ = false;
     bool was_looking_back_ = false;
