@@ -539,8 +539,26 @@ LevelWorld build_level_world(const LevelContent& level) {
     const auto seed = static_cast<std::uint32_t>(w.seed) * 7919U + static_cast<std::uint32_t>(w.theme) + 1U;
     const ThemeLook look = theme_look(w.theme);
     world.look = look.look;
+    // Each seed shades its theme's ground a little differently.
+    const glm::vec3 shade{0.9F + 0.2F * lattice(3, 5, seed), 0.9F + 0.2F * lattice(7, 11, seed),
+                          0.9F + 0.2F * lattice(13, 17, seed)};
+    world.look.ground_low *= shade;
+    world.look.ground_high *= shade;
+    world.look.ground_bare *= shade;
     world.road_surface = look.road;
+    // The road runs on a little before the start and past the last waypoint, so that it
+    // comes from somewhere and goes on.
     world.road = level.waypoints;
+    if (world.road.size() >= 2) {
+        const auto lead = [](glm::vec3 from, glm::vec3 towards, float metres) {
+            const glm::vec3 d = from - towards;
+            const float length = glm::length(glm::vec2{d.x, d.z});
+            return length > 0.0F ? from + glm::vec3{d.x, 0.0F, d.z} / length * metres : from;
+        };
+        world.road.insert(world.road.begin(), lead(world.road[0], world.road[1], 40.0F));
+        const std::size_t n = world.road.size();
+        world.road.push_back(lead(world.road[n - 1], world.road[n - 2], 30.0F));
+    }
 
     const Footprint ground = footprint(level.ground);
     const glm::vec2 box_lo =
@@ -554,9 +572,9 @@ LevelWorld build_level_world(const LevelContent& level) {
 
     // Distances to the road, the course's places and the water, stamped near each.
     SampleGrid road_d(lo, columns, rows, kFar);
-    for (std::size_t i = 0; i + 1 < level.waypoints.size(); ++i) {
-        const glm::vec2 a{level.waypoints[i].x, level.waypoints[i].z};
-        const glm::vec2 b{level.waypoints[i + 1].x, level.waypoints[i + 1].z};
+    for (std::size_t i = 0; i + 1 < world.road.size(); ++i) {
+        const glm::vec2 a{world.road[i].x, world.road[i].z};
+        const glm::vec2 b{world.road[i + 1].x, world.road[i + 1].z};
         road_d.around(glm::min(a, b), glm::max(a, b), 170.0F, [&](int x, int z) {
             float& v = road_d.at(x, z);
             v = std::min(v, segment_distance(road_d.point(x, z), a, b));
@@ -608,9 +626,9 @@ LevelWorld build_level_world(const LevelContent& level) {
             h *= smoothstep(road_half + 1.5F * kCell, road_half + 2.5F * kCell, dr) *
                  smoothstep(0.0F, 2.0F, dp);
             field->heights[static_cast<std::size_t>(j) * columns + i] = h;
-            const float worn =
-                std::max({1.0F - smoothstep(road_half, road_half + 4.5F, dr),
-                          1.0F - smoothstep(0.0F, 5.0F, dp), 1.0F - smoothstep(0.0F, 6.0F, std::abs(sd))});
+            const float worn = std::max({1.0F - smoothstep(road_half, road_half + 4.5F, dr),
+                                         0.6F * (1.0F - smoothstep(-3.0F, 2.0F, dp)),
+                                         1.0F - smoothstep(0.0F, 6.0F, std::abs(sd))});
             world.bare[static_cast<std::size_t>(j) * columns + i] =
                 static_cast<std::uint8_t>(std::clamp(worn, 0.0F, 1.0F) * 255.0F);
         }

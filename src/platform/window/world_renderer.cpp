@@ -503,7 +503,7 @@ struct WorldRenderer::Impl {
                                static_cast<std::size_t>(i);
         const float bare = at < t.bare.size() ? static_cast<float>(t.bare[at]) / 255.0F : 0.0F;
         glm::vec3 c = mix3(l.ground_low, l.ground_high, smooth(l.high_at * 0.4F, l.high_at * 1.4F, h));
-        c *= 0.9F + 0.2F * speckle(i / 3, j / 3) * (0.5F + 0.5F * speckle(i, j));
+        c *= 0.8F + 0.25F * speckle(i / 4, j / 4) + 0.15F * speckle(i, j);
         c = mix3(c, l.ground_steep, smooth(0.12F, 0.32F, 1.0F - n.y));
         c = mix3(c, l.ground_bare, bare * 0.8F);
         if (h < -0.2F) {
