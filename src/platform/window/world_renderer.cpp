@@ -337,7 +337,7 @@ GpuBuffer upload_land(const std::vector<LandVertex>& vertices, const std::vector
 
 // Levels of detail of the ground, and the distance (metres) from which each coarser one is used.
 constexpr std::size_t kLevelsOfDetail = 3;
-constexpr std::array<float, kLevelsOfDetail> kDetailFrom{0.0F, 140.0F, 320.0F};
+constexpr std::array<float, kLevelsOfDetail> kDetailFrom{0.0F, 90.0F, 220.0F};
 
 struct Chunk {
     std::array<GLsizei, kLevelsOfDetail> first{};  // index of the first index, per level of detail
