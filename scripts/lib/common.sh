@@ -9,6 +9,7 @@ CONVOY_PACKAGES=(
     libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev fonts-dejavu-core xvfb xauth
     chromium
     clang-14 libclang-rt-14-dev
+    desktop-file-utils appstream lintian dpkg-dev file
 )
 
 # Installs whatever of CONVOY_PACKAGES (plus any extra names given) is missing, with

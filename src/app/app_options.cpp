@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string_view>
 
@@ -60,6 +61,8 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
     std::string seed;
     app.add_option("--seed", seed, "seed of the random sources (0 to 18446744073709551615)");
     app.add_option("--data-dir", o.data_dir, "where prefs.json, analytics.jsonl and ads.jsonl live");
+    app.add_option("--config-dir", o.config_dir,
+                   "where settings.json lives (default $XDG_CONFIG_HOME/convoy, else ~/.config/convoy)");
     app.add_option("--config", o.config_file, "configuration file (JSON)");
     app.add_option(
         "--log", o.log_file,
@@ -71,13 +74,15 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
     app.add_option("--screenshot", o.screenshot,
                    "write the last frame as PNG to FILE (window only); the run then steps 1/fps of game "
                    "time per frame, so frame N is the same moment on any machine");
+    app.set_version_flag("--version", std::string("convoy ") + CONVOY_VERSION, "print the version and exit");
     std::string window_size;
     std::string quality = "auto";
     app.add_option("--quality", quality,
                    "graphics quality: high (shadows, all scenery), low (half resolution, no shadows, less "
                    "scenery) or auto (high, low when frames are too slow for 60 fps)")
         ->check(CLI::IsMember({"auto", "low", "high"}));
-    app.add_option("--window-size", window_size, "the window's first size, WxH (default 1280x720)");
+    app.add_option("--window-size", window_size,
+                   "the window's size for this run, WxH (default: as the settings left it, first 1280x720)");
     ParsedOptions parsed;
     // CLI11 takes "--autoplay=" for the plain flag (drive): an empty mode is a mistake, said so.
     for (int i = 1; i < argc; ++i) {
@@ -91,6 +96,9 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         parsed.message = app.help();
+        return parsed;
+    } catch (const CLI::CallForVersion&) {
+        parsed.message = std::string("convoy ") + CONVOY_VERSION;
         return parsed;
     } catch (const CLI::ParseError& e) {
         parsed.exit_code = 2;
@@ -119,6 +127,7 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
         }
         o.window_width = w;
         o.window_height = h;
+        o.window_size_given = true;
     }
     if (!seed.empty()) {
         // Whole, unsigned and within 64 bits: a longer number is refused, not cut or wrapped.
@@ -136,6 +145,7 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
     }
     o.consent = consent == "agree";
     o.quality = parse_quality_choice(quality).value_or(QualityChoice::kAuto);
+    o.quality_given = app.count("--quality") > 0;
     parsed.options = o;
     return parsed;
 }
@@ -152,6 +162,32 @@ std::string resolve_data_dir(const AppOptions& options) {
     }
     const char* home = std::getenv("HOME");
     return std::string(home != nullptr ? home : ".") + "/.local/share/convoy";
+}
+
+std::string resolve_pictures_dir(const std::string& data_dir) {
+    if (const char* env = std::getenv("XDG_PICTURES_DIR"); env != nullptr && *env != '\0') {
+        return env;
+    }
+    const char* home = std::getenv("HOME");
+    const std::string home_dir = home != nullptr ? home : "";
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const std::string config = xdg != nullptr && *xdg != '\0' ? std::string(xdg) : home_dir + "/.config";
+    // The desktop's own list of user folders: XDG_PICTURES_DIR="$HOME/Pictures".
+    std::ifstream dirs(config + "/user-dirs.dirs");
+    for (std::string line; std::getline(dirs, line);) {
+        const std::string key = "XDG_PICTURES_DIR=\"";
+        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') {
+            continue;
+        }
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.rfind("$HOME", 0) == 0) {
+            value = home_dir + value.substr(5);
+        }
+        if (!value.empty() && value.front() == '/') {
+            return value;
+        }
+    }
+    return data_dir;
 }
 
 }  // namespace convoy

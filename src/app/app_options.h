@@ -31,16 +31,19 @@ struct AppOptions {
     double fps = 60.0;           // fixed step of a headless run is 1 / fps
     std::uint64_t seed = 1;
     std::string data_dir;  // empty: $CONVOY_DATA_DIR, else $XDG_DATA_HOME/convoy, else ~/.local/share/convoy
+    std::string config_dir;   // settings.json; empty: $XDG_CONFIG_HOME/convoy, else ~/.config/convoy
     std::string config_file;  // empty: the assets' config/default.json
     std::string log_file;     // empty: DIR/convoy.log in the data directory; "-": standard error
     std::vector<TimedPress> presses;
     std::vector<double> backs;  // back key presses, seconds of real time since the start
     std::string dump_scene;     // write the scene as JSON here at exit
     std::string screenshot;     // window runs: the last frame as PNG
-    int window_width = 1280;    // --window-size WxH: the window's first size
+    int window_width = 1280;    // --window-size WxH: the window's size for this run (not kept)
     int window_height = 720;
     // --quality auto|low|high: how richly the 3D scene is drawn (graphics_quality.h).
     QualityChoice quality = QualityChoice::kAuto;
+    bool quality_given = false;      // else the settings' quality applies
+    bool window_size_given = false;  // else the window opens as the settings left it
 };
 
 // Outcome of parsing: options, or an exit code with the text to print (help, or an error).
@@ -58,5 +61,9 @@ struct ParsedOptions {
 // The data directory a run uses, by the precedence of --data-dir, $CONVOY_DATA_DIR,
 // $XDG_DATA_HOME/convoy, $HOME/.local/share/convoy.
 [[nodiscard]] std::string resolve_data_dir(const AppOptions& options);
+
+// Where F12 saves screenshots: $XDG_PICTURES_DIR, else the XDG_PICTURES_DIR line of
+// user-dirs.dirs in $XDG_CONFIG_HOME (else ~/.config), else `data_dir`.
+[[nodiscard]] std::string resolve_pictures_dir(const std::string& data_dir);
 
 }  // namespace convoy

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -21,6 +22,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/desktop_device.h"
 #include "platform/engine.h"
+#include "platform/settings_store.h"
 #include "platform/window/message_window.h"
 #include "platform/window/rumble_device.h"
 #include "platform/window/window.h"
@@ -98,12 +100,16 @@ int stop_before_the_window(const std::string& message, bool windowed, const AppO
 
 }  // namespace
 
-std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log) {
+std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log, const SettingsStore* settings) {
     auto desktop = std::make_unique<DesktopDevice>(log);
     if (!in_window) {
         return desktop;
     }
-    return std::make_unique<RumbleDevice>(std::move(desktop));
+    std::function<bool()> allowed;
+    if (settings != nullptr) {
+        allowed = [settings] { return settings->get().vibration; };
+    }
+    return std::make_unique<RumbleDevice>(std::move(desktop), std::move(allowed));
 }
 
 bool display_available() {
@@ -191,6 +197,7 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
     } else {
         engine.log().set_sink([&err](const std::string& line) { err << line << "\n"; });
     }
+    engine.log().write("content: " + assets.string());
     const fs::path prefs_file = data_dir / "prefs.json";
     auto owned_store = std::make_unique<FilePreferenceStore>(prefs_file, engine.log());
     FilePreferenceStore& store = *owned_store;
@@ -207,7 +214,24 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
             << "; the run goes on from what could be read\n";
     }
     engine.set_preferences(std::move(owned_store));
-    engine.set_device(make_run_device(!headless, engine.log()));
+
+    const fs::path settings_file = resolve_config_dir(options.config_dir) / "settings.json";
+    auto settings_store = std::make_unique<SettingsStore>(settings_file, engine.log());
+    if (!settings_store->read_error().empty()) {
+        return stop_before_the_window(settings_store->read_error() +
+                                          "; the file is left as it is (make it readable for this user, "
+                                          "or use another --config-dir)",
+                                      !headless, options, err);
+    }
+    if (!settings_store->problems().empty()) {
+        err << "convoy: " << settings_file.string() << ": " << settings_store->problems().front()
+            << (settings_store->kept_copy().empty()
+                    ? std::string()
+                    : "; kept aside as " + settings_store->kept_copy().string())
+            << "; the run goes on from what could be read\n";
+    }
+    SettingsStore& settings = engine.services().set(std::move(settings_store));
+    engine.set_device(make_run_device(!headless, engine.log(), &settings));
     install_game_services(engine, setup->config, data_dir, options.seed);
     add_game_screens(engine, setup);
     if (std::string refused =
@@ -243,6 +267,7 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
     auto between_frames = [&] {
         note_game_time();
         tell_save_failure();
+        settings.flush();
         replay.before_frame(engine);
         if (autoplay) {
             autoplay->before_frame(engine);
@@ -272,9 +297,13 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         window.width = options.window_width;
         window.height = options.window_height;
         window.quality = options.quality;
+        window.quality_from_settings = !options.quality_given;
         // Multisampling doubles the cost of every pixel on a software renderer; the scene's
         // own quality setting is the way to trade looks for speed.
         window.multisample = false;
+        // A size on the command line, or a screenshot run, is for this run only.
+        window.place_from_settings = !options.window_size_given && options.screenshot.empty();
+        window.screenshot_dir = resolve_pictures_dir(data_dir.string());
         if (!options.screenshot.empty()) {
             // A screenshot of frame N: every frame steps 1/fps, as fast as the machine draws.
             window.fixed_step = 1.0 / options.fps;
@@ -295,6 +324,7 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
     note_game_time();
     const bool saved = store.flush();
     tell_save_failure();
+    settings.flush_all();
 
     int status = window_status == 0 ? 0 : 1;
     if (!saved) {

@@ -9,6 +9,7 @@
 namespace convoy {
 
 class DebugLog;
+class SettingsStore;
 
 // Runs the game with `options`; writes the summary line to `out` and messages to `err`.
 // Returns the process exit code: 0 normal end, 1 a file that cannot be used (data
@@ -19,9 +20,11 @@ class DebugLog;
 int run_game(const AppOptions& options, std::ostream& out, std::ostream& err);
 
 // The device of a run: in a window the desktop device wrapped so that a vibration also
-// rumbles the connected gamepads (RumbleDevice); headless the desktop device alone.
-// `log` must outlive the device.
-[[nodiscard]] std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log);
+// rumbles the connected gamepads (RumbleDevice) unless the player's settings switch
+// vibration off; headless the desktop device alone. `log` and `settings` (may be null)
+// must outlive the device.
+[[nodiscard]] std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log,
+                                                      const SettingsStore* settings = nullptr);
 
 // True when a window can be opened here ($DISPLAY or $WAYLAND_DISPLAY is set).
 [[nodiscard]] bool display_available();

@@ -6,6 +6,7 @@
 #include "layouts/ad_test_panel_layout.h"
 #include "layouts/level_screen_layout.h"
 #include "layouts/menu_layouts.h"
+#include "layouts/settings_layout.h"
 #include "layouts/start_up_layout.h"
 #include "platform/engine.h"
 
@@ -37,6 +38,7 @@ void add_game_screens(Engine& engine, std::shared_ptr<const GameSetup> setup) {
                 [setup](Engine& e) { build_vehicle_selection(e, setup->content.vehicles); });
     screens.add("level", [setup](Engine& e) { build_level_screen(e, setup->content); });
     screens.add("ad test panel", build_ad_test_panel);
+    screens.add("settings", build_settings_screen);
 }
 
 }  // namespace convoy

@@ -367,4 +367,13 @@ void ChaseFraming::update() {
     chase->look_height = s.look_height;
 }
 
+void PauseOnFocusLoss::update() {
+    if (!engine().input().focus_lost() || engine().time().time_scale() == 0.0) {
+        return;
+    }
+    if (UiButton* button = pauseButton.get(); button != nullptr && button->press()) {
+        button->release();
+    }
+}
+
 }  // namespace convoy

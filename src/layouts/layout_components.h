@@ -20,6 +20,7 @@ class MainMenuScipt;
 class SceneObject;
 class TouchDrivingControls;
 class UiText;
+class UiButton;
 class VehicleBody;
 
 // Components that exist only to carry out a layout's own wiring: what the screens'
@@ -209,6 +210,16 @@ public:
 // made now, so it is drawn over what was made before it and under what comes after) and
 // the DialogShade that shows it, on an object of its own; its dialogs are set by the caller.
 DialogShade& add_dialog_shade(Engine& engine);
+
+// On the level screen: when the window loses the focus (the player switched away), the
+// level pauses as `pauseButton` does, pressed and released, so the pause dialog, the mute
+// and the ad of a pause follow. Nothing happens while the game stands still already (the
+// pause, the objective, a win or a fail) or while the button is not shown.
+class PauseOnFocusLoss final : public Component {
+public:
+    Ref<UiButton> pauseButton;
+    void update() override;
+};
 
 // On each vehicle of the level screen: the level setup puts the vehicle on its start
 // point, which lies on the ground; when the vehicle starts it is raised by `lift` world

@@ -47,6 +47,7 @@ SoundManager& sound_manager(Engine& engine, bool with_listener, const std::strin
     auto& music = holder.create_child("BackgroundMusic").add_component<AudioSource>();
     music.clip = std::make_shared<AudioClip>(AudioClip{music_clip, 60.0});
     music.loop = true;
+    music.group = AudioGroup::kMusic;
     sound.Background = &music;
     if (with_listener) {
         holder.create_child("AudioListener").add_component<AudioListener>();

@@ -21,11 +21,13 @@
 #include "game/level/sphere_over_lap_detection.h"
 #include "game/level/stored_progress.h"
 #include "game/level/timer.h"
+#include "game/menus/settings_menu.h"
 #include "layouts/content/content_loader.h"
 #include "layouts/course_guide.h"
 #include "layouts/layout_components.h"
 #include "layouts/layout_kit.h"
 #include "layouts/level_world.h"
+#include "layouts/settings_layout.h"
 #include "layouts/vehicle_looks.h"
 #include "platform/animation_flags.h"
 #include "platform/audio.h"
@@ -420,6 +422,10 @@ void build_level_screen(Engine& e, const GameContent& content) {
     const bool odd_level = e.prefs().get_int(progress::kLevelNo, 1) % 2 != 0;
     SoundManager& sound =
         layout::sound_manager(e, false, odd_level ? "level music march a" : "level music march b");
+    // The settings overlay's menu comes before the controller, so that while it is open it
+    // answers the back key before the controller's pause and resume see it.
+    auto& settings = e.create_object("SettingsMenu").add_component<SettingsMenu>();
+    settings.sound = &sound;
 
     SceneObject& controller = e.create_object("GameController");
     auto& gc = controller.add_component<GameController>();
@@ -579,8 +585,28 @@ void build_level_screen(Engine& e, const GameContent& content) {
                       &GameController::RateUsNotNow);
     gc.RateUsDialoge = &rate;
 
+    // The settings, over the pause dialog; leaving them shows the pause dialog again.
+    SceneObject& settings_panel = hidden(e.create_object("SettingsPanel"));
+    build_settings_panel(e, settings, settings_panel);
+    settings.overlay = &settings_panel;
+    settings.onControlScheme = [ref](int scheme) {
+        if (GameController* g = ref.get()) {
+            g->activeControl(scheme);
+        }
+    };
+    Ref<SettingsMenu> settings_ref(&settings);
+    make(e, &pause, "openSettings", centred(0, -75, 240, 56), "Settings")
+        .add_component<UiButton>()
+        .bind_pressed([settings_ref] {
+            if (SettingsMenu* m = settings_ref.get()) {
+                m->open();
+            }
+        });
+    if (SceneObject* pause_button = e.find("pauseButtonPress")) {
+        canvas.add_component<PauseOnFocusLoss>().pauseButton = pause_button->get_component<UiButton>();
+    }
     shading.dialogs = {Ref<SceneObject>(&win), Ref<SceneObject>(&fail), Ref<SceneObject>(&pause),
-                       Ref<SceneObject>(&rate)};
+                       Ref<SceneObject>(&rate), Ref<SceneObject>(&settings_panel)};
 }
 
 }  // namespace convoy

@@ -11,6 +11,7 @@
 #include "game/menus/mode_selection.h"
 #include "game/menus/vehicle_selection.h"
 #include "layouts/content/vehicle_content.h"
+#include "layouts/game_screens.h"
 #include "layouts/layout_components.h"
 #include "layouts/layout_kit.h"
 #include "layouts/vehicle_looks.h"
@@ -63,6 +64,16 @@ void build_main_menu(Engine& e) {
         &MainMenuScipt::buttonUnPress);
     bind(make(e, nullptr, "exitDialogueMethod", centred(300, 120), "Exit"), menu,
          &MainMenuScipt::exitDialogueMethod);
+    // The settings screen (screen 7), with the menu's click.
+    Ref<SoundManager> click(&sound);
+    make(e, nullptr, "openSettings", corner({1.0F, 1.0F}, {-20.0F, -20.0F}, {240.0F, 56.0F}), "Settings")
+        .add_component<UiButton>()
+        .bind_pressed([click, &e] {
+            if (SoundManager* s = click.get()) {
+                s->ButtonClickSound();
+            }
+            e.screens().load(kSettingsScreen);
+        });
     bind(make(e, nullptr, "openprivacy", corner({0.0F, 1.0F}, {20.0F, -20.0F}, {240.0F, 48.0F}),
               "Privacy policy"),
          menu, &MainMenuScipt::openprivacy);

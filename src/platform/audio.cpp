@@ -41,16 +41,45 @@ void RecordingAudioBackend::set_master_volume(float volume) {
     events_.push_back({Event::Kind::kVolume, "", "", volume_});
 }
 
+void RecordingAudioBackend::set_group_volumes(float music, float effects) {
+    music_ = music;
+    effects_ = effects;
+}
+
 AudioService::AudioService(std::unique_ptr<AudioBackend> backend) : backend_(std::move(backend)) {}
 
+namespace {
+float unit(float v) {
+    return std::isnan(v) ? 0.0F : std::clamp(v, 0.0F, 1.0F);
+}
+}  // namespace
+
 void AudioService::set_master_volume(float volume) {
-    master_volume_ = std::clamp(volume, 0.0F, 1.0F);
-    backend_->set_master_volume(master_volume_);
+    master_volume_ = unit(volume);
+    send_master();
+}
+
+void AudioService::set_mix(const AudioMix& mix) {
+    mix_ = AudioMix{unit(mix.master), unit(mix.music), unit(mix.effects)};
+    send_master();
+    backend_->set_group_volumes(mix_.music, mix_.effects);
+}
+
+void AudioService::set_foreground(bool foreground) {
+    if (foreground_ != foreground) {
+        foreground_ = foreground;
+        send_master();
+    }
+}
+
+void AudioService::send_master() {
+    backend_->set_master_volume(foreground_ ? master_volume_ * mix_.master : 0.0F);
 }
 
 void AudioService::set_backend(std::unique_ptr<AudioBackend> backend) {
     backend_ = std::move(backend);
-    backend_->set_master_volume(master_volume_);
+    send_master();
+    backend_->set_group_volumes(mix_.music, mix_.effects);
 }
 
 void AudioSource::play() {

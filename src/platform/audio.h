@@ -11,6 +11,9 @@ namespace convoy {
 
 class AudioSource;
 
+// What a source plays, for the player's volumes: the music, or the effects (everything else).
+enum class AudioGroup { kEffects, kMusic };
+
 // A sound asset. Clips are immutable and shared (std::shared_ptr) between the layout that
 // made them and every source that plays them.
 struct AudioClip {
@@ -39,6 +42,9 @@ public:
     }
     // 0 silent to 1 full.
     virtual void set_master_volume(float volume) = 0;
+    // The player's music and effects volumes (0..1): a source of a group plays at its own
+    // volume times its group's, from now on and for what it plays already.
+    virtual void set_group_volumes(float music, float effects) = 0;
 };
 
 // Keeps every request, with the master volume in force, so tests can tell what was heard.
@@ -60,7 +66,13 @@ public:
     void set_source_volume(const AudioSource& source, float volume) override;
     void set_source_pitch(const AudioSource& source, float pitch) override;
     void set_master_volume(float volume) override;
+    void set_group_volumes(float music, float effects) override;
     [[nodiscard]] const std::vector<Event>& events() const { return events_; }
+    // The volume last sent for the group and for everything (the master volume in force).
+    [[nodiscard]] float group_volume(AudioGroup group) const {
+        return group == AudioGroup::kMusic ? music_ : effects_;
+    }
+    [[nodiscard]] float master_volume_sent() const { return volume_; }
     void clear() { events_.clear(); }
     // The last volume set on the source of the object named `source` (1 when none was set).
     // Volume changes are kept here rather than in events(): a source may change it every
@@ -74,21 +86,42 @@ private:
     std::map<std::string, float> source_volumes_;
     std::map<std::string, float> source_pitches_;
     float volume_ = 1.0F;
+    float music_ = 1.0F;
+    float effects_ = 1.0F;
+};
+
+// The player's volumes (the settings screen's), 0 silent to 1 full each.
+struct AudioMix {
+    float master = 1.0F;
+    float music = 1.0F;
+    float effects = 1.0F;
 };
 
 // The application's audio: the master volume (kept across screen loads) and the backend.
+// What the backend hears as its master volume is the game's master volume (the sound
+// service's mute switch) times the player's master volume, and nothing while the window
+// is in the background: the game's mute works on top of the player's volumes.
 class AudioService {
 public:
     explicit AudioService(std::unique_ptr<AudioBackend> backend);
+    // The game's master volume (the platform's global volume of the game's rules).
     [[nodiscard]] float master_volume() const { return master_volume_; }
     // Clamped to 0..1.
     void set_master_volume(float volume);
+    // The player's volumes, each clamped to 0..1.
+    void set_mix(const AudioMix& mix);
+    [[nodiscard]] const AudioMix& mix() const { return mix_; }
+    // False silences everything until it is true again (the window lost the focus).
+    void set_foreground(bool foreground);
     [[nodiscard]] AudioBackend& backend() { return *backend_; }
     void set_backend(std::unique_ptr<AudioBackend> backend);
 
 private:
+    void send_master();
     std::unique_ptr<AudioBackend> backend_;
     float master_volume_ = 1.0F;
+    AudioMix mix_;
+    bool foreground_ = true;
 };
 
 // Plays its own clip (play/stop) and one-shot clips on an object.
@@ -96,6 +129,7 @@ class AudioSource final : public Component {
 public:
     AudioClipPtr clip;
     bool loop = false;
+    AudioGroup group = AudioGroup::kEffects;
 
     // Starts `clip` from its beginning.
     void play();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace convoy {
 
-// Keys the engine reads. kBack is the phone's back button, Escape on the desktop;
-// kDebugPanel opens the ad layer's debugger (F10 on the desktop).
+// Keys the engine reads. kBack is the phone's back button, Escape on the desktop (or the key
+// the player bound to it); kDebugPanel opens the ad layer's debugger (F10 on the desktop).
 enum class Key { kBack, kEnter, kSpace, kDebugPanel };
 
 // Keys that went down this frame. Front ends (window, headless script, tests) queue key
@@ -16,15 +18,36 @@ public:
     [[nodiscard]] bool key_down(Key key) const { return down_.count(key) != 0; }
     // Queues a press for the next frame's input step.
     void queue_key_down(Key key) { queued_.insert(key); }
+    // Takes `key`'s press of this frame, so that components updated after this one no longer
+    // see it (a panel over a screen answers the back key alone); false when it was not down.
+    bool take_key_down(Key key) { return down_.erase(key) != 0; }
+
+    // Every keyboard key that went down this frame, by the front end's name for it ("W",
+    // "Escape", "Left Shift"), in the order pressed: what the settings screen binds.
+    [[nodiscard]] const std::vector<std::string>& named_keys_down() const { return named_down_; }
+    void queue_named_key(std::string name) { named_queued_.push_back(std::move(name)); }
+
+    // True in the frame after the window lost the keyboard focus (the player switched away).
+    [[nodiscard]] bool focus_lost() const { return focus_lost_; }
+    void queue_focus_lost() { focus_lost_queued_ = true; }
+
     // Frame step: the queued presses become this frame's presses.
     void begin_frame() {
         down_.swap(queued_);
         queued_.clear();
+        focus_lost_ = focus_lost_queued_;
+        focus_lost_queued_ = false;
+        named_down_.swap(named_queued_);
+        named_queued_.clear();
     }
 
 private:
     std::set<Key> down_;
     std::set<Key> queued_;
+    std::vector<std::string> named_down_;
+    std::vector<std::string> named_queued_;
+    bool focus_lost_ = false;
+    bool focus_lost_queued_ = false;
 };
 
 }  // namespace convoy

@@ -47,11 +47,12 @@ inline RunOutcome run(const AppOptions& options) {
     return r;
 }
 
-// Headless options on `dir`, with the log in dir/log.txt.
+// Headless options on `dir`, with the log in dir/log.txt and the settings in dir/config.
 inline AppOptions headless(const TempDir& dir) {
     AppOptions o;
     o.headless = true;
     o.data_dir = dir.path.string();
+    o.config_dir = (dir.path / "config").string();
     o.log_file = (dir.path / "log.txt").string();
     return o;
 }

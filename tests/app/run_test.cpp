@@ -76,6 +76,7 @@ TEST(RunGame, HeadlessRunPrintsOneSummaryLineAndKeepsTheStore) {
     o.headless = true;
     o.frames = 3;
     o.data_dir = dir.string();
+    o.config_dir = (dir / "config").string();
     o.log_file = (dir / "log.txt").string();
     std::ostringstream out;
     std::ostringstream err;

@@ -76,11 +76,13 @@ double non_blank_share(const RgbImage& image) {
 AppOptions window_run(const TempDir& dir, const std::string& shot) {
     AppOptions o;
     o.data_dir = dir.path.string();
+    o.config_dir = (dir.path / "config").string();
     o.log_file = (dir.path / "log.txt").string();
     o.screenshot = (dir.path / shot).string();
     // A small window keeps the software renderer quick.
     o.window_width = 640;
     o.window_height = 360;
+    o.window_size_given = true;
     return o;
 }
 

@@ -36,7 +36,7 @@ std::shared_ptr<GameSetup> install_game(TestEngine& t) {
 TEST(GameScreens, StartUpPlacesEveryListenerBeforeTheAdLayerAndAsksForConsentOnAFirstLaunch) {
     TestEngine t;
     install_game(t);
-    EXPECT_EQ(t->screens().size(), 7);
+    EXPECT_EQ(t->screens().size(), 8);
     ASSERT_TRUE(t->load_screen_now(0));
     SceneObject* holder = t->find("Adsmanager");
     ASSERT_NE(holder, nullptr);
@@ -126,11 +126,11 @@ TEST(GameScreens, AdTestPanelComesAfterTheLevelScreenAndItsButtonsReachTheAdLaye
     const bool admob_on = ads->Enable_AdmobAdNetwork;
     ASSERT_TRUE(t.press("OnAdmobToggle"));
     EXPECT_NE(ads->Enable_AdmobAdNetwork, admob_on);
-    ASSERT_TRUE(t.press("NextScene"));  // past the end of the list: refused
+    ASSERT_TRUE(t.press("NextScene"));  // the settings screen, the last of the list
     t.step_frames(1);
-    EXPECT_EQ(t->screens().current(), 6);
-    EXPECT_TRUE(t.log().contains(
-        "screen load refused: index 7 is not in the screen list (0 to 6); staying on screen 6"));
+    EXPECT_EQ(t->screens().current(), 7);
+    EXPECT_NE(t->find("SettingsPanel"), nullptr);
+    ASSERT_TRUE(t->load_screen_now(6));
     ASSERT_TRUE(t.press("PrevScene"));
     t.step_frames(1);
     EXPECT_EQ(t->screens().current(), 5);

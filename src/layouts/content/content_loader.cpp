@@ -10,9 +10,26 @@
 
 namespace convoy {
 
+std::filesystem::path installed_assets_dir() {
+    // The running executable's own path: an installed game finds its content beside it,
+    // wherever the prefix is and whatever the working directory.
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) {
+        return {};
+    }
+    return exe.parent_path().parent_path() / "share" / "convoy";
+}
+
 std::filesystem::path default_assets_dir() {
     if (const char* env = std::getenv("CONVOY_ASSETS_DIR"); env != nullptr && *env != '\0') {
         return env;
+    }
+    if (const std::filesystem::path installed = installed_assets_dir(); !installed.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(installed / "vehicles.json", ec)) {
+            return installed;
+        }
     }
 #ifdef CONVOY_ASSETS_DIR
     return CONVOY_ASSETS_DIR;

@@ -36,9 +36,14 @@ struct ConfigLoad {
     [[nodiscard]] bool ok() const { return problems.empty(); }
 };
 
-// The assets folder: $CONVOY_ASSETS_DIR when set, else the source tree's assets/ that the
-// build was configured from.
+// The assets folder: $CONVOY_ASSETS_DIR when set; else, for an installed game, the
+// executable's ../share/convoy when it holds vehicles.json; else the source tree's assets/
+// that the build was configured from.
 [[nodiscard]] std::filesystem::path default_assets_dir();
+
+// Where an installed executable's content lies: ../share/convoy from the running
+// executable's own directory (/proc/self/exe); empty when that cannot be read.
+[[nodiscard]] std::filesystem::path installed_assets_dir();
 
 // Loads assets_dir/levels/level_00.json .. level_09.json and assets_dir/vehicles.json.
 // Each level file must carry its own level number. Problems name the files by the paths

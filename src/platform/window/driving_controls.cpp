@@ -7,13 +7,14 @@ namespace convoy {
 
 namespace {
 
-float dead_zone(float axis) {
+float dead_zone(float axis, float zone) {
     const float a = std::clamp(axis, -1.0F, 1.0F);
+    const float z = std::clamp(zone, 0.0F, 0.9F);
     const float travel = std::abs(a);
-    if (travel <= kStickDeadZone) {
+    if (travel <= z) {
         return 0.0F;
     }
-    return std::copysign((travel - kStickDeadZone) / (1.0F - kStickDeadZone), a);
+    return std::copysign((travel - z) / (1.0F - z), a);
 }
 
 float unit(float v) {
@@ -28,7 +29,7 @@ DrivingInput combine_driving_input(const KeyboardDriving& keys, const GamepadDri
     in.throttle = unit((keys.throttle ? 1.0F : 0.0F) + unit(pad.throttle_axis));
     in.brake = unit((keys.brake ? 1.0F : 0.0F) + unit(pad.brake_axis));
     const float key_steer = (keys.right ? 1.0F : 0.0F) - (keys.left ? 1.0F : 0.0F);
-    in.steer = std::clamp(key_steer + dead_zone(pad.steer_axis), -1.0F, 1.0F);
+    in.steer = std::clamp(key_steer + dead_zone(pad.steer_axis, pad.dead_zone), -1.0F, 1.0F);
     in.handbrake = keys.handbrake || pad.handbrake;
     in.horn = keys.horn || pad.horn;
     in.camera = keys.camera || pad.camera;

@@ -18,8 +18,13 @@ struct KeyboardDriving {
     bool view = false;       // V
 };
 
+// Stick travel (fraction of full) below which the stick counts as centred; beyond it the
+// travel is rescaled so that steering still starts from 0. The player sets it (0 to 0.5).
+inline constexpr float kStickDeadZone = 0.15F;
+
 // A gamepad's driving controls, as held in this frame (all zero without a gamepad).
 struct GamepadDriving {
+    float dead_zone = kStickDeadZone;
     float steer_axis = 0.0F;     // left stick x, -1 left .. +1 right
     float throttle_axis = 0.0F;  // right trigger, 0..1
     float brake_axis = 0.0F;     // left trigger, 0..1
@@ -28,10 +33,6 @@ struct GamepadDriving {
     bool camera = false;         // Y
     bool view = false;           // right shoulder
 };
-
-// Stick travel (fraction of full) below which the stick counts as centred; beyond it the
-// travel is rescaled so that steering still starts from 0.
-inline constexpr float kStickDeadZone = 0.15F;
 
 // This frame's DrivingInput from the keyboard and the gamepad, which add up (clamped).
 // `previous` is last frame's value: horn_pressed, camera_pressed and view_pressed are true only in the

@@ -2,19 +2,6 @@
 
 namespace convoy {
 
-std::optional<QualityChoice> parse_quality_choice(std::string_view text) {
-    if (text == "auto") {
-        return QualityChoice::kAuto;
-    }
-    if (text == "low") {
-        return QualityChoice::kLow;
-    }
-    if (text == "high") {
-        return QualityChoice::kHigh;
-    }
-    return std::nullopt;
-}
-
 QualityGovernor::QualityGovernor(QualityChoice choice)
     : automatic_(choice == QualityChoice::kAuto),
       quality_(choice == QualityChoice::kLow ? GraphicsQuality::kLow : GraphicsQuality::kHigh) {}

@@ -1,20 +1,8 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
+#include "platform/quality_choice.h"
 
 namespace convoy {
-
-// How richly the 3D scene is drawn. High: the full window resolution, the sun's shadow map
-// and every piece of scenery. Low: half the resolution scaled up, no shadows, no minor scenery.
-enum class GraphicsQuality { kLow, kHigh };
-
-// What the player asked for (`--quality`): a fixed quality, or auto, which starts high and
-// drops to low for good when the frames of a level take longer than 60 frames per second allow.
-enum class QualityChoice { kAuto, kLow, kHigh };
-
-// "auto", "low" or "high"; nullopt for anything else.
-[[nodiscard]] std::optional<QualityChoice> parse_quality_choice(std::string_view text);
 
 // The automatic choice. Frames are counted after a few of warm-up (shaders being compiled on
 // first use); once the mean of a full window of frames is over the 60 fps budget, the

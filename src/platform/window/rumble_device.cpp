@@ -7,13 +7,14 @@
 
 namespace convoy {
 
-RumbleDevice::RumbleDevice(std::unique_ptr<Device> links) : links_(std::move(links)) {
+RumbleDevice::RumbleDevice(std::unique_ptr<Device> links, std::function<bool()> allowed)
+    : links_(std::move(links)), allowed_(std::move(allowed)) {
     assert(links_ && "RumbleDevice needs a device for links");
 }
 
 void RumbleDevice::vibrate() {
     last_rumbled_ = 0;
-    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0 && (!allowed_ || allowed_())) {
         for (int i = 0; i < SDL_NumJoysticks(); ++i) {
             if (SDL_IsGameController(i) == SDL_FALSE) {
                 continue;

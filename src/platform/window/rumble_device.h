@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,9 +16,11 @@ public:
     static constexpr int kRumbleMilliseconds = 250;
 
     // `links` opens links (and is told of vibrations too); it must not be null.
-    explicit RumbleDevice(std::unique_ptr<Device> links);
+    // `allowed` (may be empty: always) says whether the player lets the gamepads vibrate now.
+    explicit RumbleDevice(std::unique_ptr<Device> links, std::function<bool()> allowed = {});
 
-    // Rumbles each open gamepad and passes the vibration on to the wrapped device.
+    // Rumbles each open gamepad (unless vibration is switched off) and passes the vibration on
+    // to the wrapped device.
     void vibrate() override;
     bool open_link(const std::string& link) override { return links_->open_link(link); }
 
@@ -26,6 +29,7 @@ public:
 
 private:
     std::unique_ptr<Device> links_;
+    std::function<bool()> allowed_;
     int last_rumbled_ = 0;
 };
 

@@ -82,6 +82,16 @@ struct SdlAudioBackend::Impl {
     bool open = false;
     std::map<std::string, Sound> sounds;
     std::map<unsigned long long, int> source_channel;  // object id -> reserved channel
+    struct SourceVolume {
+        float own = 1.0F;
+        AudioGroup group = AudioGroup::kEffects;
+    };
+    std::map<unsigned long long, SourceVolume> source_volume;  // object id -> as last played
+    float music_volume = 1.0F;                                 // the player's volumes of the groups
+    float effects_volume = 1.0F;
+    [[nodiscard]] float group_volume(AudioGroup group) const {
+        return group == AudioGroup::kMusic ? music_volume : effects_volume;
+    }
     int next_channel = 0;
     int volume = MIX_MAX_VOLUME;
     std::vector<std::string> made;
@@ -282,7 +292,7 @@ void SdlAudioBackend::play(const AudioSource& source, const AudioClip& clip, boo
         return;
     }
     // Channels keep the volume they were last given, so each play sets the source's own.
-    const int level = mixer_volume(source.volume());
+    const int level = mixer_volume(source.volume() * impl_->group_volume(source.group));
     if (one_shot) {
         const int channel = Mix_PlayChannel(-1, chunk, 0);
         if (channel >= 0) {
@@ -291,6 +301,7 @@ void SdlAudioBackend::play(const AudioSource& source, const AudioClip& clip, boo
         return;
     }
     const int channel = impl_->channel_of(source.object().id());
+    impl_->source_volume[source.object().id()] = Impl::SourceVolume{source.volume(), source.group};
     Mix_HaltChannel(channel);
     Mix_Volume(channel, level);
     const bool music = clip_kind(clip.name) == ClipKind::kMusic;
@@ -339,7 +350,22 @@ void SdlAudioBackend::set_source_volume(const AudioSource& source, float volume)
     }
     auto it = impl_->source_channel.find(source.object().id());
     if (it != impl_->source_channel.end()) {
-        Mix_Volume(it->second, mixer_volume(volume));
+        impl_->source_volume[source.object().id()] = Impl::SourceVolume{volume, source.group};
+        Mix_Volume(it->second, mixer_volume(volume * impl_->group_volume(source.group)));
+    }
+}
+
+void SdlAudioBackend::set_group_volumes(float music, float effects) {
+    impl_->music_volume = music;
+    impl_->effects_volume = effects;
+    if (!impl_->open) {
+        return;
+    }
+    for (const auto& [id, channel] : impl_->source_channel) {
+        auto v = impl_->source_volume.find(id);
+        if (v != impl_->source_volume.end()) {
+            Mix_Volume(channel, mixer_volume(v->second.own * impl_->group_volume(v->second.group)));
+        }
     }
 }
 
@@ -355,6 +381,7 @@ void SdlAudioBackend::stop(const AudioSource& source) {
         } else {
             Mix_HaltChannel(it->second);
         }
+        impl_->source_volume.erase(it->first);
         impl_->source_channel.erase(it);
     }
 }

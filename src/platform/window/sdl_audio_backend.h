@@ -34,6 +34,7 @@ public:
     void set_source_volume(const AudioSource& source, float volume) override;
     void set_source_pitch(const AudioSource& source, float pitch) override;
     void set_master_volume(float volume) override;
+    void set_group_volumes(float music, float effects) override;
 
     // True when a mixer is open (a real device or the dummy driver).
     [[nodiscard]] bool mixing() const;

@@ -1,13 +1,16 @@
 #include "platform/window/window.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -24,8 +27,10 @@
 #include "platform/engine.h"
 #include "platform/minimap.h"
 #include "platform/scene_object.h"
+#include "platform/settings_store.h"
 #include "platform/ui_button.h"
 #include "platform/window/ad_card.h"
+#include "platform/window/app_icon.h"
 #include "platform/window/driving_controls.h"
 #include "platform/window/frame_capture.h"
 #include "platform/window/minimap_painter.h"
@@ -377,6 +382,7 @@ public:
     void push_touch_mouse_button(bool down, glm::vec2 point) override;
     void push_finger(FingerAction action, std::int64_t finger, glm::vec2 point) override;
     void push_focus_lost() override;
+    void push_focus_gained() override;
     void push_escape() override;
     void push_gamepad_back() override;
     void push_debugger_key() override;
@@ -389,6 +395,10 @@ public:
         return renderer_ ? renderer_->covered_pixels(engine_, glm::ivec2{w, h})
                          : std::map<unsigned long long, int>{};
     }
+    bool push_key(const std::string& name, bool down, bool alt) override;
+    [[nodiscard]] bool fullscreen() const override {
+        return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    }
     [[nodiscard]] std::optional<ScreenRect> ui_rect_of(const std::string& name) const override {
         return convoy::ui_rect_of(engine_, name, window_size());
     }
@@ -400,10 +410,16 @@ private:
     void back_key();
     void touch(Uint32 type, const SDL_TouchFingerEvent& finger);
     void run_handlers(UiButton& button, bool press);
+    void key_down(const SDL_KeyboardEvent& key);
     void sample_driving();
     void render();
     void draw_ui();
-    bool write_screenshot();
+    bool write_screenshot(const std::string& path);
+    void save_player_screenshot();
+    // Applies the player's settings when they changed (and once at the start).
+    void apply_settings();
+    void remember_place();
+    [[nodiscard]] bool bound(KeyAction action, SDL_Scancode code) const;
 
     Engine& engine_;
     const WindowOptions& options_;
@@ -417,6 +433,15 @@ private:
     std::unique_ptr<SceneRenderer> renderer_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     DrivingInput* driving_ = nullptr;
+    SettingsStore* settings_ = nullptr;
+    std::uint64_t applied_revision_ = 0;
+    // The keys of each action, from the settings' names (SDL_SCANCODE_UNKNOWN: unbound).
+    std::array<std::array<SDL_Scancode, kKeysPerAction>, kKeyActionCount> keys_{};
+    std::set<SDL_Scancode> held_;  // keys held now, from the key events
+    float dead_zone_ = kStickDeadZone;
+    QualityChoice quality_ = QualityChoice::kAuto;  // what the renderer was made with
+    int max_fps_ = 60;
+    bool screenshot_wanted_ = false;
 
     std::uint64_t frames_run_ = 0;
     bool closing_ = false;
@@ -466,14 +491,28 @@ bool WindowRun::open() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    const int w = std::max(options_.width, 64);
-    const int h = std::max(options_.height, 64);
+    settings_ = engine_.services().find<SettingsStore>();
+    int w = std::max(options_.width, 64);
+    int h = std::max(options_.height, 64);
+    int x = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    int y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.place_from_settings && settings_ != nullptr) {
+        const GameSettings& s = settings_->get();
+        w = s.window_width;
+        h = s.window_height;
+        if (s.window_x && s.window_y) {
+            x = *s.window_x;
+            y = *s.window_y;
+        }
+        if (s.fullscreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        }
+    }
     // Smooth edges where the driver offers them, plain otherwise.
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, options_.multisample ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, options_.multisample ? 4 : 0);
-    window_ =
-        SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    window_ = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags);
     if (window_ != nullptr) {
         gl_ = SDL_GL_CreateContext(window_);
     }
@@ -483,8 +522,7 @@ bool WindowRun::open() {
         }
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                                   h, flags);
+        window_ = SDL_CreateWindow(options_.title.c_str(), x, y, w, h, flags);
         if (window_ == nullptr) {
             fail(std::string("cannot open a window: ") + SDL_GetError());
             return false;
@@ -496,10 +534,12 @@ bool WindowRun::open() {
         }
     }
     SDL_GL_MakeCurrent(window_, gl_);
-    if (options_.vsync && SDL_GL_SetSwapInterval(1) != 0) {
-        SDL_GL_SetSwapInterval(0);  // no vsync here: the frame cap paces the run
-    } else if (!options_.vsync) {
-        SDL_GL_SetSwapInterval(0);
+    const RgbaImage icon = draw_app_icon(64);
+    if (SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.pixels.data()), icon.width,
+                                               icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
     }
 
     IMGUI_CHECKVERSION();
@@ -521,7 +561,9 @@ bool WindowRun::open() {
         fail("cannot start Dear ImGui on the window");
         return false;
     }
-    renderer_ = std::make_unique<SceneRenderer>(options_.quality);
+    quality_ =
+        options_.quality_from_settings && settings_ != nullptr ? settings_->get().quality : options_.quality;
+    renderer_ = std::make_unique<SceneRenderer>(quality_);
     if (!renderer_->ready()) {
         fail("the scene shaders did not build: " + renderer_->error());
     }
@@ -534,7 +576,67 @@ bool WindowRun::open() {
         driving_ = &engine_.services().set(std::make_unique<DrivingInput>());
     }
     engine_.set_render_hook([this] { render(); });
+    apply_settings();
     return true;
+}
+
+void WindowRun::apply_settings() {
+    const GameSettings defaults;
+    const GameSettings& s = settings_ != nullptr ? settings_->get() : defaults;
+    const std::uint64_t revision = settings_ != nullptr ? settings_->revision() : 1;
+    if (revision == applied_revision_) {
+        return;
+    }
+    const bool first = applied_revision_ == 0;
+    applied_revision_ = revision;
+    // A fixed-step run (screenshots, tests) is paced by its options alone.
+    const bool paced_by_options = options_.fixed_step > 0.0 || settings_ == nullptr;
+    const bool vsync = paced_by_options ? options_.vsync : s.vsync;
+    max_fps_ = paced_by_options ? options_.max_fps : s.frame_cap;
+    if (vsync && SDL_GL_SetSwapInterval(1) != 0) {
+        SDL_GL_SetSwapInterval(0);  // no vsync here: the frame cap paces the run
+    } else if (!vsync) {
+        SDL_GL_SetSwapInterval(0);
+    }
+    engine_.audio().set_mix(AudioMix{s.master_volume, s.music_volume, s.effects_volume});
+    dead_zone_ = s.dead_zone;
+    for (std::size_t a = 0; a < kKeyActionCount; ++a) {
+        for (std::size_t k = 0; k < kKeysPerAction; ++k) {
+            const std::string& name = s.keys[a][k];
+            keys_[a][k] = name.empty() ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromName(name.c_str());
+        }
+    }
+    if (first || !options_.place_from_settings || settings_ == nullptr) {
+        return;  // the window was opened as the settings say
+    }
+    if (s.fullscreen != fullscreen()) {
+        SDL_SetWindowFullscreen(window_, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (!s.fullscreen && (w != s.window_width || h != s.window_height)) {
+        SDL_SetWindowSize(window_, s.window_width, s.window_height);
+    }
+}
+
+void WindowRun::remember_place() {
+    if (!options_.place_from_settings || settings_ == nullptr || fullscreen() ||
+        (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0) {
+        return;  // a fullscreen, maximised or minimised window keeps the windowed size it had
+    }
+    int w = 0;
+    int h = 0;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowPosition(window_, &x, &y);
+    settings_->note_window_place(w, h, x, y);
+}
+
+bool WindowRun::bound(KeyAction action, SDL_Scancode code) const {
+    const auto& keys = keys_[static_cast<std::size_t>(action)];
+    return code != SDL_SCANCODE_UNKNOWN && std::find(keys.begin(), keys.end(), code) != keys.end();
 }
 
 glm::vec2 WindowRun::window_size() const {
@@ -600,6 +702,30 @@ void WindowRun::push_focus_lost() {
     e.window.windowID = SDL_GetWindowID(window_);
     e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     SDL_PushEvent(&e);
+}
+
+void WindowRun::push_focus_gained() {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(window_);
+    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
+}
+
+bool WindowRun::push_key(const std::string& name, bool down, bool alt) {
+    const SDL_Scancode code = SDL_GetScancodeFromName(name.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) {
+        return false;
+    }
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.windowID = SDL_GetWindowID(window_);
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.mod = alt ? KMOD_LALT : KMOD_NONE;
+    SDL_PushEvent(&e);
+    return true;
 }
 
 void WindowRun::push_key(int scancode, int sym) {
@@ -690,32 +816,26 @@ void WindowRun::handle(const SDL_Event& event) {
                 closing_ = true;
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 // Another client may take the pointer (a task switcher's grab): the up then
-                // goes to it and never reaches this window, so nothing may stay held.
+                // goes to it and never reaches this window, so nothing may stay held; nor
+                // any key, whose up goes elsewhere too.
                 pointers_.release_all();
+                held_.clear();
+                engine_.audio().set_foreground(false);
+                engine_.input().queue_focus_lost();
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                engine_.audio().set_foreground(true);
+            } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                       event.window.event == SDL_WINDOWEVENT_MOVED) {
+                remember_place();
             }
             break;
         case SDL_KEYDOWN:
-            if (event.key.repeat != 0) {
-                break;
+            if (event.key.repeat == 0) {
+                key_down(event.key);
             }
-            switch (event.key.keysym.sym) {
-                case SDLK_ESCAPE:
-                case SDLK_AC_BACK:
-                    back_key();
-                    break;
-                case SDLK_RETURN:
-                case SDLK_KP_ENTER:
-                    engine_.input().queue_key_down(Key::kEnter);
-                    break;
-                case SDLK_SPACE:
-                    engine_.input().queue_key_down(Key::kSpace);
-                    break;
-                case SDLK_F10:
-                    engine_.input().queue_key_down(Key::kDebugPanel);
-                    break;
-                default:
-                    break;
-            }
+            break;
+        case SDL_KEYUP:
+            held_.erase(event.key.keysym.scancode);
             break;
         // SDL also makes mouse events from the first finger on a touch screen; the finger's
         // own events count, so those are left out (or the finger would press twice).
@@ -769,18 +889,55 @@ void WindowRun::handle(const SDL_Event& event) {
     }
 }
 
+void WindowRun::key_down(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    held_.insert(code);
+    Input& input = engine_.input();
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    if (code == SDL_SCANCODE_F11 || (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))) {
+        if (settings_ != nullptr && options_.place_from_settings) {
+            settings_->change([](GameSettings& s) { s.fullscreen = !s.fullscreen; });
+        } else {
+            SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        return;
+    }
+    if (code == SDL_SCANCODE_F12) {
+        screenshot_wanted_ = true;
+        return;
+    }
+    if (const char* name = SDL_GetScancodeName(code); name != nullptr && *name != '\0') {
+        input.queue_named_key(name);
+    }
+    if (bound(KeyAction::kBack, code) || key.keysym.sym == SDLK_AC_BACK) {
+        back_key();
+    }
+    if (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) {
+        input.queue_key_down(Key::kEnter);
+    }
+    if (code == SDL_SCANCODE_SPACE) {
+        input.queue_key_down(Key::kSpace);
+    }
+    if (code == SDL_SCANCODE_F10) {
+        input.queue_key_down(Key::kDebugPanel);
+    }
+}
+
 void WindowRun::sample_driving() {
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    auto held = [this](KeyAction action) {
+        return std::any_of(held_.begin(), held_.end(), [&](SDL_Scancode c) { return bound(action, c); });
+    };
     KeyboardDriving k;
-    k.throttle = keys[SDL_SCANCODE_W] != 0 || keys[SDL_SCANCODE_UP] != 0;
-    k.brake = keys[SDL_SCANCODE_S] != 0 || keys[SDL_SCANCODE_DOWN] != 0;
-    k.left = keys[SDL_SCANCODE_A] != 0 || keys[SDL_SCANCODE_LEFT] != 0;
-    k.right = keys[SDL_SCANCODE_D] != 0 || keys[SDL_SCANCODE_RIGHT] != 0;
-    k.handbrake = keys[SDL_SCANCODE_SPACE] != 0;
-    k.horn = keys[SDL_SCANCODE_H] != 0;
-    k.camera = keys[SDL_SCANCODE_C] != 0;
-    k.view = keys[SDL_SCANCODE_V] != 0;
+    k.throttle = held(KeyAction::kThrottle);
+    k.brake = held(KeyAction::kBrake);
+    k.left = held(KeyAction::kSteerLeft);
+    k.right = held(KeyAction::kSteerRight);
+    k.handbrake = held(KeyAction::kHandbrake);
+    k.horn = held(KeyAction::kHorn);
+    k.camera = held(KeyAction::kLookBack);
+    k.view = held(KeyAction::kView);
     GamepadDriving g;
+    g.dead_zone = dead_zone_;
     for (auto& [id, pad] : pads_) {
         auto axis = [pad](SDL_GameControllerAxis a) {
             return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0F;
@@ -826,12 +983,35 @@ void WindowRun::draw_ui() {
     }
 }
 
-bool WindowRun::write_screenshot() {
-    if (!write_png(options_.screenshot, capture_back_buffer(window_))) {
-        fail("cannot write the screenshot \"" + options_.screenshot + "\"");
+bool WindowRun::write_screenshot(const std::string& path) {
+    if (!write_png(path, capture_back_buffer(window_))) {
+        fail("cannot write the screenshot \"" + path + "\"");
         return false;
     }
     return true;
+}
+
+void WindowRun::save_player_screenshot() {
+    namespace fs = std::filesystem;
+    const fs::path dir = options_.screenshot_dir.empty() ? fs::path(".") : fs::path(options_.screenshot_dir);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    for (int n = 0; n < 100; ++n) {
+        const fs::path file =
+            dir / (std::string("convoy-") + stamp + (n == 0 ? "" : "-" + std::to_string(n)) + ".png");
+        if (!fs::exists(file, ec)) {
+            if (write_screenshot(file.string())) {
+                engine_.log().write("screenshot saved: " + file.string());
+            }
+            return;
+        }
+    }
+    fail("no free name for a screenshot in " + dir.string());
 }
 
 void WindowRun::render() {
@@ -849,14 +1029,17 @@ void WindowRun::render() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
     if ((last_frame_ || engine_.quit_requested()) && !options_.screenshot.empty()) {
-        screenshot_failed_ = !write_screenshot();
+        screenshot_failed_ = !write_screenshot(options_.screenshot);
         last_frame_ = true;
+    }
+    if (screenshot_wanted_) {
+        screenshot_wanted_ = false;
+        save_player_screenshot();
     }
     SDL_GL_SwapWindow(window_);
 }
 
 int WindowRun::run() {
-    const double cap = options_.max_fps > 0 ? 1.0 / options_.max_fps : 0.0;
     Clock::time_point previous = Clock::now();
     Clock::time_point deadline = previous;
     const bool fixed = options_.fixed_step > 0.0;
@@ -870,6 +1053,7 @@ int WindowRun::run() {
         while (SDL_PollEvent(&event) != 0) {
             handle(event);
         }
+        apply_settings();
         sample_driving();
         last_frame_ = closing_ || (options_.frames > 0 && frames_run_ + 1 >= options_.frames);
         engine_.run_frame(step);
@@ -882,6 +1066,7 @@ int WindowRun::run() {
         if (last_frame_ || closing_) {
             break;
         }
+        const double cap = max_fps_ > 0 ? 1.0 / max_fps_ : 0.0;
         if (cap > 0.0) {
             deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(cap));
             const Clock::time_point now = Clock::now();

@@ -1,0 +1,36 @@
+// Writes the game's icon for the desktop: convoy_icon_tool DIR ID writes DIR/scalable/ID.svg
+// and DIR/<n>x<n>/ID.png for each size of the hicolor theme that the install ships.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "platform/window/app_icon.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: convoy_icon_tool DIR ID\n";
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    const fs::path dir = argv[1];
+    const std::string id = argv[2];
+    std::error_code ec;
+    fs::create_directories(dir / "scalable", ec);
+    std::ofstream svg(dir / "scalable" / (id + ".svg"));
+    svg << convoy::app_icon_svg();
+    if (!svg) {
+        std::cerr << "convoy_icon_tool: cannot write " << (dir / "scalable").string() << "\n";
+        return 1;
+    }
+    for (const int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        const fs::path sized = dir / (std::to_string(size) + "x" + std::to_string(size));
+        fs::create_directories(sized, ec);
+        const fs::path file = sized / (id + ".png");
+        if (!convoy::write_png_rgba(file.string(), convoy::draw_app_icon(size))) {
+            std::cerr << "convoy_icon_tool: cannot write " << file.string() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
