@@ -121,7 +121,7 @@ bool display_available() {
     return false;
 }
 
-int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
+int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, const WindowRunHook& hook) {
     fs::path data_dir = resolve_data_dir(options);
     std::error_code ec;
     fs::create_directories(data_dir, ec);
@@ -313,6 +313,9 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err) {
         window.before_frame = [&](WindowControl& control) {
             ran = static_cast<int>(control.frames_run());
             between_frames();
+            if (hook) {
+                hook(control, engine);
+            }
         };
         window_status = run_window(engine, window);
         ran = static_cast<int>(engine.time().frame());

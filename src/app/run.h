@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -9,15 +10,21 @@
 namespace convoy {
 
 class DebugLog;
+class Engine;
 class SettingsStore;
+class WindowControl;
+
+// Called before each frame of a window run, after the run's own between-frame steps (a test
+// plays the player there: clicks and keys through `control`).
+using WindowRunHook = std::function<void(WindowControl& control, Engine& engine)>;
 
 // Runs the game with `options`; writes the summary line to `out` and messages to `err`.
 // Returns the process exit code: 0 normal end, 1 a file that cannot be used (data
-// directory, its lock held by another copy of the game, an unreadable prefs.json, log,
-// content, configuration, scene dump) or progress that could not be saved by the end of
-// the run, 2 options that the stored progress or the screen list refuses (--level,
-// --vehicle, --screen).
-int run_game(const AppOptions& options, std::ostream& out, std::ostream& err);
+// directory, its lock held by another copy of the game, an unreadable prefs.json or
+// settings.json, log, content, configuration, scene dump) or progress that could not be
+// saved by the end of the run, 2 options that the stored progress or the screen list
+// refuses (--level, --vehicle, --screen).
+int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, const WindowRunHook& hook = {});
 
 // The device of a run: in a window the desktop device wrapped so that a vibration also
 // rumbles the connected gamepads (RumbleDevice) unless the player's settings switch

@@ -35,11 +35,11 @@ struct RunOutcome {
     std::string err;
 };
 
-inline RunOutcome run(const AppOptions& options) {
+inline RunOutcome run(const AppOptions& options, const WindowRunHook& hook = {}) {
     std::ostringstream out;
     std::ostringstream err;
     RunOutcome r;
-    r.exit_code = run_game(options, out, err);
+    r.exit_code = run_game(options, out, err, hook);
     r.err = err.str();
     if (!out.str().empty()) {
         r.summary = nlohmann::json::parse(out.str());

@@ -333,6 +333,39 @@ TEST(SdlAudioBackend, AirHornSoundsForAsLongAsItIsHeld) {
     v.scene.t.step_seconds(0.3);
     EXPECT_FALSE(v.horn->sounding());
     EXPECT_LT(rms(v.listen()), quiet + 200.0) << "the horn sounded on after it was let go";
+
+// The player's music and effects volumes: a playing music loop falls silent at music 0 while
+// an effects loop plays on, and comes back when the music volume does.
+TEST(SdlAudioBackend, MusicVolumeReachesOnlyTheMusicAndAPlayingLoop) {
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    TestEngine t;
+    auto owned = std::make_unique<SdlAudioBackend>(t->log());
+    SdlAudioBackend& audio = *owned;
+    ASSERT_TRUE(audio.mixing());
+    t->audio().set_backend(std::move(owned));
+    auto& music = t->create_object("Music").add_component<AudioSource>();
+    music.clip = std::make_shared<const AudioClip>(AudioClip{"background music", 1.0});
+    music.loop = true;
+    music.group = AudioGroup::kMusic;
+    music.play();
+    t->audio().set_mix(AudioMix{1.0F, 0.0F, 1.0F});
+    ASSERT_TRUE(wait_for_buffers(audio, 4));
+    audio.reset_heard();
+    ASSERT_TRUE(wait_for_buffers(audio, 4));
+    EXPECT_EQ(audio.heard_peak(), 0) << "music at volume 0 was heard";
+    auto& engine = t->create_object("Engine").add_component<AudioSource>();
+    engine.clip = std::make_shared<const AudioClip>(AudioClip{"engine idling", 1.0});
+    engine.loop = true;
+    engine.play();
+    ASSERT_TRUE(wait_for_buffers(audio, 4));
+    EXPECT_GT(audio.heard_peak(), 1000) << "the effects were silenced with the music";
+    engine.stop();
+    t->audio().set_mix(AudioMix{1.0F, 1.0F, 1.0F});
+    ASSERT_TRUE(wait_for_buffers(audio, 4));
+    audio.reset_heard();
+    ASSERT_TRUE(wait_for_buffers(audio, 4));
+    EXPECT_GT(audio.heard_peak(), 1000) << "raising the music volume did not reach the playing loop";
+    music.stop();
 }
 
 }  // namespace
