@@ -94,6 +94,27 @@ TEST(SettingsStore, AFileThatCannotBeReadIsAnErrorAndIsLeftAlone) {
     EXPECT_TRUE(fs::is_directory(file));
 }
 
+// Dotfile managers keep settings.json as a link into their own tree: the link stays a link.
+TEST(SettingsStore, ASymlinkedFileIsWrittenThroughToItsTarget) {
+    TempDir dir;
+    DebugLog log;
+    fs::create_directory(dir.path() / "dotfiles");
+    const fs::path target = dir.path() / "dotfiles" / "convoy-settings.json";
+    std::ofstream(target) << R"({"gamepad": {"vibration": false}})";
+    const fs::path link = dir.path() / "settings.json";
+    fs::create_symlink(target, link);
+    {
+        SettingsStore store(link, log);
+        EXPECT_FALSE(store.get().vibration);
+        store.change([](GameSettings& s) { s.vsync = false; });
+        ASSERT_TRUE(store.flush()) << store.save_error();
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    const GameSettings kept = parse_settings(read(target)).settings;
+    EXPECT_FALSE(kept.vibration);
+    EXPECT_FALSE(kept.vsync);
+}
+
 TEST(SettingsStore, ConfigDirectoryFollowsTheOptionThenXdgThenHome) {
     EXPECT_EQ(resolve_config_dir("/given"), fs::path("/given"));
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
