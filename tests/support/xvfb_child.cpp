@@ -35,6 +35,14 @@ int run_current_test_under_xvfb(const char* child_variable, const std::filesyste
         // are not ours to report.
         const std::string suppressions = "suppressions=" + lsan_suppressions.string();
         ::setenv("LSAN_OPTIONS", suppressions.c_str(), 1);
+        // LeakSanitizer's tracer reads every thread's dynamic TLS blocks, and an entry that
+        // the graphics libraries leave half made crashes it at the leak check after a
+        // passing test ("DTLS ... Tracer caught signal 11"); without the TLS interception it
+        // checks the same heap and stacks without those blocks.
+        if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr) {
+            const std::string options = std::string(asan) + ":intercept_tls_get_addr=0";
+            ::setenv("ASAN_OPTIONS", options.c_str(), 1);
+        }
         std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", self, filter};
         std::vector<char*> argv;
         for (auto& a : args) {

@@ -534,6 +534,7 @@ bool WindowRun::open() {
         }
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    apply_settings();  // vsync is set on the new context before anything is drawn
     const RgbaImage icon = draw_app_icon(64);
     if (SDL_Surface* surface =
             SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.pixels.data()), icon.width,
@@ -576,7 +577,6 @@ bool WindowRun::open() {
         driving_ = &engine_.services().set(std::make_unique<DrivingInput>());
     }
     engine_.set_render_hook([this] { render(); });
-    apply_settings();
     return true;
 }
 
@@ -600,6 +600,11 @@ void WindowRun::apply_settings() {
     }
     engine_.audio().set_mix(AudioMix{s.master_volume, s.music_volume, s.effects_volume});
     dead_zone_ = s.dead_zone;
+    if (options_.quality_from_settings && renderer_ && s.quality != quality_) {
+        // The renderer draws at one quality from its making: a new one for the new choice.
+        quality_ = s.quality;
+        renderer_ = std::make_unique<SceneRenderer>(quality_);
+    }
     for (std::size_t a = 0; a < kKeyActionCount; ++a) {
         for (std::size_t k = 0; k < kKeysPerAction; ++k) {
             const std::string& name = s.keys[a][k];
