@@ -75,8 +75,7 @@ TEST(SettingsScreen, ReachedFromTheMainMenuItsButtonsChangeTheSettingsAndBackRet
          "960 x 540"},
         {"Vsync", [](const GameSettings& s) { return !s.vsync; }, "Vsync", "Off"},
         {"FrameCapPrev", [](const GameSettings& s) { return s.frame_cap == 30; }, "FrameCapValue", "30 fps"},
-        {"Quality", [](const GameSettings& s) { return s.quality == GraphicsQuality::kLow; }, "Quality",
-         "Low"},
+        {"Quality", [](const GameSettings& s) { return s.quality == QualityChoice::kLow; }, "Quality", "Low"},
         {"DeadZoneDown", [](const GameSettings& s) { return s.dead_zone == 0.1F; }, "DeadZoneValue", "10%"},
         {"Vibration", [](const GameSettings& s) { return !s.vibration; }, "Vibration", "Off"},
     };
@@ -85,6 +84,11 @@ TEST(SettingsScreen, ReachedFromTheMainMenuItsButtonsChangeTheSettingsAndBackRet
         t.step_frames(1);
         EXPECT_TRUE(c.changed(store.get())) << c.button;
         EXPECT_EQ(text_of(t, c.shown_on), c.shown) << c.button;
+    }
+    for (const char* shown : {"High", "Auto", "Low"}) {
+        ASSERT_TRUE(t.press("Quality"));
+        t.step_frames(1);
+        EXPECT_EQ(text_of(t, "Quality"), shown);
     }
     ASSERT_TRUE(t.press("ControlSchemePrev"));
     EXPECT_EQ(t.prefs().get_int(progress::kSteerControl), 0);

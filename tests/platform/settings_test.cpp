@@ -19,7 +19,7 @@ TEST(GameSettings, WrittenSettingsReadBackTheSame) {
     s.window_y = 40;
     s.vsync = false;
     s.frame_cap = 0;
-    s.quality = GraphicsQuality::kLow;
+    s.quality = QualityChoice::kLow;
     s.keys[static_cast<std::size_t>(KeyAction::kHorn)] = {"Left Shift", "J"};
     s.keys[static_cast<std::size_t>(KeyAction::kLookBack)] = {"", ""};
     s.dead_zone = 0.25F;
@@ -54,7 +54,7 @@ TEST(GameSettings, EachUnusableValueIsReportedAndOnlyItFallsBackToItsDefault) {
         {R"({"window": {"fullscreen": 1}, "audio": {"music": 0.2}})",
          "window.fullscreen: 1 is not true or false"},
         {R"({"graphics": {"quality": "ultra"}, "audio": {"music": 0.2}})",
-         "graphics.quality: \"ultra\" is not \"low\" or \"high\""},
+         "graphics.quality: \"ultra\" is not \"auto\", \"low\" or \"high\""},
         {R"({"gamepad": {"dead_zone": 0.9}, "audio": {"music": 0.2}})",
          "gamepad.dead_zone: 0.9 is not a number from 0 to 0.5"},
         {R"({"keys": {"horn": "H"}, "audio": {"music": 0.2}})",
