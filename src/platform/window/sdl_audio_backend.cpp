@@ -82,15 +82,25 @@ struct SdlAudioBackend::Impl {
     bool open = false;
     std::map<std::string, Sound> sounds;
     std::map<unsigned long long, int> source_channel;  // object id -> reserved channel
-    struct SourceVolume {
-        float own = 1.0F;
-        AudioGroup group = AudioGroup::kEffects;
-    };
-    std::map<unsigned long long, SourceVolume> source_volume;  // object id -> as last played
-    float music_volume = 1.0F;                                 // the player's volumes of the groups
-    float effects_volume = 1.0F;
-    [[nodiscard]] float group_volume(AudioGroup group) const {
-        return group == AudioGroup::kMusic ? music_volume : effects_volume;
+    // The player's volume of each group (music, effects), read on the mixer's thread by the
+    // gain effect that every playing channel carries (so that a change reaches what plays
+    // already, faded in or not, without touching the channels' own volumes).
+    std::array<std::atomic<float>, 2> group_gain{1.0F, 1.0F};
+    std::atomic<float>& gain_of(AudioGroup group) { return group_gain[group == AudioGroup::kMusic ? 0 : 1]; }
+    // Runs on the mixer's thread on each buffer of a channel, after the channel's own effects.
+    static void apply_gain(int /*channel*/, void* stream, int length, void* gain) {
+        const float g = static_cast<std::atomic<float>*>(gain)->load();
+        if (g >= 1.0F) {
+            return;
+        }
+        auto* samples = static_cast<std::int16_t*>(stream);
+        const std::size_t count = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+        for (std::size_t i = 0; i < count; ++i) {
+            samples[i] = static_cast<std::int16_t>(static_cast<float>(samples[i]) * g);
+        }
+    }
+    void add_gain(int channel, AudioGroup group) {
+        Mix_RegisterEffect(channel, &Impl::apply_gain, nullptr, &gain_of(group));
     }
     int next_channel = 0;
     int volume = MIX_MAX_VOLUME;
@@ -292,22 +302,24 @@ void SdlAudioBackend::play(const AudioSource& source, const AudioClip& clip, boo
         return;
     }
     // Channels keep the volume they were last given, so each play sets the source's own.
-    const int level = mixer_volume(source.volume() * impl_->group_volume(source.group));
+    const int level = mixer_volume(source.volume());
     if (one_shot) {
         const int channel = Mix_PlayChannel(-1, chunk, 0);
         if (channel >= 0) {
             Mix_Volume(channel, level);
+            impl_->add_gain(channel, source.group);
         }
         return;
     }
     const int channel = impl_->channel_of(source.object().id());
-    impl_->source_volume[source.object().id()] = Impl::SourceVolume{source.volume(), source.group};
     Mix_HaltChannel(channel);
     Mix_Volume(channel, level);
     const bool music = clip_kind(clip.name) == ClipKind::kMusic;
     impl_->music[static_cast<std::size_t>(channel)] = music;
     if (!source.loop || impl_->silent == nullptr) {
-        Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0);
+        if (Mix_PlayChannel(channel, chunk, source.loop ? -1 : 0) >= 0) {
+            impl_->add_gain(channel, source.group);
+        }
         return;
     }
     // Halted, the channel's voice is free to be set up for the new clip.
@@ -321,6 +333,7 @@ void SdlAudioBackend::play(const AudioSource& source, const AudioClip& clip, boo
                              : Mix_PlayChannel(channel, impl_->silent, -1);
     if (played >= 0) {
         Mix_RegisterEffect(channel, &Voice::render, nullptr, &voice);
+        impl_->add_gain(channel, source.group);
     }
 }
 
@@ -350,23 +363,13 @@ void SdlAudioBackend::set_source_volume(const AudioSource& source, float volume)
     }
     auto it = impl_->source_channel.find(source.object().id());
     if (it != impl_->source_channel.end()) {
-        impl_->source_volume[source.object().id()] = Impl::SourceVolume{volume, source.group};
-        Mix_Volume(it->second, mixer_volume(volume * impl_->group_volume(source.group)));
+        Mix_Volume(it->second, mixer_volume(volume));
     }
 }
 
 void SdlAudioBackend::set_group_volumes(float music, float effects) {
-    impl_->music_volume = music;
-    impl_->effects_volume = effects;
-    if (!impl_->open) {
-        return;
-    }
-    for (const auto& [id, channel] : impl_->source_channel) {
-        auto v = impl_->source_volume.find(id);
-        if (v != impl_->source_volume.end()) {
-            Mix_Volume(channel, mixer_volume(v->second.own * impl_->group_volume(v->second.group)));
-        }
-    }
+    impl_->gain_of(AudioGroup::kMusic).store(std::clamp(music, 0.0F, 1.0F));
+    impl_->gain_of(AudioGroup::kEffects).store(std::clamp(effects, 0.0F, 1.0F));
 }
 
 void SdlAudioBackend::stop(const AudioSource& source) {
@@ -381,7 +384,6 @@ void SdlAudioBackend::stop(const AudioSource& source) {
         } else {
             Mix_HaltChannel(it->second);
         }
-        impl_->source_volume.erase(it->first);
         impl_->source_channel.erase(it);
     }
 }

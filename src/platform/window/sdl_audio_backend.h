@@ -16,7 +16,8 @@ class DebugLog;
 // its own (a new play() restarts it; AudioSource::loop loops it, at the source's pitch,
 // resampled as it plays); one-shots go to any free channel over it, both at the source's own
 // volume. Music fades in as it starts and out as it stops, so that one screen's music
-// crossfades into the next's. The master volume applies to everything at once.
+// crossfades into the next's. The player's music and effects volumes scale each source's
+// sound by its group as it plays. The master volume applies to everything at once.
 //
 // Without a usable audio device it falls back to SDL's "dummy" driver (sound is mixed and
 // dropped), and if even that fails it stays silent; either way it logs one line and every

@@ -333,6 +333,7 @@ TEST(SdlAudioBackend, AirHornSoundsForAsLongAsItIsHeld) {
     v.scene.t.step_seconds(0.3);
     EXPECT_FALSE(v.horn->sounding());
     EXPECT_LT(rms(v.listen()), quiet + 200.0) << "the horn sounded on after it was let go";
+}
 
 // The player's music and effects volumes: a playing music loop falls silent at music 0 while
 // an effects loop plays on, and comes back when the music volume does.
