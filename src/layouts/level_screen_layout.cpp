@@ -192,6 +192,11 @@ void build_level(SceneObject& holder, const LevelContent& level) {
     terrain.road_surface = world.road_surface;
     ground.add_component<HeightfieldCollider>(world.ground);
     scenery.create_child("Props").add_component<SceneryField>().items = world.scenery;
+    // What of the scenery stands in the way: static blocks on one object.
+    SceneObject& solids = scenery.create_child("PropSolids");
+    for (const ScenerySolid& solid : scenery_solids(world.scenery)) {
+        solids.add_component<BoxCollider>(solid.size).center = solid.centre;
+    }
     for (std::size_t i = 0; i < level.ramps.size(); ++i) {
         box(scenery, "Ramp" + std::to_string(i), level.ramps[i], false, "ramp", kConcrete);
     }

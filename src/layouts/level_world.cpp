@@ -522,6 +522,44 @@ void place_camp(const Placer& placer, Random& random, glm::vec2 at, glm::vec2 aw
 
 }  // namespace
 
+std::vector<ScenerySolid> scenery_solids(const std::vector<SceneryItem>& scenery) {
+    std::vector<ScenerySolid> solids;
+    for (const SceneryItem& item : scenery) {
+        // Width (across, along) and height at scale 1; a turned building keeps the smaller
+        // side both ways, so that no unseen corner stands in the way.
+        glm::vec3 size{0.0F};
+        switch (item.kind) {
+            case SceneryKind::kPine:
+            case SceneryKind::kBroadleaf:
+                size = {0.7F, 3.0F, 0.7F};
+                break;
+            case SceneryKind::kRock:
+                size = {1.8F, 1.0F, 1.8F};
+                break;
+            case SceneryKind::kTent:
+                size = {3.6F, 2.4F, 3.6F};
+                break;
+            case SceneryKind::kBarracks:
+                size = {5.8F, 4.0F, 5.8F};
+                break;
+            case SceneryKind::kWatchtower:
+                size = {2.6F, 6.0F, 2.6F};
+                break;
+            case SceneryKind::kWreck:
+                size = {2.4F, 2.0F, 2.4F};
+                break;
+            case SceneryKind::kCactus:
+                size = {0.6F, 3.0F, 0.6F};
+                break;
+            default:
+                continue;
+        }
+        size *= item.scale;
+        solids.push_back({item.position + glm::vec3{0.0F, size.y * 0.5F, 0.0F}, size});
+    }
+    return solids;
+}
+
 float distance_to_road(const std::vector<glm::vec3>& road, glm::vec2 p) {
     float d = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i + 1 < road.size(); ++i) {

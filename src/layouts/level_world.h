@@ -38,6 +38,15 @@ struct LevelWorld {
 
 [[nodiscard]] LevelWorld build_level_world(const LevelContent& level);
 
+// A solid block that a piece of scenery stands in the way with (centre and full edge
+// lengths, metres, upright and unturned): tree trunks, rocks, buildings, towers, wrecks,
+// cacti. Bushes, reeds, fences, posts and signs are not in the way.
+struct ScenerySolid {
+    glm::vec3 centre{0.0F};
+    glm::vec3 size{1.0F};
+};
+[[nodiscard]] std::vector<ScenerySolid> scenery_solids(const std::vector<SceneryItem>& scenery);
+
 // Distance (metres, over the ground plane) from `p` to the waypoint path of `road`.
 [[nodiscard]] float distance_to_road(const std::vector<glm::vec3>& road, glm::vec2 p);
 

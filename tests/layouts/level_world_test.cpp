@@ -99,6 +99,15 @@ TEST_P(LevelWorldOf, SceneryKeepsOffTheRouteAndOutOfTheWater) {
             << static_cast<int>(item.kind) << " at " << item.position.x << ", " << item.position.z;
         EXPECT_NEAR(item.position.y, world.ground->height_at(item.position.x, item.position.z), 0.01F);
     }
+    // What stands in the way stands on the ground, clear of the road.
+    const std::vector<ScenerySolid> solids = scenery_solids(world.scenery);
+    EXPECT_GT(solids.size(), 20U);
+    for (const ScenerySolid& solid : solids) {
+        const float road = distance_to_road(level.waypoints, {solid.centre.x, solid.centre.z});
+        EXPECT_GT(road - 0.75F * std::max(solid.size.x, solid.size.z), kRoadWidth * 0.5F + 1.0F);
+        EXPECT_NEAR(solid.centre.y - solid.size.y * 0.5F,
+                    world.ground->height_at(solid.centre.x, solid.centre.z), 0.01F);
+    }
     // Trees or rocks, road-edge posts and an army post in every level.
     EXPECT_TRUE(kinds.count(SceneryKind::kPine) + kinds.count(SceneryKind::kBroadleaf) +
                     kinds.count(SceneryKind::kRock) >
