@@ -397,7 +397,6 @@ float water_distance(const std::vector<Footprint>& water, glm::vec2 p) {
 }
 
 struct Placer {
-    const LevelContent& level;
     const LevelWorld& world;
     const std::vector<Footprint>& pads;
     const std::vector<Footprint>& water;
@@ -675,7 +674,7 @@ LevelWorld build_level_world(const LevelContent& level) {
 
     // Scenery: a jittered grid over the ground box and a little past it, by the theme's choices.
     Random random(seed);
-    const Placer placer{level, world, pads, water, lo + glm::vec2{kCell}, hi - glm::vec2{kCell}};
+    const Placer placer{world, pads, water, lo + glm::vec2{kCell}, hi - glm::vec2{kCell}};
     const std::vector<SceneryChoice> choices = theme_scenery(w.theme);
     float total_weight = 0.0F;
     for (const SceneryChoice& c : choices) {
