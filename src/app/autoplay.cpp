@@ -19,10 +19,6 @@ namespace {
 constexpr double kSettleSeconds = 0.5;
 constexpr double kPressPauseSeconds = 0.25;
 
-bool shown(const Engine& engine, const std::string& name) {
-    return engine.find(name) != nullptr;
-}
-
 int first_owned(const PreferenceStore& prefs) {
     for (int v = 0; v < progress::kVehicleCount; ++v) {
         if (progress::vehicle_owned(prefs, v)) {
@@ -33,6 +29,14 @@ int first_owned(const PreferenceStore& prefs) {
 }
 
 }  // namespace
+
+bool Autoplay::shown(const Engine& engine, std::string_view name) {
+    auto it = shown_.find(name);
+    if (it == shown_.end()) {
+        it = shown_.try_emplace(std::string(name), SceneObjectLookup::By::kName, std::string(name)).first;
+    }
+    return it->second.find(engine) != nullptr;
+}
 
 bool Autoplay::press(Engine& engine, const std::string& name) {
     last_press_ = engine.time().real_time();
@@ -107,7 +111,7 @@ void Autoplay::before_frame(Engine& engine) {
             if (!settings_.vehicle && !progress::vehicle_owned(prefs, wanted)) {
                 wanted = first_owned(prefs);
             }
-            auto* selection = engine.find_component<VehicleSelectionBase>();
+            auto* selection = selection_.find(engine);
             if (selection != nullptr && selection->step_index() != wanted) {
                 press(engine, "NextVehicle");
             } else {
@@ -127,7 +131,8 @@ void Autoplay::before_frame(Engine& engine) {
 }
 
 void Autoplay::on_level_screen(Engine& engine) {
-    GameController* gc = find_game_controller(engine);
+    SceneObject* holder = game_controller_.find(engine);
+    GameController* gc = holder != nullptr ? holder->get_component<GameController>() : nullptr;
     if (gc == nullptr) {
         return;
     }
@@ -139,7 +144,7 @@ void Autoplay::on_level_screen(Engine& engine) {
     if (!driving_) {
         return;
     }
-    if (SceneObject* vehicle = engine.find_with_tag("Vehicle")) {
+    if (SceneObject* vehicle = vehicle_.find(engine)) {
         if (auto* driver = vehicle->get_component<ComputerDriver>();
             driver != nullptr && !driver->enabled()) {
             driver->set_enabled(true);

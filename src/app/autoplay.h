@@ -1,9 +1,13 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/app_options.h"
+#include "game/menus/vehicle_selection_base.h"
+#include "platform/scene_lookup.h"
 
 namespace convoy {
 
@@ -35,6 +39,8 @@ private:
     // True (and the press logged when it found nothing) when a button was pressed.
     bool press(Engine& engine, const std::string& name);
     void on_level_screen(Engine& engine);
+    // Whether an active object has the name (Engine::find), through a kept lookup.
+    [[nodiscard]] bool shown(const Engine& engine, std::string_view name);
 
     AutoplaySettings settings_;
     int screen_ = -1;
@@ -45,6 +51,11 @@ private:
     std::optional<std::string> result_;
     double ended_at_ = 0.0;
     bool finished_ = false;
+    // What it looks for every frame, found once per change of the scene.
+    std::map<std::string, SceneObjectLookup, std::less<>> shown_;
+    SceneObjectLookup vehicle_{SceneObjectLookup::By::kTag, "Vehicle"};
+    SceneObjectLookup game_controller_{SceneObjectLookup::By::kName, "GameController"};
+    ComponentLookup<VehicleSelectionBase> selection_;
 };
 
 // Real seconds the autoplay lets pass between the end of the level and the end of the run.

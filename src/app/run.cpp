@@ -22,6 +22,7 @@
 #include "platform/data_dir_lock.h"
 #include "platform/desktop_device.h"
 #include "platform/engine.h"
+#include "platform/scene_lookup.h"
 #include "platform/settings_store.h"
 #include "platform/window/message_window.h"
 #include "platform/window/rumble_device.h"
@@ -250,8 +251,9 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, co
     double game_time = 0.0;
     std::optional<int> played_level;
     // Between frames: the replay's and the autoplay's presses, and the level's game time.
+    ComponentLookup<LevelClock> level_clock;
     auto note_game_time = [&] {
-        if (auto* clock = engine.find_component<LevelClock>()) {
+        if (auto* clock = level_clock.find(engine)) {
             game_time = engine.time().scaled_time() - clock->started_at();
             played_level = clock->level();
         }

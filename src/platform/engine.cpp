@@ -76,6 +76,19 @@ void Engine::visit_active(const std::function<bool(SceneObject&)>& visit) const 
     }
 }
 
+void Engine::visit_all(const std::function<void(SceneObject&)>& visit) const {
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+        if (!o.is_container_) {
+            visit(o);
+        }
+        for (const auto& c : o.children_) {
+            walk(*c);
+        }
+    };
+    walk(*scene_root_);
+    walk(*persistent_root_);
+}
+
 SceneObject* Engine::find(const std::string& name) const {
     SceneObject* found = nullptr;
     visit_active([&](SceneObject& o) {
@@ -129,6 +142,7 @@ void Engine::survive_loads(SceneObject& object) {
     owned->parent_ = persistent_root_.get();
     persistent_root_->children_.push_back(std::move(owned));
     root->pose_changed();
+    scene_changed();
     root->refresh_active_flags();
     root->propagate_activation(was_active);
 }
@@ -184,6 +198,7 @@ void Engine::end_build() {
 
 void Engine::register_component(Component& component) {
     component.order_ = next_component_order_++;
+    scene_changed();
     components_.push_back(&component);
     active_dirty_ = true;
     if (building_ > 0) {
@@ -237,6 +252,7 @@ void Engine::disable_subtree(SceneObject& object) {
 
 void Engine::mark_destroyed(SceneObject& object) {
     object.destroy_requested_ = true;
+    scene_changed();
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
         if (c.destroyed_) {
@@ -342,6 +358,7 @@ void Engine::unload_scene() {
 
 void Engine::load_screen(int index) {
     unload_scene();
+    scene_changed();
     screens_.current_ = index;
     screens_.pending_.reset();
     begin_build();

@@ -111,6 +111,12 @@ public:
     [[nodiscard]] bool survives_loads(const SceneObject& object) const;
     // Objects at the scene root, then those at the persistent root.
     [[nodiscard]] std::vector<SceneObject*> root_objects() const;
+    // Every object, active or not, depth first in scene order (persistent ones last).
+    void visit_all(const std::function<void(SceneObject&)>& visit) const;
+    // Moves on with every change of what a search of the scene could find: an object made,
+    // destroyed, renamed, retagged or moved in the tree, a component added or destroyed, a
+    // screen loaded. (Activation is not counted: a search result is checked for it.)
+    [[nodiscard]] std::uint64_t scene_serial() const { return scene_serial_; }
 
     // --- Templates ------------------------------------------------------------------------
     using TemplateBuilder = std::function<SceneObject&(Engine&)>;
@@ -166,6 +172,7 @@ private:
     // Something changed which components are active and enabled; the active list is
     // made again before it is next walked.
     void activation_changed() { active_dirty_ = true; }
+    void scene_changed() { ++scene_serial_; }
     void refresh_active_list();
     // Calls `hook` on every active, enabled component that `wanted` accepts, in creation
     // order, as a walk of every component would: a component that a hook activates, adds
@@ -198,6 +205,7 @@ private:
     std::vector<Component*> active_;
     bool active_dirty_ = true;
     std::uint64_t next_component_order_ = 1;
+    std::uint64_t scene_serial_ = 0;
     bool destroys_pending_ = false;
     int building_ = 0;
     unsigned long long next_object_id_ = 1;

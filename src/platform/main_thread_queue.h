@@ -19,6 +19,10 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> items_;
+    // The batch being run, kept between drains so that the two vectors keep their room and
+    // a steady flow of posts allocates no storage for the queue.
+    std::vector<std::function<void()>> batch_;
+    bool draining_ = false;
 };
 
 }  // namespace convoy

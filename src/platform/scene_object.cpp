@@ -16,6 +16,16 @@ SceneObject::SceneObject(Engine& engine, std::string name) : engine_(&engine), n
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::set_name(std::string name) {
+    name_ = std::move(name);
+    engine_->scene_changed();
+}
+
+void SceneObject::set_tag(std::string tag) {
+    tag_ = std::move(tag);
+    engine_->scene_changed();
+}
+
 void SceneObject::set_layer(int layer) {
     assert(layer >= 0 && layer < 32 && "layers are 0 to 31");
     layer_ = std::clamp(layer, 0, 31);
@@ -73,6 +83,7 @@ SceneObject& SceneObject::create_child(std::string name) {
     owned->id_ = engine_->next_object_id_++;
     owned->parent_ = this;
     owned->active_in_hierarchy_ = active_in_hierarchy_;
+    engine_->scene_changed();
     children_.push_back(std::move(owned));
     return *children_.back();
 }
@@ -100,6 +111,7 @@ void SceneObject::set_parent(SceneObject* new_parent) {
     parent_ = target;
     target->children_.push_back(std::move(self));
     pose_changed();
+    engine_->scene_changed();
     set_position(world_pos);
     set_rotation(world_rot);
     refresh_active_flags();

@@ -49,10 +49,10 @@ public:
 
     // --- Identity -------------------------------------------------------------------------
     [[nodiscard]] const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
+    void set_name(std::string name);
     // "Untagged" unless set.
     [[nodiscard]] const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
     [[nodiscard]] bool compare_tag(const std::string& tag) const { return tag_ == tag; }
     // Physics layer, 0 to 31.
     [[nodiscard]] int layer() const { return layer_; }

@@ -11,6 +11,7 @@
 
 #include "platform/component.h"
 #include "platform/engine.h"
+#include "platform/scene_lookup.h"
 #include "platform/scene_object.h"
 #include "support/test_engine.h"
 
@@ -225,6 +226,43 @@ TEST(SceneState, ComponentsChangedByAHookAreMetAsAWalkOfAllWouldMeetThem) {
     j.clear();
     t.step_frames(1);
     EXPECT_EQ(j, (std::vector<std::string>{"b.update", "c.update", "e.update"}));
+}
+
+// A kept lookup answers as the search it stands for, whatever changed between two asks.
+TEST(SceneState, KeptLookupsAnswerAsTheSearchesOfTheSceneDo) {
+    TestEngine t;
+    SceneObjectLookup by_name(SceneObjectLookup::By::kName, "dialog");
+    SceneObjectLookup by_tag(SceneObjectLookup::By::kTag, "Vehicle");
+    ComponentLookup<Noter> noter;
+    std::vector<std::string> j;
+    SceneObject& menu = t->create_object("menu");
+    SceneObject& first = menu.create_child("dialog");
+    SceneObject* second = nullptr;
+    SceneObject* car = nullptr;
+    const std::vector<std::function<void()>> changes = {
+        [] {},
+        [&] { first.set_active(false); },
+        [&] { second = &t->create_object("dialog"); },
+        [&] { first.set_active(true); },
+        [&] { menu.set_active(false); },
+        [&] { second->set_name("other"); },
+        [&] { car = &t->create_object("car"); },
+        [&] { car->set_tag("Vehicle"); },
+        [&] { car->add_component<Noter>(j, "car"); },
+        [&] { first.set_parent(nullptr); },
+        [&] { first.create_child("inner").add_component<Noter>(j, "inner"); },
+        [&] { car->set_active(false); },
+        [&] { first.destroy(); },
+        [&] { t.step_frames(1); },
+        [&] { car->set_active(true); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE("after change " + std::to_string(i));
+        changes[i]();
+        EXPECT_EQ(by_name.find(t.engine()), t->find("dialog"));
+        EXPECT_EQ(by_tag.find(t.engine()), t->find_with_tag("Vehicle"));
+        EXPECT_EQ(noter.find(t.engine()), t->find_component<Noter>());
+    }
 }
 
 }  // namespace

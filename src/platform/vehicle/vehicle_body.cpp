@@ -133,7 +133,7 @@ DrivingInput VehicleBody::choose_input(double seconds) {
     }
     if (player_controlled) {
         const auto* devices = engine().services().find<DrivingInput>();
-        const auto* touch = engine().find_component<TouchDrivingControls>();
+        const auto* touch = touch_controls_.find(engine());
         if (devices != nullptr || touch != nullptr) {
             DrivingInput raw = devices != nullptr ? *devices : DrivingInput{};
             if (touch != nullptr) {

@@ -8,7 +8,9 @@
 #include "platform/component.h"
 #include "platform/driving_input.h"
 #include "platform/ref.h"
+#include "platform/scene_lookup.h"
 #include "platform/vehicle/control_layout.h"
+#include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_settings.h"
 
 namespace convoy {
@@ -86,6 +88,8 @@ private:
     std::optional<DrivingInput> held_;
     bool reversing_ = false;
     float steer_ = 0.0F;
+    // The screen's on-screen driving controls, found once per change of the scene.
+    ComponentLookup<TouchDrivingControls> touch_controls_;
 };
 
 }  // namespace convoy

@@ -52,9 +52,10 @@ std::vector<std::string> sanitize(VehicleSettings& s) {
 }
 
 int axle_count(const VehicleSettings& settings) {
-    VehicleSettings s = settings;
-    (void)sanitize(s);
-    return s.wheel_count / 2;
+    // The wheel count that sanitize() settles on, without copying and checking the rest.
+    const int count = settings.wheel_count;
+    const bool usable = count >= 2 && count <= 8 && count % 2 == 0;
+    return (usable ? count : std::clamp(count + (count % 2 != 0 ? 1 : 0), 2, 8)) / 2;
 }
 
 bool steered_wheel(const VehicleSettings& settings, int index) {

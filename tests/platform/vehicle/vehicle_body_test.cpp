@@ -181,3 +181,29 @@ TEST(VehicleBody, BadSettingsAreNamedAndReplaced) {
 
 }  // namespace
 }  // namespace convoy
+
+namespace convoy {
+namespace {
+
+// The wheel roles read from the settings as they stand, bad wheel counts included, agree
+// with what sanitize() makes of them.
+TEST(VehicleSettingsRoles, AxlesAndWheelRolesFollowTheSanitizedWheelCount) {
+    for (int count : {-3, -2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}) {
+        for (bool awd : {false, true}) {
+            SCOPED_TRACE("wheel_count " + std::to_string(count) + (awd ? " awd" : ""));
+            VehicleSettings raw;
+            raw.wheel_count = count;
+            raw.all_wheel_drive = awd;
+            VehicleSettings clean = raw;
+            (void)sanitize(clean);
+            EXPECT_EQ(axle_count(raw), clean.wheel_count / 2);
+            for (int i = -1; i <= 9; ++i) {
+                EXPECT_EQ(steered_wheel(raw, i), steered_wheel(clean, i)) << i;
+                EXPECT_EQ(driven_wheel(raw, i), driven_wheel(clean, i)) << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace convoy
