@@ -62,11 +62,22 @@ void VehicleBody::awake() {
 }
 
 RigidBody* VehicleBody::body() const {
-    return object().get_component<RigidBody>();
+    // The object's first body stays its first until it is destroyed.
+    if (RigidBody* kept = body_.get()) {
+        return kept;
+    }
+    RigidBody* found = object().get_component<RigidBody>();
+    body_ = found;
+    return found;
 }
 
 RaycastWheels* VehicleBody::wheels() const {
-    return object().get_component<RaycastWheels>();
+    if (RaycastWheels* kept = wheels_.get()) {
+        return kept;
+    }
+    RaycastWheels* found = object().get_component<RaycastWheels>();
+    wheels_ = found;
+    return found;
 }
 
 float VehicleBody::forward_speed() const {

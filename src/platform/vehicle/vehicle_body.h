@@ -90,6 +90,9 @@ private:
     float steer_ = 0.0F;
     // The screen's on-screen driving controls, found once per change of the scene.
     ComponentLookup<TouchDrivingControls> touch_controls_;
+    // The object's first body and wheel set, kept between the lookups that find them.
+    mutable Ref<RigidBody> body_;
+    mutable Ref<RaycastWheels> wheels_;
 };
 
 }  // namespace convoy
