@@ -18,6 +18,8 @@ namespace {
 // acts on it, and it leaves a short pause between presses, as a player's hand would.
 constexpr double kSettleSeconds = 0.5;
 constexpr double kPressPauseSeconds = 0.25;
+// Names whose lookups are kept (the screens' few dialogs and the level slots).
+constexpr std::size_t kKeptLookups = 64;
 
 int first_owned(const PreferenceStore& prefs) {
     for (int v = 0; v < progress::kVehicleCount; ++v) {
@@ -32,6 +34,9 @@ int first_owned(const PreferenceStore& prefs) {
 
 bool Autoplay::shown(const Engine& engine, std::string_view name) {
     auto it = shown_.find(name);
+    if (it == shown_.end() && shown_.size() >= kKeptLookups) {
+        return engine.find(std::string(name)) != nullptr;  // names beyond the kept few
+    }
     if (it == shown_.end()) {
         it = shown_.try_emplace(std::string(name), SceneObjectLookup::By::kName, std::string(name)).first;
     }
