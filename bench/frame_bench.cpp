@@ -1,0 +1,326 @@
+// What a frame of the shipped game costs, against what its physics costs: one program, so
+// that the ratios below come from one run.
+//
+//  1. BM_LevelFrame: a headless frame of the shipped level 5 screen, the Cargo Truck and its
+//     trailer driven round the course by the autoplay's computer driver.
+//  2. BM_BareBulletFrame: the same world built directly on Bullet (bullet_floor.h), stepped
+//     at 1/60 s with the wheel controls recorded from the level run: the floor.
+//  3. The scaling table: the level frame with N = 10 .. 10000 extra static boxes, far-away
+//     trigger zones, or components on inactive objects; the floor with N static boxes.
+//  4. BM_LevelAllocations: heap allocations per frame over the rest of level 5 after its
+//     first second, counted by this program's own allocation hook.
+//  5. BM_Level1Autoplay: the headless autoplay of level 1 from a first start, as the
+//     executable runs it, in times real time.
+// After the runs, main prints the ratios against the targets.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "app/app_options.h"
+#include "app/run.h"
+#include "bullet_floor.h"
+#include "platform/component.h"
+#include "platform/physics/collider.h"
+#include "shipped_level.h"
+
+// --- The allocation hook: every malloc family call of the counting thread. ------------
+namespace {
+__thread bool t_counting = false;
+unsigned long long g_allocations = 0;
+}  // namespace
+
+extern "C" {
+void* __libc_malloc(std::size_t size);                           // NOLINT(bugprone-reserved-identifier)
+void* __libc_calloc(std::size_t count, std::size_t size);        // NOLINT(bugprone-reserved-identifier)
+void* __libc_realloc(void* p, std::size_t size);                 // NOLINT(bugprone-reserved-identifier)
+void* __libc_memalign(std::size_t alignment, std::size_t size);  // NOLINT(bugprone-reserved-identifier)
+
+void* malloc(std::size_t size) {
+    if (t_counting) {
+        ++g_allocations;
+    }
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    if (t_counting) {
+        ++g_allocations;
+    }
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+    if (t_counting) {
+        ++g_allocations;
+    }
+    return __libc_realloc(p, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    if (t_counting) {
+        ++g_allocations;
+    }
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    if (t_counting) {
+        ++g_allocations;
+    }
+    *out = __libc_memalign(alignment, size);
+    return *out != nullptr ? 0 : ENOMEM;
+}
+}
+
+namespace {
+
+using namespace convoy;         // NOLINT(google-build-using-namespace): a bench file
+using namespace convoy::bench;  // NOLINT(google-build-using-namespace)
+
+constexpr int kFrames = 3000;  // 50 s of the level per repetition
+constexpr int kRepetitions = 5;
+
+// A component that does nothing but be there.
+class Idle final : public Component {
+public:
+    void update() override { ++updates; }
+    long updates = 0;
+};
+
+// Far from the course (which lies within a few hundred metres of the origin).
+glm::vec3 far_spot(int i) {
+    return {4000.0F + 5.0F * static_cast<float>(i % 100), 1.0F, 4000.0F + 5.0F * static_cast<float>(i / 100)};
+}
+
+enum class Extra { kNone, kStaticBoxes, kFarZones, kInactiveComponents };
+
+LevelChoice level5(Extra extra, int n) {
+    LevelChoice choice;
+    choice.extras = [extra, n](Engine& engine) {
+        if (extra == Extra::kNone) {
+            return;
+        }
+        SceneObject& holder = engine.create_object("bench extras");
+        if (extra == Extra::kInactiveComponents) {
+            holder.set_active(false);
+        }
+        for (int i = 0; i < n; ++i) {
+            SceneObject& o = holder.create_child("extra " + std::to_string(i));
+            o.set_position(far_spot(i));
+            switch (extra) {
+                case Extra::kStaticBoxes:
+                    o.add_component<BoxCollider>(glm::vec3(2.0F));
+                    break;
+                case Extra::kFarZones:
+                    o.add_component<BoxCollider>(glm::vec3(4.0F), true);
+                    break;
+                case Extra::kInactiveComponents:
+                    o.add_component<Idle>();
+                    break;
+                case Extra::kNone:
+                    break;
+            }
+        }
+    };
+    return choice;
+}
+
+void run_level_frames(benchmark::State& state, Extra extra) {
+    ShippedLevel level(level5(extra, static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        level.frame();
+    }
+    if (level.ended()) {
+        state.SkipWithError("the level ended inside the timed frames");
+    }
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+    run_level_frames(state, Extra::kNone);
+}
+BENCHMARK(BM_LevelFrame)->Arg(0)->Iterations(kFrames)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+
+void BM_LevelFrameStaticBoxes(benchmark::State& state) {
+    run_level_frames(state, Extra::kStaticBoxes);
+}
+void BM_LevelFrameFarZones(benchmark::State& state) {
+    run_level_frames(state, Extra::kFarZones);
+}
+void BM_LevelFrameInactiveComponents(benchmark::State& state) {
+    run_level_frames(state, Extra::kInactiveComponents);
+}
+
+void run_floor(benchmark::State& state, int boxes) {
+    ShippedLevel level(level5(boxes > 0 ? Extra::kStaticBoxes : Extra::kNone, boxes));
+    BulletFloor floor(level.engine());
+    std::vector<FrameControls> recorded;
+    for (int i = 0; i < kFrames; ++i) {
+        level.frame();
+        recorded.push_back(record_controls(level.engine()));
+    }
+    std::size_t frame = 0;
+    for (auto _ : state) {
+        floor.step(recorded[frame % recorded.size()]);
+        ++frame;
+    }
+    state.counters["objects"] = static_cast<double>(floor.objects());
+}
+
+void BM_BareBulletFrame(benchmark::State& state) {
+    run_floor(state, 0);
+}
+BENCHMARK(BM_BareBulletFrame)
+    ->Arg(0)
+    ->Iterations(kFrames)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true);
+
+void BM_BareBulletFrameStaticBoxes(benchmark::State& state) {
+    run_floor(state, static_cast<int>(state.range(0)));
+}
+
+#define SCALING(bm)           \
+    BENCHMARK(bm)             \
+        ->Arg(10)             \
+        ->Arg(100)            \
+        ->Arg(1000)           \
+        ->Arg(10000)          \
+        ->Iterations(kFrames) \
+        ->Repetitions(3)      \
+        ->ReportAggregatesOnly(true)
+SCALING(BM_LevelFrameStaticBoxes);
+SCALING(BM_LevelFrameFarZones);
+SCALING(BM_LevelFrameInactiveComponents);
+SCALING(BM_BareBulletFrameStaticBoxes);
+#undef SCALING
+
+void BM_LevelAllocations(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShippedLevel level(level5(Extra::kNone, 0));
+        state.ResumeTiming();
+        long frames = 0;
+        g_allocations = 0;
+        t_counting = true;
+        while (!level.ended() && frames < 20000) {
+            level.frame();
+            ++frames;
+        }
+        t_counting = false;
+        state.counters["frames"] = static_cast<double>(frames);
+        state.counters["allocations"] = static_cast<double>(g_allocations);
+        state.counters["allocations_per_frame"] =
+            static_cast<double>(g_allocations) / static_cast<double>(frames);
+    }
+}
+BENCHMARK(BM_LevelAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Level1Autoplay(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string dir = (std::filesystem::temp_directory_path() / "convoy-bench-XXXXXX").string();
+        if (mkdtemp(dir.data()) == nullptr) {
+            state.SkipWithError("no temporary data directory");
+            return;
+        }
+        AppOptions options;
+        options.headless = true;
+        options.autoplay = AutoplayMode::kDrive;
+        options.data_dir = dir;
+        options.log_file = dir + "/log.txt";
+        std::ostringstream out;
+        std::ostringstream err;
+        state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
+        const int code = run_game(options, out, err);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.PauseTiming();
+        std::filesystem::remove_all(dir);
+        const nlohmann::json summary = nlohmann::json::parse(out.str(), nullptr, false);
+        if (code != 0 || summary.is_discarded() || summary.value("result", "") != "win") {
+            state.SkipWithError("the level 1 autoplay did not win");
+            return;
+        }
+        const double frames = summary["frames"].get<double>();
+        state.counters["frames"] = frames;
+        state.counters["x_real_time"] = frames / options.fps / wall;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Level1Autoplay)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps every run's CPU time per iteration and counters, for the ratios.
+class Keeper final : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, Run> runs;
+    void ReportRuns(const std::vector<Run>& report) override {
+        for (const Run& r : report) {
+            runs[r.benchmark_name()] = r;
+        }
+        ConsoleReporter::ReportRuns(report);
+    }
+    [[nodiscard]] double cpu(const std::string& name) const {
+        auto it = runs.find(name);
+        return it == runs.end() ? 0.0 : it->second.GetAdjustedCPUTime();
+    }
+    [[nodiscard]] double counter(const std::string& name, const std::string& key) const {
+        auto it = runs.find(name);
+        if (it == runs.end() || it->second.counters.count(key) == 0) {
+            return 0.0;
+        }
+        return it->second.counters.at(key).value;
+    }
+};
+
+void print_ratios(const Keeper& k) {
+    const double level = k.cpu("BM_LevelFrame/0/iterations:3000/repeats:5_median");
+    const double floor = k.cpu("BM_BareBulletFrame/0/iterations:3000/repeats:5_median");
+    std::printf("\nRatios (CPU time, medians)\n");
+    if (level > 0 && floor > 0) {
+        std::printf("  level frame / bare-Bullet frame: %.2f (target <= 1.3)\n", level / floor);
+    }
+    for (const char* bm :
+         {"BM_LevelFrameStaticBoxes", "BM_LevelFrameFarZones", "BM_LevelFrameInactiveComponents"}) {
+        for (int n : {10, 100, 1000, 10000}) {
+            const double t =
+                k.cpu(std::string(bm) + "/" + std::to_string(n) + "/iterations:3000/repeats:3_median");
+            if (t > 0 && level > 0) {
+                std::printf("  %s N=%d: %+.1f %% on the level frame\n", bm, n, 100.0 * (t / level - 1.0));
+            }
+        }
+    }
+    for (int n : {10, 100, 1000, 10000}) {
+        const double t =
+            k.cpu("BM_BareBulletFrameStaticBoxes/" + std::to_string(n) + "/iterations:3000/repeats:3_median");
+        if (t > 0 && floor > 0) {
+            std::printf("  bare Bullet with N=%d static boxes: %+.1f %% on the bare-Bullet frame\n", n,
+                        100.0 * (t / floor - 1.0));
+        }
+    }
+    const double per_frame = k.counter("BM_LevelAllocations/iterations:1", "allocations_per_frame");
+    std::printf("  heap allocations per level-5 frame after its first second: %.3f (target <= 1)\n",
+                per_frame);
+    const double speed =
+        k.counter("BM_Level1Autoplay/iterations:1/repeats:3/real_time_median", "x_real_time");
+    if (speed > 0) {
+        std::printf("  headless level-1 autoplay: %.0fx real time (target >= 1000x)\n", speed);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    Keeper keeper;
+    benchmark::RunSpecifiedBenchmarks(&keeper);
+    print_ratios(keeper);
+    benchmark::Shutdown();
+    return 0;
+}
