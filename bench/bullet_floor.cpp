@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/heightfield_shape.h"
 #include "platform/physics/raycast_wheels.h"
 #include "platform/physics/rigid_body.h"
 
@@ -78,7 +79,10 @@ struct BulletFloor::Impl {
 
     btCollisionShape* shape_of(const Collider& c) {
         const ColliderShape s = c.shape();
-        if (s.kind == ColliderShape::Kind::kSphere) {
+        if (s.kind == ColliderShape::Kind::kHeightfield && s.heightfield) {
+            // The ground: Bullet's heightfield shape over the level's samples.
+            shapes.push_back(make_heightfield_shape(s.heightfield));
+        } else if (s.kind == ColliderShape::Kind::kSphere) {
             shapes.push_back(std::make_unique<btSphereShape>(std::max(s.radius, 1e-3F)));
         } else {
             shapes.push_back(std::make_unique<btBoxShape>(bt(glm::max(s.size * 0.5F, glm::vec3(1e-3F)))));
