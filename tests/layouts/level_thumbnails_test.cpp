@@ -15,6 +15,7 @@
 #include "platform/vehicle/camera_controller.h"
 #include "platform/window/png_image.h"
 #include "platform/window/window.h"
+#include "support/image_compare.h"
 #include "support/shipped_game.h"
 #include "support/test_engine.h"
 #include "support/xvfb_child.h"
@@ -24,6 +25,9 @@
 
 namespace convoy {
 namespace {
+
+// A pixel counts as different when its channels differ by more than this, summed.
+constexpr int kClearDifference = 40;
 
 using testing::TestEngine;
 
@@ -77,19 +81,6 @@ Stats ground_stats(const RgbImage& image) {
     return s;
 }
 
-// Share of pixels that differ clearly between two frames of one size.
-double share_different(const RgbImage& a, const RgbImage& b) {
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
-        int d = 0;
-        for (std::size_t c = 0; c < 3; ++c) {
-            d += std::abs(static_cast<int>(a.pixels[i + c]) - static_cast<int>(b.pixels[i + c]));
-        }
-        differ += d > 40 ? 1U : 0U;
-    }
-    return static_cast<double>(differ) / static_cast<double>(a.pixels.size() / 3U);
-}
-
 TEST(LevelThumbnails, NineLevelsShowLandOfTheirOwnThatIsNotOneFlatColour) {
     CONVOY_DRAW_WITH_A_DISPLAY(kChildVariable);
     std::vector<RgbImage> frames;
@@ -131,7 +122,7 @@ TEST(LevelThumbnails, NineLevelsShowLandOfTheirOwnThatIsNotOneFlatColour) {
     }
     for (std::size_t a = 0; a < frames.size(); ++a) {
         for (std::size_t b = a + 1; b < frames.size(); ++b) {
-            EXPECT_GT(share_different(frames[a], frames[b]), 0.06)
+            EXPECT_GT(testing::share_different(frames[a], frames[b], kClearDifference), 0.06)
                 << "levels " << a + 1 << " and " << b + 1 << " look alike";
         }
     }

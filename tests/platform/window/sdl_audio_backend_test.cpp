@@ -90,6 +90,15 @@ private:
     bool had_ = false;
 };
 
+// Puts the engine's audio through SDL's mixer (on whatever driver the caller chose) and
+// returns that mixer, which the engine owns from then on.
+SdlAudioBackend& mix_through_sdl(Engine& engine) {
+    auto owned = std::make_unique<SdlAudioBackend>(engine.log());
+    SdlAudioBackend& audio = *owned;
+    engine.audio().set_backend(std::move(owned));
+    return audio;
+}
+
 // The mixer runs on its own thread: waits (up to a generous limit) until it has put out
 // `count` more buffers.
 bool wait_for_buffers(const SdlAudioBackend& audio, long long count) {
@@ -115,10 +124,8 @@ TEST(SdlAudioBackend, MakesAndPlaysEveryLevelScreenSoundAndMasterVolumeZeroSilen
     ASSERT_TRUE(t->load_screen_now(5));
     t.step_frames(2);
 
-    auto owned = std::make_unique<SdlAudioBackend>(t->log());
-    SdlAudioBackend& audio = *owned;
+    SdlAudioBackend& audio = mix_through_sdl(t.engine());
     ASSERT_TRUE(audio.mixing());
-    t->audio().set_backend(std::move(owned));
     SoundManager* sound = t->find_component<SoundManager>();
     ASSERT_NE(sound, nullptr);
     ASSERT_TRUE(sound->click_sound && sound->PickSound && sound->hornSound && sound->Background.get());
@@ -180,10 +187,8 @@ TEST(SdlAudioBackend, MakesAndPlaysEveryLevelScreenSoundAndMasterVolumeZeroSilen
 TEST(SdlAudioBackend, SourceVolumeSilencesAndRestoresItsOwnClip) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     TestEngine t;
-    auto owned = std::make_unique<SdlAudioBackend>(t->log());
-    SdlAudioBackend& audio = *owned;
+    SdlAudioBackend& audio = mix_through_sdl(t.engine());
     ASSERT_TRUE(audio.mixing());
-    t->audio().set_backend(std::move(owned));
     auto& source = t->create_object("Engine").add_component<AudioSource>();
     source.clip = std::make_shared<const AudioClip>(AudioClip{"engine idling", 1.0});
     source.loop = true;
@@ -238,9 +243,7 @@ struct HeardVehicle {
     HornSound* horn = nullptr;
 
     HeardVehicle() {
-        auto owned = std::make_unique<SdlAudioBackend>(scene.t->log());
-        audio = owned.get();
-        scene.t->audio().set_backend(std::move(owned));
+        audio = &mix_through_sdl(scene.t.engine());
         VehicleSettings s;
         s.mass = 8000.0F;
         s.size = {2.5F, 3.2F, 9.0F};
@@ -340,10 +343,8 @@ TEST(SdlAudioBackend, AirHornSoundsForAsLongAsItIsHeld) {
 TEST(SdlAudioBackend, MusicVolumeReachesOnlyTheMusicAndAPlayingLoop) {
     ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
     TestEngine t;
-    auto owned = std::make_unique<SdlAudioBackend>(t->log());
-    SdlAudioBackend& audio = *owned;
+    SdlAudioBackend& audio = mix_through_sdl(t.engine());
     ASSERT_TRUE(audio.mixing());
-    t->audio().set_backend(std::move(owned));
     auto& music = t->create_object("Music").add_component<AudioSource>();
     music.clip = std::make_shared<const AudioClip>(AudioClip{"background music", 1.0});
     music.loop = true;

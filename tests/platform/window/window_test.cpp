@@ -24,6 +24,7 @@
 #include "platform/window/ad_card.h"
 #include "platform/window/png_image.h"
 #include "platform/window/toy_scene.h"
+#include "support/image_compare.h"
 #include "support/test_engine.h"
 #include "support/xvfb_child.h"
 
@@ -35,6 +36,9 @@ extern "C" int dlclose(void* /*handle*/) {
 
 namespace convoy {
 namespace {
+
+// A pixel counts as different when its channels differ by more than this, summed.
+constexpr int kSmallDifference = 24;
 
 using testing::TestEngine;
 
@@ -61,19 +65,6 @@ Rgb pixel(const RgbImage& image, int x, int y) {
         (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) *
         3U;
     return Rgb{image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]};
-}
-
-// Share of pixels that differ (by more than a little) between two pictures of one size.
-double share_different(const RgbImage& a, const RgbImage& b) {
-    std::size_t differ = 0;
-    for (std::size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
-        int d = 0;
-        for (std::size_t c = 0; c < 3; ++c) {
-            d += std::abs(static_cast<int>(a.pixels[i + c]) - static_cast<int>(b.pixels[i + c]));
-        }
-        differ += d > 24 ? 1U : 0U;
-    }
-    return static_cast<double>(differ) / static_cast<double>(a.pixels.size() / 3U);
 }
 
 TEST(Window, ToySceneShowsItsObjectsAndUi) {
@@ -117,9 +108,9 @@ TEST(Window, ToySceneShowsItsObjectsAndUi) {
         flat.pixels[i + 2] = static_cast<std::uint8_t>(corner.b);
     }
     EXPECT_GT(colours.size(), 500U);
-    EXPECT_GT(share_different(*scene, flat), 0.5);
+    EXPECT_GT(testing::share_different(*scene, flat, kSmallDifference), 0.5);
     // The scene's objects cover much of what an empty scene leaves as sky.
-    EXPECT_GT(share_different(*scene, *empty), 0.3);
+    EXPECT_GT(testing::share_different(*scene, *empty, kSmallDifference), 0.3);
 
     // The sky is blue above, the ground green below the horizon on the side of the road.
     const Rgb sky = pixel(*scene, 900, 100);
