@@ -26,8 +26,8 @@ namespace convoy {
 //   "gate"      a glowing arch inside the unit cube: two posts, a top bar and a translucent
 //               panel between them, standing on y -0.5, open along Z
 //   "fire"      flickering glowing flames within the unit cube, standing on y -0.5
-// "gate", "fire", "lamp", "beacon" and "glow" glow (they are not darkened by the light). An unknown or empty name
-// draws a box.
+// "gate", "fire", "lamp", "beacon" and "glow" glow (they are not darkened by the light). An unknown or empty
+// name draws a box.
 class Renderer final : public Component {
 public:
     Renderer() = default;

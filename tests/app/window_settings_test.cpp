@@ -185,9 +185,9 @@ TEST(WindowSettings, EverySettingChangedOnTheScreenIsKeptAcrossARestartAndARefus
         if (engine.screens().current() != kSettingsScreen || !control.ui_rect_of("MasterVolume5")) {
             return false;
         }
-        for (const char* name : {"MasterVolumeValue", "MusicVolumeValue", "EffectsVolumeValue", "Fullscreen",
-                                 "WindowSizeValue", "Vsync", "FrameCapValue", "Quality", "ControlSchemeValue",
-                                 "DeadZoneValue", "Vibration"}) {
+        for (const char* name :
+             {"MasterVolumeValue", "MusicVolumeValue", "EffectsVolumeValue", "Fullscreen", "WindowSizeValue",
+              "Vsync", "FrameCapValue", "Quality", "ControlSchemeValue", "DeadZoneValue", "Vibration"}) {
             shown.push_back(text_of(engine, name));
         }
         mix = engine.audio().mix();

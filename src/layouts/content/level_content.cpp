@@ -37,10 +37,12 @@ void read_world(const json& w, ContentReader& r, WorldContent& world) {
     }
     world.seed = r.integer(w, "world", "seed", 0, 1000000).value_or(0);
     if (ContentReader::member(w, "relief") != nullptr) {
-        world.relief = static_cast<float>(r.number(w, "world", "relief", 0.0, 60.0, "m").value_or(world.relief));
+        world.relief =
+            static_cast<float>(r.number(w, "world", "relief", 0.0, 60.0, "m").value_or(world.relief));
     }
     if (ContentReader::member(w, "scenery") != nullptr) {
-        world.scenery_density = static_cast<float>(r.number(w, "world", "scenery", 0.0, 3.0).value_or(world.scenery_density));
+        world.scenery_density =
+            static_cast<float>(r.number(w, "world", "scenery", 0.0, 3.0).value_or(world.scenery_density));
     }
 }
 

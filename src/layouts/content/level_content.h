@@ -48,12 +48,12 @@ struct SoldiersContent {
 // surface, which scenery stands around), the seed that varies it, how high its hills rise
 // and how thickly scenery is placed.
 enum class WorldTheme { kGrassland, kForest, kRiver, kMountain, kDesert, kCanyon, kSnow };
-inline constexpr std::array<const char*, 7> kWorldThemeNames{"grassland", "forest", "river",   "mountain",
+inline constexpr std::array<const char*, 7> kWorldThemeNames{"grassland", "forest", "river", "mountain",
                                                              "desert",    "canyon", "snow"};
 struct WorldContent {
     WorldTheme theme = WorldTheme::kGrassland;
-    int seed = 0;                // varies the land and the scenery placement
-    float relief = 6.0F;         // metres: the height the theme's hills reach, 0 to 60
+    int seed = 0;                  // varies the land and the scenery placement
+    float relief = 6.0F;           // metres: the height the theme's hills reach, 0 to 60
     float scenery_density = 1.0F;  // 0 (none) to 3 times the theme's own amount
 };
 

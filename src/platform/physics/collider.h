@@ -16,8 +16,8 @@ struct Heightfield;
 struct ColliderShape {
     enum class Kind { kBox, kSphere, kHeightfield };
     Kind kind = Kind::kBox;
-    glm::vec3 size{1.0F};  // box: full edge lengths
-    float radius = 0.5F;   // sphere
+    glm::vec3 size{1.0F};                            // box: full edge lengths
+    float radius = 0.5F;                             // sphere
     std::shared_ptr<const Heightfield> heightfield;  // heightfield: the ground's samples
 };
 
