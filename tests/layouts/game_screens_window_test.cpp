@@ -61,7 +61,7 @@ void install(TestEngine& t, bool ads = false, std::optional<int> after_start_up 
             n->fill = 0.0;
         }
     }
-    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
+    install_game_services(t.engine(), setup->config, t.data_dir(), 1);
     add_game_screens(t.engine(), setup);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
+
 namespace convoy {
 namespace {
 
@@ -67,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {560, 320},
                   {720, 400}},
         Placement{"negative size is empty", {0, 0}, {5, 5}, {-10, -10}, {1280, 720}, {1, 1}, {5, 5}, {5, 5}},
-        Placement{"empty window", {0.5F, 0.5F}, {10, 10}, {100, 100}, {0, 0}, {1, 1}, {0, 0}, {0, 0}}));
+        Placement{"empty window", {0.5F, 0.5F}, {10, 10}, {100, 100}, {0, 0}, {1, 1}, {0, 0}, {0, 0}}),
+    [](const auto& info) { return convoy::testing::case_name(info.param.what); });
 
 TEST(UiRect, CanvasScaleIsTheSmallerRatio) {
     EXPECT_FLOAT_EQ(ui_canvas_scale({1280, 720}), 1.0F);

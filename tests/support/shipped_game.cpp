@@ -20,7 +20,7 @@ std::shared_ptr<GameSetup> shipped_setup() {
 
 std::shared_ptr<GameSetup> install_shipped_game(TestEngine& t) {
     auto setup = shipped_setup();
-    install_game_services(t.engine(), setup->config, ::testing::TempDir(), 1);
+    install_game_services(t.engine(), setup->config, t.data_dir(), 1);
     add_game_screens(t.engine(), setup);
     return setup;
 }

@@ -1,6 +1,10 @@
 #include "support/test_engine.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "platform/scene_object.h"
@@ -20,6 +24,26 @@ TestEngine::TestEngine(double fixed_step, std::uint64_t seed) {
     options.audio = std::move(audio);
     engine_ = std::make_unique<Engine>(std::move(options));
     engine_->log().set_sink(log_.sink());
+}
+
+TestEngine::~TestEngine() {
+    engine_.reset();
+    if (!data_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(data_dir_, ec);
+    }
+}
+
+const std::filesystem::path& TestEngine::data_dir() {
+    if (data_dir_.empty()) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "convoy-engine-XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) == nullptr) {
+            throw std::system_error(errno, std::generic_category(),
+                                    "cannot make a data directory for a test engine");
+        }
+        data_dir_ = tmpl;
+    }
+    return data_dir_;
 }
 
 void TestEngine::step_frames(int n) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,9 @@ namespace convoy::testing {
 class TestEngine {
 public:
     explicit TestEngine(double fixed_step = 1.0 / 60.0, std::uint64_t seed = 1);
+    ~TestEngine();
+    TestEngine(const TestEngine&) = delete;
+    TestEngine& operator=(const TestEngine&) = delete;
 
     [[nodiscard]] Engine& engine() { return *engine_; }
     Engine* operator->() { return engine_.get(); }
@@ -23,6 +27,9 @@ public:
     [[nodiscard]] RecordingDevice& device() { return *device_; }
     [[nodiscard]] RecordingAudioBackend& audio() { return *audio_; }
     [[nodiscard]] PreferenceStore& prefs() { return engine_->prefs(); }
+    // A data directory of this engine's own (the analytics and ad journals go there), made on
+    // first use and removed with the engine, so that tests never share their journals.
+    [[nodiscard]] const std::filesystem::path& data_dir();
 
     // Runs `n` frames of the fixed step.
     void step_frames(int n);
@@ -41,6 +48,7 @@ public:
     int add_screen(const std::string& name, std::function<void(Engine&)> builder);
 
 private:
+    std::filesystem::path data_dir_;  // removed after the engine, which may write to it as it goes
     CapturingLogSink log_;
     RecordingDevice* device_ = nullptr;
     RecordingAudioBackend* audio_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_test_kit.h"
+#include "support/case_name.h"
 
 namespace convoy {
 namespace {
@@ -75,7 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         CompleteCase{"rewardedVideo", UnityAdsShowCompletionState::kCompleted, true, "rewardedVideo"},
         CompleteCase{"rewardedVideo", UnityAdsShowCompletionState::kSkipped, false, "rewardedVideo"},
         CompleteCase{"rewardedVideo", UnityAdsShowCompletionState::kUnknown, false, "rewardedVideo"},
-        CompleteCase{"RewardedVideo", UnityAdsShowCompletionState::kCompleted, false, "video"}));
+        CompleteCase{"RewardedVideo", UnityAdsShowCompletionState::kCompleted, false, "video"}),
+    [](const auto& info) {
+        return convoy::testing::case_name(info.param.placement) + "_" + std::to_string(info.index);
+    });
 
 TEST_F(UnityListenerTest, CompletedRewardedVideoWithoutSubscriberRaisesNothing) {
     ads->debugLogEnable = true;

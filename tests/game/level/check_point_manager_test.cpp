@@ -187,8 +187,10 @@ TEST_P(FinishTooEarly, WarnsOnlyWithMoreThanOneCheckpointLeft) {
     EXPECT_EQ(c.cash(), cash);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, FinishTooEarly,
-                         ::testing::Values(FinishCase{2, true}, FinishCase{4, false}));
+INSTANTIATE_TEST_SUITE_P(Counts, FinishTooEarly, ::testing::Values(FinishCase{2, true}, FinishCase{4, false}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.collected) + "_collected";
+                         });
 
 // A checkpoint entered before the course was counted counts it first: the course does not
 // complete with a length of 0 but reveals the next checkpoint.

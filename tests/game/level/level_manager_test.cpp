@@ -105,8 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{7, 0, "stored level 7 has no level object (the level screen holds 5); back to the menu"},
         BadCase{-2, 0, "stored level -2 has no level object (the level screen holds 5); back to the menu"},
-        BadCase{1, 4,
-                "stored vehicle 4 has no vehicle object (the level screen holds 4); back to the menu"}));
+        BadCase{1, 4, "stored vehicle 4 has no vehicle object (the level screen holds 4); back to the menu"}),
+    [](const auto& info) {
+        const int level = info.param.levelno;
+        return (level < 0 ? "level_minus_" : "level_") + std::to_string(level < 0 ? -level : level) +
+               "_vehicle_" + std::to_string(info.param.vehicle);
+    });
 
 }  // namespace
 }  // namespace convoy

@@ -36,7 +36,13 @@ INSTANTIATE_TEST_SUITE_P(Table, WinRule,
                                            WinCase{true, 2, 3, 3, 4},   // the newest open level
                                            WinCase{true, 1, 4, 2, 4},   // replay of an old level
                                            WinCase{false, 0, 0, 1, 2},  // nothing stored
-                                           WinCase{true, 9, 11, 10, 11}));
+                                           WinCase{true, 9, 11, 10, 11}),
+                         [](const auto& info) {
+                             return "levelno_" + std::to_string(info.param.levelno) +
+                                    (info.param.has_unlock
+                                         ? "_unlock_" + std::to_string(info.param.unlocklevelno)
+                                         : std::string("_no_unlock"));
+                         });
 
 TEST(StoredProgress, ReplayAfterAWinKeepsCashAndOpenSlots) {
     MemoryPreferenceStore store;

@@ -98,7 +98,8 @@ TEST_P(TimerLimit, FailsAtItsLimitWithTheDisplayAt00_00) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, TimerLimit,
                          ::testing::Values(LimitCase{0, 174.0, "02:58"}, LimitCase{1, 232.0, "03:58"},
-                                           LimitCase{5, 406.0, "06:58"}, LimitCase{9, 232.0, "03:58"}));
+                                           LimitCase{5, 406.0, "06:58"}, LimitCase{9, 232.0, "03:58"}),
+                         [](const auto& info) { return "level_" + std::to_string(info.param.levelno); });
 
 TEST(Timer, PauseOfAnyLengthLeavesTheRemainingTime) {
     Clock c;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 namespace convoy {
@@ -122,11 +123,7 @@ json broken(json doc, const BrokenCase& c) {
 
 // Test names from the case descriptions ("missing field" -> missing_field).
 std::string case_name(const ::testing::TestParamInfo<BrokenCase>& info) {
-    std::string name;
-    for (const char* p = info.param.what; *p != '\0'; ++p) {
-        name += std::isalnum(static_cast<unsigned char>(*p)) != 0 ? *p : '_';
-    }
-    return name;
+    return convoy::testing::case_name(info.param.what);
 }
 
 constexpr const char* kLevel = "assets/levels/level_03.json";

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/case_name.h"
+
 namespace convoy {
 namespace {
 
@@ -59,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"applovin": {"load_seconds": -1}})",
                 "simulation.applovin.load_seconds: must be a number of seconds from 0 to 86400"},
         BadCase{R"({"chartboost": 3})", "simulation.chartboost: must be an object"},
-        BadCase{R"([1])", "simulation: must be an object"}));
+        BadCase{R"([1])", "simulation: must be an object"}),
+    [](const auto& info) { return convoy::testing::case_name(info.param.error); });
 
 }  // namespace
 }  // namespace convoy

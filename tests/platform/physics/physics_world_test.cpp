@@ -344,7 +344,12 @@ TEST_P(JointUnderLoad, BreaksOnceOnlyPastItsBreakForce) {
 INSTANTIATE_TEST_SUITE_P(Loads, JointUnderLoad,
                          ::testing::Values(JointCase{100.0F, 500.0F, true}, JointCase{100.0F, 990.0F, true},
                                            JointCase{10.0F, 500.0F, false},
-                                           JointCase{100.0F, 2000.0F, false}));
+                                           JointCase{100.0F, 2000.0F, false}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.load_kg)) + "kg_" +
+                                    (info.param.breaks ? "breaks" : "holds") + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST(PhysicsWorld, JointBetweenTwoBodiesBreaksWhenTheyArePulledApart) {
     World w;

@@ -73,12 +73,16 @@ TEST_P(ComputerDriverSteer, TurnsTowardTheWaypoint) {
     EXPECT_GT(in.throttle, 0.0F);
 }
 
-INSTANTIATE_TEST_SUITE_P(Headings, ComputerDriverSteer,
-                         ::testing::Values(SteerCase{{0, 0, 30}, {0, 0, 1}, 0.0F},
-                                           SteerCase{{20, 0, 30}, {0, 0, 1}, 1.0F},
-                                           SteerCase{{-20, 0, 30}, {0, 0, 1}, -1.0F},
-                                           SteerCase{{30, 0, 0}, {0, 0, -1}, -1.0F},
-                                           SteerCase{{0, 0, 30}, {1, 0, 0}, -1.0F}));
+INSTANTIATE_TEST_SUITE_P(
+    Headings, ComputerDriverSteer,
+    ::testing::Values(SteerCase{{0, 0, 30}, {0, 0, 1}, 0.0F}, SteerCase{{20, 0, 30}, {0, 0, 1}, 1.0F},
+                      SteerCase{{-20, 0, 30}, {0, 0, 1}, -1.0F}, SteerCase{{30, 0, 0}, {0, 0, -1}, -1.0F},
+                      SteerCase{{0, 0, 30}, {1, 0, 0}, -1.0F}),
+    [](const auto& info) {
+        return std::to_string(info.index) + (info.param.expected_sign > 0   ? "_right"
+                                             : info.param.expected_sign < 0 ? "_left"
+                                                                            : "_straight");
+    });
 
 TEST(ComputerDriver, AdvancesPastReachedWaypointsAndLoops) {
     Course c({{0, 0, 2}, {0, 0, 40}, {40, 0, 40}});

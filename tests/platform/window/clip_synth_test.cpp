@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
+
 namespace convoy {
 namespace {
 
@@ -60,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Names, ClipSynthKnown,
                                            KnownClip{"Engine", ClipKind::kEngine, 0.5, 3.0},
                                            KnownClip{"engine revving", ClipKind::kEngineRevving, 0.5, 3.0},
                                            KnownClip{"music", ClipKind::kMusic, 4.0, 30.0},
-                                           KnownClip{"Background", ClipKind::kMusic, 4.0, 30.0}));
+                                           KnownClip{"Background", ClipKind::kMusic, 4.0, 30.0}),
+                         [](const auto& info) { return convoy::testing::case_name(info.param.name); });
 
 TEST(ClipSynth, UnknownNamesGetASoftShortBeep) {
     for (const char* name : {"", "explosion", "zzz"}) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_name.h"
+
 namespace convoy {
 namespace {
 
@@ -63,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"key right and stick left", keys(false, false, false, true), pad(-1.0F, 0.0F, 0.0F), 0.0F, 0.0F,
              0.0F, false},
         Case{"out-of-range axes clamp", {}, pad(-4.0F, 9.0F, -2.0F), 1.0F, 0.0F, -1.0F, false},
-        Case{"gamepad A", {}, pad(0.0F, 0.0F, 0.0F, true), 0.0F, 0.0F, 0.0F, true}));
+        Case{"gamepad A", {}, pad(0.0F, 0.0F, 0.0F, true), 0.0F, 0.0F, 0.0F, true}),
+    [](const auto& info) { return convoy::testing::case_name(info.param.what); });
 
 // Horn and camera report the frame they go down in, once, however long they are held.
 TEST(DrivingControlsEdges, HornAndCameraPressOnlyInTheirFirstFrame) {
