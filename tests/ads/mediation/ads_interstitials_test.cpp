@@ -91,7 +91,8 @@ TEST_P(AdsInterstitialDraw, NeitherReadyDrawsAnotherNetworkOnceAndEnds) {
     EXPECT_EQ(unity_shows() + count(adcolony.calls(), "interstitial.show"), 0U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, AdsInterstitialDraw, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8));
+INSTANTIATE_TEST_SUITE_P(Seeds, AdsInterstitialDraw, ::testing::Values(1, 2, 3, 4, 5, 6, 7, 8),
+                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
 
 TEST_F(AdsInterstitials, LaterCallWithoutSecondStartsFromTheStateLeftBehind) {
     // A first network that showed leaves its second network as the fallback.

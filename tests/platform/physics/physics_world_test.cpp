@@ -101,7 +101,10 @@ TEST_P(FastBodyThroughZones, EveryZoneIsEnteredAndLeftOnceInOrder) {
 }
 
 // 10 m/s stays inside a zone for some steps; 60 and 300 m/s cross a zone within one step.
-INSTANTIATE_TEST_SUITE_P(Speeds, FastBodyThroughZones, ::testing::Values(10.0F, 60.0F, 300.0F));
+INSTANTIATE_TEST_SUITE_P(Speeds, FastBodyThroughZones, ::testing::Values(10.0F, 60.0F, 300.0F),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param)) + "_m_per_s";
+                         });
 
 TEST(PhysicsWorld, BodyThatReversesOutOfAZoneGetsOneEnterAndOneExit) {
     World w;

@@ -67,7 +67,9 @@ TEST_P(RaycastWheelsInstall, RestOnTheGroundOnTheirSuspension) {
     EXPECT_LT(glm::length(c.body->velocity()), 0.05F);
 }
 
-INSTANTIATE_TEST_SUITE_P(WorldBeforeOrAfter, RaycastWheelsInstall, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(WorldBeforeOrAfter, RaycastWheelsInstall, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "world_before_wheels" : "world_after_wheels");
+});
 
 TEST(RaycastWheels, EngineForceDrivesAlongPlusZAndSteeringTurnsTowardPlusX) {
     Car c;
