@@ -93,7 +93,7 @@ AdSlot& AppLovinSdk::slot(MaxFormat format, const std::string& unit_id) {
 }
 
 const AdSlot* AppLovinSdk::find_slot(MaxFormat format, const std::string& unit_id) const {
-    auto it = slots_.find({format, unit_id});
+    auto it = slots_.find(std::pair<MaxFormat, std::string_view>(format, unit_id));
     return it == slots_.end() ? nullptr : &it->second;
 }
 

@@ -3,6 +3,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ads/ad_surface.h"
@@ -161,6 +163,18 @@ public:
     [[nodiscard]] std::vector<ShownBanner> banners() const;
 
 private:
+    // Orders (format, ad unit id) keys as std::pair does, and finds them by a borrowed id,
+    // so that the per-frame readiness and expiry checks copy no string.
+    struct SlotKeyLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            if (a.first != b.first) {
+                return a.first < b.first;
+            }
+            return std::string_view(a.second) < std::string_view(b.second);
+        }
+    };
     struct View {
         MaxAdPosition position = MaxAdPosition::kTopCenter;
         bool created = false;
@@ -180,7 +194,7 @@ private:
 
     std::shared_ptr<SimCore> core_;
     MaxCallbacks callbacks_;
-    std::map<std::pair<MaxFormat, std::string>, AdSlot> slots_;
+    std::map<std::pair<MaxFormat, std::string>, AdSlot, SlotKeyLess> slots_;
     std::map<std::pair<MaxFormat, std::string>, View> views_;
     std::string sdk_key_;
     std::vector<bool> consents_;

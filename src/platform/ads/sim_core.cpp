@@ -1,10 +1,43 @@
 #include "platform/ads/sim_core.h"
 
 #include <exception>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/engine.h"
 
 namespace convoy {
+
+namespace {
+
+// The living cores by number. The pump that each core posts to the main-thread queue every
+// frame carries only its core's number, which a std::function holds without a heap
+// allocation, and finds its core here; a core leaves when it is destroyed.
+struct LiveCores {
+    std::mutex mutex;
+    std::vector<std::pair<std::uint64_t, std::weak_ptr<SimCore>>> cores;
+    std::uint64_t next = 1;
+};
+
+LiveCores& live_cores() {
+    // Never destroyed, so that a core outliving the statics still finds it.
+    static auto* live = new LiveCores;
+    return *live;
+}
+
+std::shared_ptr<SimCore> live_core(std::uint64_t number) {
+    LiveCores& live = live_cores();
+    std::lock_guard lock(live.mutex);
+    for (const auto& [n, core] : live.cores) {
+        if (n == number) {
+            return core.lock();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 SimCore::SimCore(Engine& engine, std::string network, SimOptions options)
     : engine_(engine),
@@ -15,6 +48,12 @@ SimCore::SimCore(Engine& engine, std::string network, SimOptions options)
 
 std::shared_ptr<SimCore> SimCore::create(Engine& engine, std::string network, SimOptions options) {
     auto core = std::make_shared<SimCore>(engine, std::move(network), options);
+    {
+        LiveCores& live = live_cores();
+        std::lock_guard lock(live.mutex);
+        core->number_ = live.next++;
+        live.cores.emplace_back(core->number_, core);
+    }
     if (!core->scripted()) {
         core->start_worker();
     }
@@ -22,6 +61,11 @@ std::shared_ptr<SimCore> SimCore::create(Engine& engine, std::string network, Si
 }
 
 SimCore::~SimCore() {
+    {
+        LiveCores& live = live_cores();
+        std::lock_guard lock(live.mutex);
+        std::erase_if(live.cores, [this](const auto& entry) { return entry.first == number_; });
+    }
     if (worker_.joinable()) {
         {
             std::lock_guard lock(mutex_);
@@ -84,8 +128,12 @@ void SimCore::log_line(const std::string& line) {
 
 void SimCore::start_worker() {
     worker_ = std::thread([this] { worker_loop(); });
-    queue_.post([weak = weak_from_this()] {
-        if (auto core = weak.lock()) {
+    post_pump();
+}
+
+void SimCore::post_pump() {
+    queue_.post([number = number_] {
+        if (auto core = live_core(number)) {
             core->pump();
         }
     });
@@ -103,11 +151,7 @@ void SimCore::pump() {
         }
     }
     // Posted while the queue drains, so the pump runs again at the next frame's drain.
-    queue_.post([weak = weak_from_this()] {
-        if (auto core = weak.lock()) {
-            core->pump();
-        }
-    });
+    post_pump();
 }
 
 void SimCore::worker_loop() {

@@ -157,6 +157,7 @@ public:
 
 private:
     void start_worker();
+    void post_pump();
     void pump();
     void worker_loop();
     [[nodiscard]] std::function<void()> guarded(std::function<void()> callback);
@@ -169,6 +170,7 @@ private:
     std::vector<SdkCall> calls_;
     std::map<std::string, int> tallies_;
     std::uint64_t next_ad_ = 1;
+    std::uint64_t number_ = 0;  // among the living cores, for the pump
 
     // Worker state, guarded by mutex_.
     std::mutex mutex_;
