@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -99,7 +100,12 @@ void EarningsText::late_update() {
         // Subtracted in 64 bits: the stored values are any 32-bit integers.
         const long long earned =
             static_cast<long long>(engine().prefs().get_int(progress::kCash)) - cash_at_start_;
-        t->text = "You earned " + std::to_string(earned) + " cash";
+        // Written into the text's own storage, so a steady frame allocates nothing.
+        char digits[24];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), earned).ptr;
+        t->text.assign("You earned ");
+        t->text.append(digits, end);
+        t->text.append(" cash");
     }
 }
 

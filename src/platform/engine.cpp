@@ -379,11 +379,24 @@ void Engine::dispatch(SceneObject& receiver, Hook hook) {
     if (receiver.destroy_requested_ && !receiver.life_.alive()) {
         return;
     }
-    // Copy: a hook may add components to the receiver.
-    std::vector<Ref<Component>> targets;
+    // Copy: a hook may add components to the receiver. Each depth of nested dispatches
+    // reuses a list of its own, so that an event allocates nothing once the lists have room.
+    if (dispatch_depth_ == dispatch_targets_.size()) {
+        dispatch_targets_.emplace_back();
+    }
+    std::vector<Ref<Component>>& targets = dispatch_targets_[dispatch_depth_];
     for (const auto& c : receiver.components_) {
         targets.emplace_back(c.get());
     }
+    ++dispatch_depth_;
+    struct Done {
+        Engine& engine;
+        std::vector<Ref<Component>>& targets;
+        ~Done() {
+            targets.clear();
+            --engine.dispatch_depth_;
+        }
+    } done{*this, targets};
     for (const auto& ref : targets) {
         Component* c = ref.get();
         if (c != nullptr && c->is_active_and_enabled()) {

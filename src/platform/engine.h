@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -182,6 +183,11 @@ private:
     void visit_active(const std::function<bool(SceneObject&)>& visit) const;
     template <typename Hook>
     void dispatch(SceneObject& receiver, Hook hook);
+
+    // The event receivers' components, one list per depth of nested dispatches (a deque, so
+    // that a nested dispatch adding a depth leaves the outer lists where they are).
+    std::deque<std::vector<Ref<Component>>> dispatch_targets_;
+    std::size_t dispatch_depth_ = 0;
 
     double fixed_step_;
     DebugLog log_;
