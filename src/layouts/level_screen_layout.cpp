@@ -1,9 +1,11 @@
 #include "layouts/level_screen_layout.h"
 
 #include <array>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "game/driving/car_ui_controls.h"
 #include "game/driving/look_at.h"
@@ -105,7 +107,23 @@ SceneObject& box(SceneObject& parent, const std::string& name, const ContentBox&
     return o;
 }
 
-void build_level(SceneObject& holder, const LevelContent& level) {
+// The land of every level, each made on a thread of its own: a level's land depends only on
+// its content, so the levels' lands are the same as made one after the other.
+std::vector<LevelWorld> build_level_worlds(const std::vector<LevelContent>& levels) {
+    std::vector<std::future<LevelWorld>> made;
+    made.reserve(levels.size());
+    for (const LevelContent& level : levels) {
+        made.push_back(std::async(std::launch::async, [&level] { return build_level_world(level); }));
+    }
+    std::vector<LevelWorld> worlds;
+    worlds.reserve(levels.size());
+    for (auto& m : made) {
+        worlds.push_back(m.get());
+    }
+    return worlds;
+}
+
+void build_level(SceneObject& holder, const LevelContent& level, const LevelWorld& world) {
     SceneObject& root = holder.create_child("Level" + std::to_string(level.level));
     root.set_active(false);
 
@@ -180,7 +198,6 @@ void build_level(SceneObject& holder, const LevelContent& level) {
 
     // The land: ground, road and scenery made from the level's world; the ground is also
     // what the vehicles stand on.
-    const LevelWorld world = build_level_world(level);
     SceneObject& scenery = root.create_child("Scenery");
     SceneObject& ground = scenery.create_child("Ground");
     auto& terrain = ground.add_component<Terrain>();
@@ -489,8 +506,9 @@ void build_level_screen(Engine& e, const GameContent& content) {
     // The levels, then the vehicles that the level setup places on them.
     SceneObject& levels = e.create_object("LevelManager");
     auto& manager = levels.add_component<LevelManager>();
-    for (const LevelContent& level : content.levels) {
-        build_level(levels, level);
+    const std::vector<LevelWorld> worlds = build_level_worlds(content.levels);
+    for (std::size_t i = 0; i < content.levels.size(); ++i) {
+        build_level(levels, content.levels[i], worlds[i]);
         manager.levels.emplace_back(levels.child(levels.child_count() - 1));
     }
     const LevelHud hud{&gc,
