@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What a frame of the level screen costs in a window: the process's CPU time (user + system,
-# the renderer's threads included) over FRAMES frames of a --screenshot run, less that of a run
-# of 60 frames (start-up, the intro's first frames and the PNG), divided by the difference.
-# Runs under Xvfb (Mesa's software renderer when there is no GPU).
+# What a frame of the level screen costs in a window: the game process's CPU time (user +
+# system, the renderer's threads included; the X server's own time left out) over FRAMES
+# frames of a --screenshot run, less that of a run of 60 frames (start-up, the intro's first
+# frames and the PNG), divided by the difference. Runs under an Xvfb of its own, started once
+# on a free display (Mesa's software renderer when there is no GPU).
 #
 #   bench/window_frames.sh BUILD_DIR [LEVEL] [QUALITY] [FRAMES]
 #
@@ -13,16 +14,39 @@ level=${2:-2}
 quality=${3:-high}
 frames=${4:-300}
 convoy="$build/src/app/convoy"
+[[ -x $convoy ]] || {
+    echo "no game at $convoy" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to the given descriptor.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+done
+[[ -s $work/display ]] || {
+    echo "Xvfb did not start" >&2
+    exit 1
+}
+export DISPLAY=":$(head -n1 "$work/display")"
 
 cpu_of() {
-    local dir
-    dir=$(mktemp -d)
+    local dir="$work/run$1"
+    mkdir -p "$dir"
     printf '{"GDPRPolicy": 1, "unlocklevelno": 10, "levelno": %s}\n' "$level" >"$dir/prefs.json"
-    /usr/bin/time -f "%U %S" -o "$dir/time" xvfb-run -a -s "-screen 0 1280x720x24" "$convoy" --autoplay \
-        --screen 5 --fps 20 --frames "$1" --quality "$quality" --data-dir "$dir" \
-        --screenshot "$dir/frame.png" >/dev/null 2>&1
+    /usr/bin/time -f "%U %S" -o "$dir/time" "$convoy" --autoplay --screen 5 --fps 20 --frames "$1" \
+        --quality "$quality" --data-dir "$dir" --screenshot "$dir/frame.png" >/dev/null 2>&1
     awk '{print $1 + $2}' "$dir/time"
-    rm -rf "$dir"
 }
 
 short=$(cpu_of 60)
