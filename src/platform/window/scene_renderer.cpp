@@ -320,17 +320,10 @@ in vec3 v_local;
 in float v_shade;
 uniform vec4 u_color;
 uniform float u_emissive;
-uniform int u_pattern;
 uniform float u_time;
 uniform vec3 u_scale;
-uniform int u_id_pass;
-uniform vec4 u_id;
 out vec4 frag;
 void main() {
-    if (u_id_pass == 1) {
-        frag = u_id;
-        return;
-    }
     vec3 to_eye = normalize(u_eye - v_world);
     vec3 n = normalize(v_normal);
     if (dot(n, to_eye) < 0.0) n = -n;
@@ -338,69 +331,86 @@ void main() {
     float alpha = u_color.a;
     float gloss = 0.06;
     float shininess = 24.0;
-    if (u_pattern == 1) {
-        vec2 g = abs(fract(v_world.xz) - 0.5);
-        vec2 g10 = abs(fract(v_world.xz * 0.1) - 0.5);
-        float line = smoothstep(0.46, 0.5, max(g.x, g.y));
-        float line10 = smoothstep(0.49, 0.5, max(g10.x, g10.y));
-        base *= 1.0 - 0.08 * line - 0.16 * line10;
-    } else if (u_pattern == 2) {
-        float across = abs(v_local.x) * u_scale.x;
-        float half_width = 0.5 * u_scale.x;
-        float along = v_local.z * u_scale.z;
-        float centre = step(across, 0.08) * step(0.5, fract(along * 0.25));
-        float edge = step(half_width - 0.45, across) * step(across, half_width - 0.3);
-        base = mix(base, vec3(0.92, 0.9, 0.78), max(centre, edge));
-    } else if (u_pattern == 3) {
-        float wx = cos(v_world.x * 0.9 + u_time * 1.3) + 0.6 * cos((v_world.x + v_world.z) * 0.5 + u_time);
-        float wz = cos(v_world.z * 1.3 - u_time * 1.7) + 0.6 * cos((v_world.x - v_world.z) * 0.7 - u_time * 0.8);
-        n = normalize(n + vec3(wx, 0.0, wz) * 0.08);
-        base *= 0.9 + 0.06 * (wx + wz);
-        gloss = 0.7;
-        shininess = 80.0;
-    } else if (u_pattern == 6) {
-        // Crate: planks on every face, a darker frame at the edges.
-        vec3 a = abs(v_local) * 2.0;
-        float edge = step(0.86, max(max(min(a.x, a.y), min(a.y, a.z)), min(a.x, a.z)));
-        float plank = step(0.5, fract((v_local.y + v_local.x * 0.01) * 4.0));
-        base *= (0.88 + 0.12 * plank) * (1.0 - 0.35 * edge);
-    } else if (u_pattern == 7) {
-        // Concrete: mottled, with seams every 2 m along the block.
-        float seam = step(0.97, fract(v_world.x * 0.5 + v_world.z * 0.5));
-        float mottle = fract(sin(dot(floor(v_world.xz * 3.0), vec2(12.9898, 78.233))) * 43758.5453);
-        base *= (0.92 + 0.1 * mottle) * (1.0 - 0.3 * seam);
-        base = mix(base, vec3(0.85, 0.65, 0.1), step(0.42, v_local.y) * step(0.5, fract(v_local.z * u_scale.z * 0.25)));
-    } else if (u_pattern == 8) {
-        // Ramp: yellow and black chevrons across the top.
-        float stripe = step(0.5, fract((v_local.z * u_scale.z + abs(v_local.x) * u_scale.x) * 0.5));
-        base = mix(base, mix(vec3(0.1), vec3(0.9, 0.75, 0.1), stripe), step(0.45, v_local.y));
-    } else if (u_pattern == 9) {
-        // Barrel: ribs round it and a paler lid.
-        float rib = step(0.9, fract(v_local.y * 3.0 + 0.5));
-        base *= 1.0 - 0.3 * rib;
-        base = mix(base, base * 1.4, step(0.49, abs(v_local.y)));
-    } else if (u_pattern == 4) {
-        float h = clamp(v_local.y + 0.5, 0.0, 1.0);
-        alpha *= (0.22 + 0.1 * sin(u_time * 3.0 + h * 8.0)) * (1.2 - h);
-    } else if (u_pattern == 5) {
-        float h = clamp(v_local.y + 0.5, 0.0, 1.0);
-        float flicker = 0.75 + 0.25 * sin(u_time * 17.0 + v_local.x * 13.0) * sin(u_time * 11.0 + v_local.z * 9.0);
-        base = mix(vec3(1.0, 0.92, 0.45), u_color.rgb, h);
-        alpha *= (1.0 - h) * flicker;
-    }
+#if PATTERN == 1
+    vec2 g = abs(fract(v_world.xz) - 0.5);
+    vec2 g10 = abs(fract(v_world.xz * 0.1) - 0.5);
+    float line = smoothstep(0.46, 0.5, max(g.x, g.y));
+    float line10 = smoothstep(0.49, 0.5, max(g10.x, g10.y));
+    base *= 1.0 - 0.08 * line - 0.16 * line10;
+#elif PATTERN == 2
+    float across = abs(v_local.x) * u_scale.x;
+    float half_width = 0.5 * u_scale.x;
+    float along = v_local.z * u_scale.z;
+    float centre = step(across, 0.08) * step(0.5, fract(along * 0.25));
+    float edge = step(half_width - 0.45, across) * step(across, half_width - 0.3);
+    base = mix(base, vec3(0.92, 0.9, 0.78), max(centre, edge));
+#elif PATTERN == 3
+    float wx = cos(v_world.x * 0.9 + u_time * 1.3) + 0.6 * cos((v_world.x + v_world.z) * 0.5 + u_time);
+    float wz = cos(v_world.z * 1.3 - u_time * 1.7) + 0.6 * cos((v_world.x - v_world.z) * 0.7 - u_time * 0.8);
+    n = normalize(n + vec3(wx, 0.0, wz) * 0.08);
+    base *= 0.9 + 0.06 * (wx + wz);
+    gloss = 0.7;
+    shininess = 80.0;
+#elif PATTERN == 6
+    // Crate: planks on every face, a darker frame at the edges.
+    vec3 a = abs(v_local) * 2.0;
+    float edge = step(0.86, max(max(min(a.x, a.y), min(a.y, a.z)), min(a.x, a.z)));
+    float plank = step(0.5, fract((v_local.y + v_local.x * 0.01) * 4.0));
+    base *= (0.88 + 0.12 * plank) * (1.0 - 0.35 * edge);
+#elif PATTERN == 7
+    // Concrete: mottled, with seams every 2 m along the block.
+    float seam = step(0.97, fract(v_world.x * 0.5 + v_world.z * 0.5));
+    float mottle = fract(sin(dot(floor(v_world.xz * 3.0), vec2(12.9898, 78.233))) * 43758.5453);
+    base *= (0.92 + 0.1 * mottle) * (1.0 - 0.3 * seam);
+    base = mix(base, vec3(0.85, 0.65, 0.1), step(0.42, v_local.y) * step(0.5, fract(v_local.z * u_scale.z * 0.25)));
+#elif PATTERN == 8
+    // Ramp: yellow and black chevrons across the top.
+    float stripe = step(0.5, fract((v_local.z * u_scale.z + abs(v_local.x) * u_scale.x) * 0.5));
+    base = mix(base, mix(vec3(0.1), vec3(0.9, 0.75, 0.1), stripe), step(0.45, v_local.y));
+#elif PATTERN == 9
+    // Barrel: ribs round it and a paler lid.
+    float rib = step(0.9, fract(v_local.y * 3.0 + 0.5));
+    base *= 1.0 - 0.3 * rib;
+    base = mix(base, base * 1.4, step(0.49, abs(v_local.y)));
+#elif PATTERN == 4
+    float h = clamp(v_local.y + 0.5, 0.0, 1.0);
+    alpha *= (0.22 + 0.1 * sin(u_time * 3.0 + h * 8.0)) * (1.2 - h);
+#elif PATTERN == 5
+    float h = clamp(v_local.y + 0.5, 0.0, 1.0);
+    float flicker = 0.75 + 0.25 * sin(u_time * 17.0 + v_local.x * 13.0) * sin(u_time * 11.0 + v_local.z * 9.0);
+    base = mix(vec3(1.0, 0.92, 0.45), u_color.rgb, h);
+    alpha *= (1.0 - h) * flicker;
+#endif
     vec3 lit = sunlit(base, n, v_world, gloss, shininess);
-    if (u_pattern == 3) {
-        // Water mirrors the sky, more so at a glancing view.
-        float facing = clamp(dot(n, to_eye), 0.0, 1.0);
-        float mirror = 0.25 + 0.6 * pow(1.0 - facing, 3.0);
-        lit = mix(lit, mix(u_haze, u_sky, 0.6), mirror);
-        alpha = max(alpha, 0.7 + 0.25 * mirror);
-    }
+#if PATTERN == 3
+    // Water mirrors the sky, more so at a glancing view.
+    float facing = clamp(dot(n, to_eye), 0.0, 1.0);
+    float mirror = 0.25 + 0.6 * pow(1.0 - facing, 3.0);
+    lit = mix(lit, mix(u_haze, u_sky, 0.6), mirror);
+    alpha = max(alpha, 0.7 + 0.25 * mirror);
+#endif
     vec3 colour = mix(lit, base * 1.15, u_emissive);
     colour = mix(colour, u_haze, fog_amount(v_world) * (1.0 - 0.5 * u_emissive));
     frag = vec4(colour, alpha);
 }
 )";
+
+// The id pass's: each part in its id colour.
+const char* const kIdFragment = R"(#version 330 core
+uniform vec4 u_id;
+out vec4 frag;
+void main() {
+    frag = u_id;
+}
+)";
+
+// The object shader's builds, one per Pattern (a software renderer runs every branch of a
+// shader, so each pattern is a shader of its own).
+constexpr std::size_t kPatterns = 10;
+constexpr std::array<const char*, kPatterns> kPatternDefines{
+    "#define PATTERN 0\n", "#define PATTERN 1\n", "#define PATTERN 2\n", "#define PATTERN 3\n",
+    "#define PATTERN 4\n", "#define PATTERN 5\n", "#define PATTERN 6\n", "#define PATTERN 7\n",
+    "#define PATTERN 8\n", "#define PATTERN 9\n"};
 
 // The normal matrix as the cofactor of the model's 3x3 part: it stays finite for flat
 // (zero) scales, where the inverse transpose does not; the shader normalises the result.
@@ -421,7 +431,12 @@ struct SceneRenderer::Impl {
     };
     struct Uniforms {
         GLint model = -1, normal_matrix = -1, view_projection = -1, pattern = -1, time = -1, color = -1,
-              emissive = -1, scale = -1, id_pass = -1, id = -1;
+              emissive = -1, scale = -1, id = -1;
+    };
+    struct ObjectProgram {
+        GLuint id = 0;
+        Uniforms u;
+        bool prepared = false;  // the frame's view, time and light are set
     };
     struct Draw {
         glm::mat4 model;
@@ -432,8 +447,12 @@ struct SceneRenderer::Impl {
     };
 
     std::string error;
-    GLuint object_program = 0;
-    Uniforms u;
+    // By pattern, without and with the shadow map (index 1); and the id pass's.
+    std::array<std::array<ObjectProgram, 2>, kPatterns> object_programs{};
+    ObjectProgram id_program;
+    ObjectProgram* current = nullptr;
+    glm::mat4 frame_view_projection{1.0F};
+    float frame_time = 0.0F;
     std::map<MeshId, GpuMesh> meshes;
     WorldRenderer world;
     QualityGovernor governor;
@@ -445,16 +464,17 @@ struct SceneRenderer::Impl {
     bool drew_land = false;
 
     explicit Impl(QualityChoice choice) : governor(choice) {
-        object_program = gl::build_program({kObjectVertex},
-                                           {"#version 330 core\n", kWorldLightGlsl, kObjectFragment}, error);
-        error += world.error();
-        if (object_program != 0) {
-            auto loc = [this](const char* name) { return glGetUniformLocation(object_program, name); };
-            u = Uniforms{loc("u_model"),    loc("u_normal_matrix"), loc("u_view_projection"),
-                         loc("u_pattern"),  loc("u_time"),          loc("u_color"),
-                         loc("u_emissive"), loc("u_scale"),         loc("u_id_pass"),
-                         loc("u_id")};
+        for (std::size_t pattern = 0; pattern < kPatterns; ++pattern) {
+            for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
+                object_programs[pattern][shadowed] = make_program(
+                    gl::build_program({kObjectVertex},
+                                      {"#version 330 core\n", kPatternDefines[pattern],
+                                       shadowed != 0 ? kShadowsDefine : "", kWorldLightGlsl, kObjectFragment},
+                                      error));
+            }
         }
+        id_program = make_program(gl::build_program({kObjectVertex}, {kIdFragment}, error));
+        error += world.error();
         for (MeshId id :
              {MeshId::kBox, MeshId::kCylinder, MeshId::kWheel, MeshId::kPlane, MeshId::kSphere, MeshId::kCone,
               MeshId::kGateFrame, MeshId::kGatePanel, MeshId::kFire, MeshId::kPuff}) {
@@ -467,7 +487,34 @@ struct SceneRenderer::Impl {
             glDeleteVertexArrays(1, &mesh.vao);
         }
         release_target();
-        glDeleteProgram(object_program);
+        for (const auto& programs : object_programs) {
+            for (const ObjectProgram& p : programs) {
+                glDeleteProgram(p.id);
+            }
+        }
+        glDeleteProgram(id_program.id);
+    }
+
+    static ObjectProgram make_program(GLuint id) {
+        ObjectProgram p;
+        p.id = id;
+        if (id != 0) {
+            auto loc = [id](const char* name) { return glGetUniformLocation(id, name); };
+            p.u = Uniforms{loc("u_model"),    loc("u_normal_matrix"), loc("u_view_projection"),
+                           loc("u_pattern"),  loc("u_time"),          loc("u_color"),
+                           loc("u_emissive"), loc("u_scale"),         loc("u_id")};
+        }
+        return p;
+    }
+
+    [[nodiscard]] bool programs_built() const {
+        bool built = id_program.id != 0;
+        for (const auto& programs : object_programs) {
+            for (const ObjectProgram& p : programs) {
+                built = built && p.id != 0;
+            }
+        }
+        return built;
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -526,7 +573,40 @@ struct SceneRenderer::Impl {
         return mesh;
     }
 
+    // Starts the objects' part of a frame: each program sets the frame's uniforms on first use.
+    void begin_objects(const glm::mat4& view_projection, float time) {
+        frame_view_projection = view_projection;
+        frame_time = time;
+        current = nullptr;
+        id_program.prepared = false;
+        for (auto& programs : object_programs) {
+            for (ObjectProgram& p : programs) {
+                p.prepared = false;
+            }
+        }
+    }
+
+    // Binds the program that draws `d` (the id pass's with `id_pass`).
+    void bind_program_for(const Draw& d, bool id_pass) {
+        ObjectProgram& p =
+            id_pass
+                ? id_program
+                : object_programs[static_cast<std::size_t>(d.part.pattern)][world.shadows_drawn() ? 1 : 0];
+        if (&p == current) {
+            return;
+        }
+        current = &p;
+        glUseProgram(p.id);
+        if (!p.prepared) {
+            p.prepared = true;
+            glUniformMatrix4fv(p.u.view_projection, 1, GL_FALSE, glm::value_ptr(frame_view_projection));
+            glUniform1f(p.u.time, frame_time);
+            world.apply_light(p.id);
+        }
+    }
+
     void draw_one(const Draw& d) {
+        const Uniforms& u = current->u;
         const glm::vec3 scale{glm::length(glm::vec3{d.model[0]}), glm::length(glm::vec3{d.model[1]}),
                               glm::length(glm::vec3{d.model[2]})};
         glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(d.model));
@@ -563,7 +643,7 @@ struct SceneRenderer::Impl {
         const glm::vec3 clear = ids != nullptr ? glm::vec3{0.0F} : world.look().haze;
         glClearColor(clear.r, clear.g, clear.b, ids != nullptr ? 0.0F : 1.0F);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (object_program == 0 || !world.ready() || drawable.x <= 0 || drawable.y <= 0) {
+        if (!programs_built() || !world.ready() || drawable.x <= 0 || drawable.y <= 0) {
             return;
         }
         const bool high = governor.quality() == GraphicsQuality::kHigh;
@@ -646,11 +726,11 @@ struct SceneRenderer::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
-        use_object_program(view_projection, time);
-        glUniform1i(u.id_pass, ids != nullptr ? 1 : 0);
+        begin_objects(view_projection, time);
         auto draw_with_id = [this, ids](const Draw& d) {
+            bind_program_for(d, ids != nullptr);
             if (ids != nullptr) {
-                glUniform4fv(u.id, 1, glm::value_ptr(id_colour(ids->size())));
+                glUniform4fv(current->u.id, 1, glm::value_ptr(id_colour(ids->size())));
                 ids->push_back(d.object_id);
             }
             draw_one(d);
@@ -679,8 +759,7 @@ struct SceneRenderer::Impl {
         if (ids == nullptr) {
             world.draw_land();
             world.draw_sky();
-            use_object_program(view_projection, time);
-            glUniform1i(u.id_pass, 0);
+            current = nullptr;  // the land and sky bound programs of their own
             glEnable(GL_DEPTH_TEST);
             glEnable(GL_BLEND);
         }
@@ -716,13 +795,6 @@ struct SceneRenderer::Impl {
                 drew_land = drew_land || t->is_active_and_enabled();
             }
         }
-    }
-
-    void use_object_program(const glm::mat4& view_projection, float time) {
-        glUseProgram(object_program);
-        glUniformMatrix4fv(u.view_projection, 1, GL_FALSE, glm::value_ptr(view_projection));
-        glUniform1f(u.time, time);
-        world.apply_light(object_program);
     }
 
     std::map<unsigned long long, int> covered_pixels(const Engine& engine, glm::ivec2 drawable) {
@@ -773,7 +845,7 @@ SceneRenderer::SceneRenderer(QualityChoice quality) : impl_(std::make_unique<Imp
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::ready() const {
-    return impl_->object_program != 0 && impl_->world.ready();
+    return impl_->programs_built() && impl_->world.ready();
 }
 
 const std::string& SceneRenderer::error() const {

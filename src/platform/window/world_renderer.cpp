@@ -33,73 +33,88 @@ constexpr float kSkirt = 3000.0F;
 
 const char* const kVersion = "#version 330 core\n";
 
-// Land and road: the light and fog are worked out per vertex, the shadow and the fine
-// detail per pixel (a software renderer's cost is in the pixels).
+// The road's surfaces (RoadSurface, in order), each a shader of its own.
+constexpr std::size_t kRoadSurfaces = 4;
+constexpr std::array<const char*, kRoadSurfaces> kSurfaceDefines{
+    "#define SURFACE 0\n", "#define SURFACE 1\n", "#define SURFACE 2\n", "#define SURFACE 3\n"};
+
+// Land and road: the light, the fog and the place in the shadow map are worked out per
+// vertex; per pixel only the fine detail and one shadow lookup (a software renderer's cost
+// is in the pixels). a_colour is the ground's colour (the road's: across and along, metres).
 const char* const kLandVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec3 a_colour;
 uniform mat4 u_view_projection;
-out vec3 v_world;
+uniform float u_detail_scale;
 out vec3 v_colour;
-out vec4 v_light;
+out vec3 v_ambient;
+out float v_sun;
 out float v_fog;
+out vec3 v_shadow;
+out vec2 v_detail;
 void main() {
-    v_world = a_position;
+    vec4 light = vertex_light(normalize(a_normal));
+    float fog = fog_amount(a_position);
     v_colour = a_colour;
-    v_light = vertex_light(normalize(a_normal));
-    v_fog = fog_amount(a_position);
+    v_ambient = light.rgb * (1.0 - fog);
+    v_sun = light.a * (1.0 - fog);
+    v_fog = fog;
+    v_shadow = shadow_coord(a_position, vec3(0.0, 1.0, 0.0));
+    v_detail = a_position.xz * u_detail_scale;
     gl_Position = u_view_projection * vec4(a_position, 1.0);
 }
 )";
 
-const char* const kLandFragment = R"(
-in vec3 v_world;
+// What the land and road fragments share: their pixel lit and fogged.
+const char* const kLandLight = R"(
 in vec3 v_colour;
-in vec4 v_light;
+in vec3 v_ambient;
+in float v_sun;
 in float v_fog;
+in vec3 v_shadow;
+in vec2 v_detail;
 uniform sampler2D u_detail;
-uniform float u_detail_strength;
 out vec4 frag;
-void main() {
-    float d = texture(u_detail, v_world.xz * 0.23).r;
-    vec3 base = v_colour * (1.0 + u_detail_strength * (d - 0.5) * 1.1);
-    frag = vec4(mix(apply_vertex_light(base, v_light, sun_visible(v_world, vec3(0.0, 1.0, 0.0))), u_haze, v_fog), 1.0);
+vec3 lit(vec3 base) {
+    return base * (v_ambient + kSunColour * (v_sun * sun_seen_at(v_shadow))) + u_haze * v_fog;
 }
 )";
 
-// The road ribbon: a_colour carries (across in metres from the centre, along in metres, 0).
+// The detail texture's value d scales the ground's colour by d * gain + bias.
+const char* const kLandFragment = R"(
+uniform float u_detail_gain;
+uniform float u_detail_bias;
+void main() {
+    float d = texture(u_detail, v_detail).r;
+    frag = vec4(lit(v_colour * (d * u_detail_gain + u_detail_bias)), 1.0);
+}
+)";
+
+// The road ribbon, by surface (SURFACE 0 asphalt, 1 gravel, 2 dirt, 3 snow).
 const char* const kRoadFragment = R"(
-in vec3 v_world;
-in vec3 v_colour;
-in vec4 v_light;
-in float v_fog;
-uniform sampler2D u_detail;
-uniform int u_surface;
 uniform float u_half_width;
-out vec4 frag;
 void main() {
     float a = abs(v_colour.x);
     float along = v_colour.y;
-    float grain = texture(u_detail, v_world.xz * 0.7).r;
-    vec3 base;
-    if (u_surface == 0) {
-        base = vec3(0.23, 0.23, 0.24) * (0.8 + 0.35 * grain);
-        float centre = step(a, 0.1) * step(0.45, fract(along / 7.0));
-        float edge = step(u_half_width - 0.5, a) * step(a, u_half_width - 0.32);
-        base = mix(base, vec3(0.88, 0.86, 0.74), max(centre, edge));
-    } else if (u_surface == 1) {
-        base = vec3(0.53, 0.50, 0.45) * (0.6 + 0.65 * grain);
-        base *= 1.0 - 0.12 * step(abs(a - 1.9), 0.5);
-    } else if (u_surface == 2) {
-        base = vec3(0.47, 0.37, 0.26) * (0.7 + 0.5 * grain);
-        base *= 1.0 - 0.2 * step(abs(a - 1.9), 0.45);
-    } else {
-        base = vec3(0.82, 0.84, 0.88) * (0.9 + 0.12 * grain);
-        base = mix(base, vec3(0.56, 0.54, 0.52), 0.5 * step(abs(a - 1.9), 0.4));
-    }
+    float grain = texture(u_detail, v_detail).r;
+#if SURFACE == 0
+    vec3 base = vec3(0.23, 0.23, 0.24) * (0.8 + 0.35 * grain);
+    float centre = step(a, 0.1) * step(0.45, fract(along / 7.0));
+    float edge = step(u_half_width - 0.5, a) * step(a, u_half_width - 0.32);
+    base = mix(base, vec3(0.88, 0.86, 0.74), max(centre, edge));
+#elif SURFACE == 1
+    vec3 base = vec3(0.53, 0.50, 0.45) * (0.6 + 0.65 * grain);
+    base *= 1.0 - 0.12 * step(abs(a - 1.9), 0.5);
+#elif SURFACE == 2
+    vec3 base = vec3(0.47, 0.37, 0.26) * (0.7 + 0.5 * grain);
+    base *= 1.0 - 0.2 * step(abs(a - 1.9), 0.45);
+#else
+    vec3 base = vec3(0.82, 0.84, 0.88) * (0.9 + 0.12 * grain);
+    base = mix(base, vec3(0.56, 0.54, 0.52), 0.5 * step(abs(a - 1.9), 0.4));
+#endif
     base = mix(base, base * 0.8, step(u_half_width - 0.2, a));
-    frag = vec4(mix(apply_vertex_light(base, v_light, sun_visible(v_world, vec3(0.0, 1.0, 0.0))), u_haze, v_fog), 1.0);
+    frag = vec4(lit(base), 1.0);
 }
 )";
 
@@ -374,9 +389,10 @@ struct Instance {
 
 struct WorldRenderer::Impl {
     std::string error;
-    GLuint land_program = 0;
-    GLuint road_program = 0;
-    GLuint scenery_program = 0;
+    // The lit programs without and with the shadow map (index 1); the road's by surface.
+    std::array<GLuint, 2> land_programs{};
+    std::array<std::array<GLuint, 2>, kRoadSurfaces> road_programs{};
+    std::array<GLuint, 2> scenery_programs{};
     GLuint depth_program = 0;
     GLuint depth_scenery_program = 0;
     GLuint sky_program = 0;
@@ -413,12 +429,20 @@ struct WorldRenderer::Impl {
     bool shadows_drawn = false;
 
     Impl() {
-        land_program = gl::build_program({kVersion, kWorldLightGlsl, kLandVertex},
-                                         {kVersion, kWorldLightGlsl, kLandFragment}, error);
-        road_program = gl::build_program({kVersion, kWorldLightGlsl, kLandVertex},
-                                         {kVersion, kWorldLightGlsl, kRoadFragment}, error);
-        scenery_program = gl::build_program({kVersion, kWorldLightGlsl, kSceneryVertex},
-                                            {kVersion, kSceneryFragment}, error);
+        for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
+            const char* const shadows = shadowed != 0 ? kShadowsDefine : "";
+            land_programs[shadowed] =
+                gl::build_program({kVersion, shadows, kWorldLightGlsl, kLandVertex},
+                                  {kVersion, shadows, kWorldLightGlsl, kLandLight, kLandFragment}, error);
+            for (std::size_t surface = 0; surface < kRoadSurfaces; ++surface) {
+                road_programs[surface][shadowed] = gl::build_program(
+                    {kVersion, shadows, kWorldLightGlsl, kLandVertex},
+                    {kVersion, shadows, kSurfaceDefines[surface], kWorldLightGlsl, kLandLight, kRoadFragment},
+                    error);
+            }
+            scenery_programs[shadowed] = gl::build_program(
+                {kVersion, shadows, kWorldLightGlsl, kSceneryVertex}, {kVersion, kSceneryFragment}, error);
+        }
         depth_program = gl::build_program({kVersion, kDepthVertex}, {kVersion, kDepthFragment}, error);
         depth_scenery_program =
             gl::build_program({kVersion, kDepthSceneryVertex}, {kVersion, kDepthFragment}, error);
@@ -433,8 +457,11 @@ struct WorldRenderer::Impl {
                      GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // Past its edges the map is lit: depth 1 compares as nearer than anything.
+        const std::array<float, 4> lit_border{1.0F, 1.0F, 1.0F, 1.0F};
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, lit_border.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -461,17 +488,29 @@ struct WorldRenderer::Impl {
         glDeleteTextures(1, &detail_texture);
         glDeleteTextures(1, &cloud_texture);
         glDeleteVertexArrays(1, &sky_vao);
-        for (GLuint p : {land_program, road_program, scenery_program, depth_program, depth_scenery_program,
-                         sky_program}) {
+        for (GLuint p : {depth_program, depth_scenery_program, sky_program}) {
             glDeleteProgram(p);
+        }
+        for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
+            glDeleteProgram(land_programs[shadowed]);
+            glDeleteProgram(scenery_programs[shadowed]);
+            for (const auto& road_program : road_programs) {
+                glDeleteProgram(road_program[shadowed]);
+            }
         }
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
     [[nodiscard]] bool ready() const {
-        return land_program != 0 && road_program != 0 && scenery_program != 0 && depth_program != 0 &&
-               depth_scenery_program != 0 && sky_program != 0;
+        bool built = depth_program != 0 && depth_scenery_program != 0 && sky_program != 0;
+        for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
+            built = built && land_programs[shadowed] != 0 && scenery_programs[shadowed] != 0;
+            for (const auto& road_program : road_programs) {
+                built = built && road_program[shadowed] != 0;
+            }
+        }
+        return built;
     }
 
     void upload_model(std::size_t k) {
@@ -800,7 +839,6 @@ struct WorldRenderer::Impl {
         glUniform3fv(loc("u_haze"), 1, glm::value_ptr(look.haze));
         glUniform3fv(loc("u_sky"), 1, glm::value_ptr(look.sky_zenith));
         glUniform1f(loc("u_fog_half"), std::max(look.fog_half_distance, 1.0F));
-        glUniform1i(loc("u_shadows"), shadows_drawn ? 1 : 0);
         // Clip space to texture space: x, y and depth from -1..1 to 0..1.
         const glm::mat4 bias =
             glm::translate(glm::mat4{1.0F}, glm::vec3{0.5F}) * glm::scale(glm::mat4{1.0F}, glm::vec3{0.5F});
@@ -819,6 +857,8 @@ struct WorldRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, detail_texture);
 
+        const std::size_t shadowed = shadows_drawn ? 1 : 0;
+        const GLuint scenery_program = scenery_programs[shadowed];
         glUseProgram(scenery_program);
         glUniformMatrix4fv(glGetUniformLocation(scenery_program, "u_view_projection"), 1, GL_FALSE,
                            glm::value_ptr(view_projection));
@@ -832,12 +872,14 @@ struct WorldRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, detail_texture);
         if (road.vao != 0) {
+            const GLuint road_program =
+                road_programs[std::min(static_cast<std::size_t>(road_surface), kRoadSurfaces - 1)][shadowed];
             glUseProgram(road_program);
             glUniformMatrix4fv(glGetUniformLocation(road_program, "u_view_projection"), 1, GL_FALSE,
                                glm::value_ptr(view_projection));
             apply_light(road_program);
             glUniform1i(glGetUniformLocation(road_program, "u_detail"), 0);
-            glUniform1i(glGetUniformLocation(road_program, "u_surface"), static_cast<int>(road_surface));
+            glUniform1f(glGetUniformLocation(road_program, "u_detail_scale"), 0.7F);
             glUniform1f(glGetUniformLocation(road_program, "u_half_width"), road_width * 0.5F);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-2.0F, -2.0F);
@@ -846,12 +888,17 @@ struct WorldRenderer::Impl {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
 
+        const GLuint land_program = land_programs[shadowed];
         glUseProgram(land_program);
         glUniformMatrix4fv(glGetUniformLocation(land_program, "u_view_projection"), 1, GL_FALSE,
                            glm::value_ptr(view_projection));
         apply_light(land_program);
         glUniform1i(glGetUniformLocation(land_program, "u_detail"), 0);
-        glUniform1f(glGetUniformLocation(land_program, "u_detail_strength"), look.detail);
+        glUniform1f(glGetUniformLocation(land_program, "u_detail_scale"), 0.23F);
+        // base * (1 + detail * 1.1 * (d - 0.5)) as d * gain + bias
+        const float gain = look.detail * 1.1F;
+        glUniform1f(glGetUniformLocation(land_program, "u_detail_gain"), gain);
+        glUniform1f(glGetUniformLocation(land_program, "u_detail_bias"), 1.0F - 0.5F * gain);
         const std::array<glm::vec4, 6> planes = frustum_planes(view_projection);
         std::vector<std::pair<float, const Chunk*>> order;
         for (const Chunk& c : chunks) {
@@ -924,6 +971,9 @@ glm::vec3 WorldRenderer::sun() const {
 }
 void WorldRenderer::render_shadows(const std::function<void(int)>& draw_casters) {
     impl_->render_shadows(draw_casters);
+}
+bool WorldRenderer::shadows_drawn() const {
+    return impl_->shadows_drawn;
 }
 void WorldRenderer::apply_light(unsigned program) const {
     impl_->apply_light(program);

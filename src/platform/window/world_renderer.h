@@ -50,6 +50,9 @@ public:
     // before each of its draw calls. Leaves the viewport and frame buffer for the caller
     // to restore.
     void render_shadows(const std::function<void(int model_location)>& draw_casters);
+    // Whether this frame's shadow map is drawn: the lit shaders are then the ones built
+    // with world_light.h's kShadowsDefine.
+    [[nodiscard]] bool shadows_drawn() const;
     // Sets the uniforms of world_light.h on the bound `program` (the shadow map on texture
     // unit 3).
     void apply_light(unsigned program) const;
