@@ -11,6 +11,9 @@
 //     first second, counted by this program's own allocation hook.
 //  5. BM_Level1Autoplay: the headless autoplay of level 1 from a first start, as the
 //     executable runs it, in times real time.
+//  6. BM_LevelStart/L: the start of level L as a restart makes it, headless: the level screen
+//     built from the content, then its first frame (the level's land activated and put into
+//     the physics world). The window's own start adds the first drawing (level_start.sh).
 // After the runs, main prints the ratios against the targets.
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include "app/app_options.h"
 #include "app/run.h"
 #include "bullet_floor.h"
+#include "game/menus/screen_flow.h"
 #include "platform/component.h"
 #include "platform/physics/collider.h"
 #include "shipped_level.h"
@@ -252,6 +256,17 @@ void BM_Level1Autoplay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Level1Autoplay)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LevelStart(benchmark::State& state) {
+    LevelChoice choice;
+    choice.level = static_cast<int>(state.range(0));
+    ShippedLevel level(choice);
+    for (auto _ : state) {
+        level.engine().load_screen_now(screen_index::kLevelScreen);
+        level.engine().run_frame();
+    }
+}
+BENCHMARK(BM_LevelStart)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Keeps every run's CPU time per iteration and counters, for the ratios.
 class Keeper final : public benchmark::ConsoleReporter {

@@ -357,6 +357,8 @@ void Engine::unload_scene() {
 }
 
 void Engine::load_screen(int index) {
+    using Clock = std::chrono::steady_clock;
+    last_load_.began = Clock::now();
     unload_scene();
     scene_changed();
     screens_.current_ = index;
@@ -364,6 +366,9 @@ void Engine::load_screen(int index) {
     begin_build();
     screens_.builder(index)(*this);
     end_build();
+    ++last_load_.count;
+    last_load_.screen = index;
+    last_load_.build_seconds = std::chrono::duration<double>(Clock::now() - last_load_.began).count();
 }
 
 bool Engine::load_screen_now(int index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -24,6 +25,15 @@
 namespace convoy {
 
 class Component;
+
+// When the last screen load began and how long its layout took to build: what the window
+// reports as a screen's start (the load to its first drawn frame).
+struct ScreenLoadTiming {
+    std::uint64_t count = 0;  // loads so far
+    int screen = -1;
+    std::chrono::steady_clock::time_point began{};
+    double build_seconds = 0.0;
+};
 
 struct EngineOptions {
     // Real seconds per frame for run_frame() without an argument (headless runs, tests).
@@ -140,6 +150,7 @@ public:
     void run_frame(double real_step);
     void run_frame() { run_frame(fixed_step_); }
     [[nodiscard]] double fixed_step() const { return fixed_step_; }
+    [[nodiscard]] const ScreenLoadTiming& last_screen_load() const { return last_load_; }
 
     // Physics step of the frame order; receives the frame's scaled step in seconds.
     void set_physics_step(std::function<void(double scaled_step)> step) { physics_step_ = std::move(step); }
@@ -218,6 +229,7 @@ private:
     bool quit_requested_ = false;
     std::function<void(double)> physics_step_;
     std::function<void()> render_;
+    ScreenLoadTiming last_load_;
 };
 
 }  // namespace convoy

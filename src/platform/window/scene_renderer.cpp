@@ -860,6 +860,10 @@ std::map<unsigned long long, int> SceneRenderer::covered_pixels(const Engine& en
     return impl_->covered_pixels(engine, drawable);
 }
 
+bool SceneRenderer::drew_land() const {
+    return impl_->drew_land;
+}
+
 GraphicsQuality SceneRenderer::quality() const {
     return impl_->governor.quality();
 }

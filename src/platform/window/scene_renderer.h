@@ -55,6 +55,8 @@ public:
     // where it passes the depth test (it is seen there, blended).
     [[nodiscard]] std::map<unsigned long long, int> covered_pixels(const Engine& engine, glm::ivec2 drawable);
 
+    // True when the last frame drew a level's land.
+    [[nodiscard]] bool drew_land() const;
     // The quality the next frame is drawn at.
     [[nodiscard]] GraphicsQuality quality() const;
     // Notes how long the last whole frame took (seconds of wall time, the wait for the next

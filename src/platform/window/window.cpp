@@ -28,6 +28,7 @@
 #include "platform/minimap.h"
 #include "platform/scene_object.h"
 #include "platform/settings_store.h"
+#include "platform/terrain.h"
 #include "platform/ui_button.h"
 #include "platform/window/ad_card.h"
 #include "platform/window/app_icon.h"
@@ -413,6 +414,8 @@ private:
     void key_down(const SDL_KeyboardEvent& key);
     void sample_driving();
     void render();
+    // Logs how long the screen loaded in this frame took to its first drawn frame.
+    void note_screen_start();
     void draw_ui();
     bool write_screenshot(const std::string& path);
     void save_player_screenshot();
@@ -444,6 +447,11 @@ private:
     bool screenshot_wanted_ = false;
 
     std::uint64_t frames_run_ = 0;
+    // The start of the last screen loaded: its first frame (with its land, if it has any).
+    std::uint64_t loads_drawn_ = 0;  // loads whose start has been logged
+    std::uint64_t load_seen_ = 0;
+    int frames_since_load_ = 0;
+    bool awaiting_land_ = false;
     bool closing_ = false;
     bool last_frame_ = false;
     bool screenshot_failed_ = false;
@@ -1042,6 +1050,36 @@ void WindowRun::render() {
         save_player_screenshot();
     }
     SDL_GL_SwapWindow(window_);
+    note_screen_start();
+}
+
+void WindowRun::note_screen_start() {
+    const ScreenLoadTiming& load = engine_.last_screen_load();
+    if (load.count == loads_drawn_) {
+        return;
+    }
+    if (load.count != load_seen_) {
+        // A screen with land (the level screen) has started when its land is drawn.
+        load_seen_ = load.count;
+        frames_since_load_ = 0;
+        awaiting_land_ = false;
+        engine_.visit_all([this](SceneObject& o) {
+            awaiting_land_ = awaiting_land_ || o.get_component<Terrain>() != nullptr;
+        });
+    }
+    ++frames_since_load_;
+    if (awaiting_land_ && !renderer_->drew_land()) {
+        return;
+    }
+    loads_drawn_ = load.count;
+    glFinish();  // the frame is on screen only once the renderer is done with it
+    const double seconds = std::chrono::duration<double>(Clock::now() - load.began).count();
+    auto ms = [](double s) { return std::to_string(static_cast<int>(s * 1000.0 + 0.5)); };
+    engine_.log().write("window: screen " + std::to_string(load.screen) + " drawn" +
+                        (awaiting_land_ ? " with its land " : " ") + ms(seconds) +
+                        " ms after its load began (layout " + ms(load.build_seconds) + " ms, " +
+                        std::to_string(frames_since_load_) +
+                        (frames_since_load_ == 1 ? " frame)" : " frames)"));
 }
 
 int WindowRun::run() {
