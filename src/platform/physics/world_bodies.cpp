@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include <glm/glm.hpp>
 
@@ -146,6 +147,10 @@ void PhysicsWorld::Impl::build(ObjectEntry& e) {
 // Rebuilds the object's Bullet side after a change; drops the entry when nothing of
 // the object is registered any more.
 void PhysicsWorld::Impl::rebuild(ObjectEntry& e) {
+    if (unsettled != &e) {
+        settle();
+    }
+    unsettled = nullptr;
     teardown(e);
     if (e.colliders.empty() && e.body == nullptr && e.wheels == nullptr) {
         e.object->set_pose_watcher(nullptr);
@@ -154,6 +159,26 @@ void PhysicsWorld::Impl::rebuild(ObjectEntry& e) {
         return;
     }
     build(e);
+}
+
+void PhysicsWorld::Impl::rebuild_later(ObjectEntry& e) {
+    if (e.body != nullptr || e.wheels != nullptr || e.colliders.empty()) {
+        rebuild(e);
+        return;
+    }
+    if (unsettled != &e) {
+        settle();
+    }
+    teardown(e);
+    unsettled = &e;
+    // Where the build would have queued it, so that the placing order stays the same.
+    queue(e);
+}
+
+void PhysicsWorld::Impl::settle() {
+    if (ObjectEntry* e = std::exchange(unsettled, nullptr)) {
+        build(*e);
+    }
 }
 
 // Zones and static scenery follow their objects.
@@ -195,6 +220,7 @@ void PhysicsWorld::Impl::place_body(ObjectEntry& e) {
 }
 
 void PhysicsWorld::Impl::place_moved(bool with_bodies) {
+    settle();
     if (moved.empty()) {
         return;
     }
@@ -263,6 +289,10 @@ void PhysicsWorld::Impl::sync_out() {
 }
 
 void PhysicsWorld::add_collider(Collider& collider) {
+    if (Impl::ObjectEntry* unsettled = impl_->unsettled;
+        unsettled != nullptr && unsettled->object != &collider.object()) {
+        impl_->settle();  // before a new entry is made, as that entry's build would
+    }
     Impl::ObjectEntry& e = impl_->entry_for(collider.object());
     for (const auto& slot : e.colliders) {
         if (slot.collider == &collider) {
@@ -273,13 +303,16 @@ void PhysicsWorld::add_collider(Collider& collider) {
     Impl::ColliderSlot slot;
     slot.collider = &collider;
     e.colliders.push_back(std::move(slot));
-    impl_->rebuild(e);
+    impl_->rebuild_later(e);
 }
 
 void PhysicsWorld::remove_collider(Collider& collider) {
     Impl::ObjectEntry* e = impl_->entry_of(collider.object());
     if (e == nullptr) {
         return;
+    }
+    if (impl_->unsettled != e) {
+        impl_->settle();
     }
     auto it = std::find_if(e->colliders.begin(), e->colliders.end(),
                            [&](const Impl::ColliderSlot& s) { return s.collider == &collider; });
@@ -292,7 +325,7 @@ void PhysicsWorld::remove_collider(Collider& collider) {
     serial_of(collider) = 0;
     // The exits may have changed the world; look the entry up again.
     if (Impl::ObjectEntry* again = impl_->entry_of(collider.object())) {
-        impl_->rebuild(*again);
+        impl_->rebuild_later(*again);
     }
 }
 

@@ -203,6 +203,8 @@ struct PhysicsWorld::Impl {
     std::vector<ObjectEntry*> bodies;
     // Entries whose objects moved (or were built) since they were last placed.
     std::vector<ObjectEntry*> moved;
+    // The entry whose build rebuild_later put off (torn down until then), or null.
+    ObjectEntry* unsettled = nullptr;
     std::map<PairKey, TriggerPair> pairs;
     // Pairs of object ids in solid contact after the last step, sorted.
     using ContactKey = std::pair<unsigned long long, unsigned long long>;
@@ -239,6 +241,13 @@ struct PhysicsWorld::Impl {
     // Rebuilds the object's Bullet side after a change; drops the entry when nothing of
     // the object is registered any more.
     void rebuild(ObjectEntry& e);
+    // The same for an object without a body or wheels (scenery, zones), put off until the
+    // world is next used for anything else: colliders added to (or taken from) one object
+    // one after another then build its compound once, not once per collider. Nothing can
+    // tell the two apart: the world sees the same Bullet objects made in the same order.
+    void rebuild_later(ObjectEntry& e);
+    // Builds the entry put off by rebuild_later, if any.
+    void settle();
     void queue(ObjectEntry& e);
     // Zones and static scenery follow their objects.
     void place_static(ObjectEntry& e);

@@ -396,6 +396,37 @@ TEST(PhysicsWorld, SphereOverlapFindsCollidersWithinRadiusOnMaskedLayers) {
     EXPECT_EQ(w.world.overlap_sphere({0, 0, 0}, 20.0F, 1U << 3), (std::vector<Collider*>{}));
 }
 
+// Scenery of many solid colliders on one object (the level's prop blocks) is built once
+// for a run of them; each must still count from the moment it is added until it is taken.
+TEST(PhysicsWorld, EachColliderOfAnObjectCountsFromItsAddingToItsTaking) {
+    World w;
+    SceneObject& rocks = w.t->create_object("rocks");
+    auto rock = [&](SceneObject& on, float z) -> Collider& {
+        auto& c = on.add_component<BoxCollider>(glm::vec3(2.0F));
+        c.center = {0, 0, z};
+        return c;
+    };
+    Collider& a = rock(rocks, 10.0F);
+    Collider& b = rock(rocks, 20.0F);
+    EXPECT_EQ(w.world.overlap_sphere({0, 0, 20}, 0.5F, kAllLayers), (std::vector<Collider*>{&b}));
+    // Another object's collider between two of them, then one more of the first.
+    SceneObject& post = w.t->create_object("post");
+    Collider& p = rock(post, 40.0F);
+    Collider& c = rock(rocks, 30.0F);
+    EXPECT_EQ(w.world.overlap_sphere({0, 0, 25}, 6.0F, kAllLayers), (std::vector<Collider*>{&b, &c}));
+    EXPECT_EQ(w.world.overlap_sphere({0, 0, 40}, 0.5F, kAllLayers), (std::vector<Collider*>{&p}));
+    // The first two taken away: a body goes through where they stood and meets the third.
+    a.set_enabled(false);
+    b.set_enabled(false);
+    EXPECT_EQ(w.world.overlap_sphere({0, 0, 15}, 6.0F, kAllLayers), (std::vector<Collider*>{}));
+    SceneObject& car = w.body("car", {0, 0, 0});
+    car.get_component<RigidBody>()->set_velocity({0, 0, 20});
+    w.t.step_seconds(2.0);
+    EXPECT_EQ(World::journal(car).events, (std::vector<std::string>{"collide:rocks"}));
+    EXPECT_LT(car.position().z, 29.0F);
+    EXPECT_GT(car.position().z, 25.0F);
+}
+
 TEST(PhysicsWorld, CollidersEnabledBeforeTheWorldIsInstalledAreTakenIn) {
     TestEngine t;
     SceneObject& zone = t->create_object("zone");
