@@ -1,10 +1,14 @@
 // Checks of the shipped courses as a computer driver and a player meet them: the waypoint
 // path leads through every checkpoint in order, stays clear of water and scenery, passes
-// the barrier gates and ends at the finish, and fits the level's time limit.
+// the barrier gates and ends at the finish, and fits the level's time limit; and on the land
+// made for each level, the road and the course's places lie flat at the course's height,
+// water lies sunk below its banks and the scenery keeps off the route.
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "layouts/content/content_loader.h"
+#include "layouts/level_world.h"
 
 namespace convoy {
 namespace {
@@ -28,6 +33,17 @@ constexpr float kCorridor = 4.0F;
 const GameContent& content() {
     static const ContentLoad load = load_content(default_assets_dir());
     return load.content;
+}
+
+// The land made for level `index` (made once per test program).
+const LevelWorld& world_of(int index) {
+    static std::map<int, LevelWorld> worlds;
+    auto it = worlds.find(index);
+    if (it == worlds.end()) {
+        it = worlds.emplace(index, build_level_world(content().levels.at(static_cast<std::size_t>(index))))
+                 .first;
+    }
+    return it->second;
 }
 
 // A box seen from above: centre and half-extents in the box's own x/z axes, with the
@@ -162,6 +178,23 @@ struct Path {
         return glm::normalize(points.back() - points[points.size() - 2]);
     }
 };
+
+// Points every metre along the waypoint path and across the road.
+template <typename F>
+void along_the_road(const LevelContent& level, float half_width, F f) {
+    for (std::size_t i = 0; i + 1 < level.waypoints.size(); ++i) {
+        const glm::vec3 a = level.waypoints[i];
+        const glm::vec3 b = level.waypoints[i + 1];
+        const float length = glm::length(b - a);
+        const glm::vec3 dir = length > 0.0F ? (b - a) / length : glm::vec3{0.0F, 0.0F, 1.0F};
+        const glm::vec3 side{dir.z, 0.0F, -dir.x};
+        for (float t = 0.0F; t < length; t += 1.0F) {
+            for (float across = -half_width; across <= half_width; across += half_width / 4.0F) {
+                f(a + dir * t + side * across);
+            }
+        }
+    }
+}
 
 class ShippedLevel : public ::testing::TestWithParam<int> {
 protected:
@@ -334,6 +367,76 @@ TEST_P(ShippedLevel, SoldiersWalkBesideTheRoadDuringTheIntro) {
         EXPECT_GE(path.clearance(footprint(point)), kCorridor + 2.0F);
         EXPECT_LE(glm::distance(p, level().start.position), 40.0F);
     }
+}
+
+TEST_P(ShippedLevel, RoadAndCoursePlacesLieFlatOnTheLand) {
+    const Heightfield& ground = *world_of(GetParam()).ground;
+    float worst = 0.0F;
+    along_the_road(level(), kRoadWidth * 0.5F,
+                   [&](glm::vec3 p) { worst = std::max(worst, std::abs(ground.height_at(p.x, p.z) - p.y)); });
+    EXPECT_LT(worst, 0.01F) << "the road is not flat";
+    auto flat_under = [&](const ContentBox& box, const char* what) {
+        EXPECT_LT(std::abs(ground.height_at(box.position.x, box.position.z)), 0.01F) << what;
+    };
+    for (const ContentBox& b : level().checkpoints) {
+        flat_under(b, "checkpoint");
+    }
+    for (const ContentBox& b : level().finish) {
+        flat_under(b, "finish");
+    }
+    for (const auto* list : {&level().hurdles, &level().ramps, &level().walls}) {
+        for (const ContentBox& b : *list) {
+            flat_under(b, "hurdle, ramp or wall");
+        }
+    }
+    EXPECT_LT(std::abs(ground.height_at(level().start.position.x, level().start.position.z)), 0.01F);
+}
+
+TEST_P(ShippedLevel, WaterLiesSunkBelowItsBanksInTheLand) {
+    const Heightfield& ground = *world_of(GetParam()).ground;
+    for (const ContentBox& w : level().water) {
+        EXPECT_LT(ground.height_at(w.position.x, w.position.z), -1.0F) << "water at " << w.position.x;
+        // The water's zone still reaches down into the hollow, so what it decides stays as it was.
+        EXPECT_LT(w.position.y - w.size.y * 0.5F, 0.0F);
+    }
+}
+
+TEST_P(ShippedLevel, SceneryOfTheLandKeepsOffTheRouteAndOutOfTheWater) {
+    const LevelWorld& world = world_of(GetParam());
+    ASSERT_GT(world.scenery.size(), 100U);
+    std::set<SceneryKind> kinds;
+    for (const SceneryItem& item : world.scenery) {
+        kinds.insert(item.kind);
+        const float road = distance_to_road(level().waypoints, {item.position.x, item.position.z});
+        const bool roadside = item.kind == SceneryKind::kEdgePost || item.kind == SceneryKind::kTapePost ||
+                              item.kind == SceneryKind::kWarningSign;
+        EXPECT_GT(road, roadside ? kRoadWidth * 0.5F + 0.3F : kRoadBedHalfWidth + 1.0F)
+            << static_cast<int>(item.kind) << " at " << item.position.x << ", " << item.position.z;
+        EXPECT_NEAR(item.position.y, world.ground->height_at(item.position.x, item.position.z), 0.01F);
+    }
+    // What stands in the way stands on the ground, clear of the road.
+    const std::vector<ScenerySolid> solids = scenery_solids(world.scenery);
+    EXPECT_GT(solids.size(), 20U);
+    for (const ScenerySolid& solid : solids) {
+        const float road = distance_to_road(level().waypoints, {solid.centre.x, solid.centre.z});
+        EXPECT_GT(road - 0.75F * std::max(solid.size.x, solid.size.z), kRoadWidth * 0.5F + 1.0F);
+        EXPECT_NEAR(solid.centre.y - solid.size.y * 0.5F,
+                    world.ground->height_at(solid.centre.x, solid.centre.z), 0.01F);
+    }
+    // Trees or rocks, road-edge posts and an army post in every level.
+    EXPECT_TRUE(kinds.count(SceneryKind::kPine) + kinds.count(SceneryKind::kBroadleaf) +
+                    kinds.count(SceneryKind::kRock) >
+                0U);
+    EXPECT_TRUE(kinds.count(SceneryKind::kEdgePost) > 0U);
+    EXPECT_TRUE(kinds.count(SceneryKind::kTent) > 0U);
+    if (!level().water.empty()) {
+        EXPECT_TRUE(kinds.count(SceneryKind::kReeds) > 0U);
+    }
+}
+
+TEST_P(ShippedLevel, LandRisesAndFallsAwayFromTheRoad) {
+    const glm::vec2 range = world_of(GetParam()).ground->range();
+    EXPECT_GT(range.y - range.x, 3.0F);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::Range(0, kLevelCount),
