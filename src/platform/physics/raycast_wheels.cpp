@@ -57,6 +57,16 @@ bool RaycastWheels::in_contact(std::size_t index) const {
     return s != nullptr && s->contact;
 }
 
+SceneObject* RaycastWheels::ground(std::size_t index) const {
+    const WheelState* s = state(index);
+    return s != nullptr && s->contact ? s->ground.get() : nullptr;
+}
+
+glm::vec3 RaycastWheels::contact_point(std::size_t index) const {
+    const WheelState* s = state(index);
+    return s != nullptr ? s->contact_point : glm::vec3(0.0F);
+}
+
 glm::vec3 RaycastWheels::wheel_position(std::size_t index) const {
     const WheelState* s = state(index);
     return s != nullptr ? s->position : glm::vec3(0.0F);

@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/component.h"
+#include "platform/ref.h"
 
 namespace convoy {
 
@@ -64,6 +65,11 @@ public:
     [[nodiscard]] float steering(std::size_t index) const;
     // True when the wheel touched the ground in the last fixed step.
     [[nodiscard]] bool in_contact(std::size_t index) const;
+    // The object whose solid shape the wheel touched in the last fixed step (the ground, a
+    // ramp, a crate...); null when it touched nothing or that object is gone.
+    [[nodiscard]] SceneObject* ground(std::size_t index) const;
+    // Where the wheel touched it, in world space; meaningful while in_contact().
+    [[nodiscard]] glm::vec3 contact_point(std::size_t index) const;
     // Centre of the wheel in world space, world units.
     [[nodiscard]] glm::vec3 wheel_position(std::size_t index) const;
     // Spin of the wheel about its axle, radians (for drawing it).
@@ -83,6 +89,8 @@ private:
         float brake = 0.0F;
         float steering = 0.0F;
         bool contact = false;
+        Ref<SceneObject> ground;
+        glm::vec3 contact_point{0.0F};
         glm::vec3 position{0.0F};
         float spin = 0.0F;
     };

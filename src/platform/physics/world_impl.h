@@ -77,12 +77,22 @@ inline Collider* collider_of(const btCollisionObjectWrapper* wrap, int index) {
 // the vehicle's own body), static scenery included.
 class WheelRaycaster final : public btVehicleRaycaster {
 public:
-    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
+    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& self, std::size_t wheels)
+        : world_(world), self_(self), hits_(wheels, nullptr) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    // The vehicle casts one ray per wheel, in wheel order, in each step: the count starts
+    // again before each step, so that each hit is known by its wheel.
+    void begin_step() { next_ = 0; }
+    // What wheel `index`'s ray met in the last step (null: nothing).
+    [[nodiscard]] const btCollisionObject* hit(std::size_t index) const {
+        return index < hits_.size() ? hits_[index] : nullptr;
+    }
 
 private:
     btCollisionWorld& world_;
     const btCollisionObject& self_;
+    std::vector<const btCollisionObject*> hits_;
+    std::size_t next_ = 0;
 };
 
 struct PhysicsWorld::Impl {

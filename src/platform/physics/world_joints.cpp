@@ -24,6 +24,10 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
     };
     Closest hit(from, to, &self_);
     world_.rayTest(from, to, hit);
+    const std::size_t wheel = next_++;
+    if (wheel < hits_.size()) {
+        hits_[wheel] = hit.hasHit() ? hit.m_collisionObject : nullptr;
+    }
     if (!hit.hasHit() || hit.m_collisionObject == nullptr) {
         return nullptr;
     }
@@ -45,7 +49,7 @@ void PhysicsWorld::Impl::make_vehicle(ObjectEntry& e) {
     tuning.m_maxSuspensionTravelCm = t.max_suspension_travel * 100.0F;
     tuning.m_frictionSlip = t.friction_slip;
     tuning.m_maxSuspensionForce = t.max_suspension_force;
-    e.raycaster = std::make_unique<WheelRaycaster>(*world, *e.rigid);
+    e.raycaster = std::make_unique<WheelRaycaster>(*world, *e.rigid, wheels.wheels.size());
     e.vehicle = std::make_unique<btRaycastVehicle>(tuning, e.rigid.get(), e.raycaster.get());
     // The object's axes: +X right, +Y up, +Z forward.
     e.vehicle->setCoordinateSystem(0, 1, 2);
@@ -70,6 +74,7 @@ void PhysicsWorld::Impl::push_wheels() {
         if (!e.vehicle) {
             continue;
         }
+        e.raycaster->begin_step();
         auto& states = e.wheels->states_;
         for (int i = 0; i < e.vehicle->getNumWheels(); ++i) {
             const auto& s = states[static_cast<std::size_t>(i)];
@@ -88,6 +93,13 @@ void PhysicsWorld::Impl::read_wheels(ObjectEntry& e) {
         auto& s = states[static_cast<std::size_t>(i)];
         s.contact = info.m_raycastInfo.m_isInContact;
         s.position = to_glm(info.m_worldTransform.getOrigin());
+        // Every object of the world carries its entry; Bullet's vehicle keeps only that the
+        // wheel touched something.
+        const btCollisionObject* ground = s.contact ? e.raycaster->hit(static_cast<std::size_t>(i)) : nullptr;
+        const auto* under =
+            ground != nullptr ? static_cast<const ObjectEntry*>(ground->getUserPointer()) : nullptr;
+        s.ground = under != nullptr ? under->object : nullptr;
+        s.contact_point = s.contact ? to_glm(info.m_raycastInfo.m_contactPointWS) : glm::vec3(0.0F);
         s.spin = static_cast<float>(info.m_rotation);
     }
 }

@@ -29,18 +29,14 @@ float VehicleEffects::random() {
     return static_cast<float>(seed_ >> 8U) / static_cast<float>(1U << 24U);
 }
 
-bool VehicleEffects::dusty(glm::vec3 at) {
-    if (!looked_for_terrain_) {
-        looked_for_terrain_ = true;
-        terrain_ = engine().find_component<Terrain>();
-    }
-    const Terrain* t = terrain_.get();
-    if (t == nullptr || t->road.size() < 2) {
-        return true;
+bool VehicleEffects::dusty(const SceneObject* ground, glm::vec3 at) {
+    const Terrain* t = ground != nullptr ? ground->get_component<Terrain>() : nullptr;
+    if (t == nullptr) {
+        return false;  // not land: a ramp, a wall, a crate, another vehicle
     }
     const bool sealed =
         t->road_surface == RoadSurface::kAsphalt || t->road_surface == RoadSurface::kPackedSnow;
-    if (!sealed) {
+    if (!sealed || t->road.size() < 2) {
         return true;
     }
     // On a sealed road only its shoulders raise dust.
@@ -80,7 +76,7 @@ void VehicleEffects::update() {
     const float throttle = body != nullptr ? body->controls().throttle : 0.0F;
     auto jitter = [this](float spread) { return (random() - 0.5F) * 2.0F * spread; };
 
-    // Dust from the wheels that touch the ground.
+    // Dust from the wheels that touch loose ground.
     const RaycastWheels* wheels = body != nullptr ? body->wheels() : nullptr;
     if (wheels != nullptr && wheels->in_world() && speed > dust_speed) {
         const float thick =
@@ -89,7 +85,8 @@ void VehicleEffects::update() {
         for (int i = 0; i < n; ++i) {
             const std::size_t w =
                 static_cast<std::size_t>(random() * static_cast<float>(wheels->wheels.size()));
-            if (w >= wheels->wheels.size() || !wheels->in_contact(w) || !dusty(wheels->wheel_position(w))) {
+            if (w >= wheels->wheels.size() || !wheels->in_contact(w) ||
+                !dusty(wheels->ground(w), wheels->contact_point(w))) {
                 continue;
             }
             const float r = wheels->wheels[w].radius;

@@ -12,14 +12,14 @@ namespace convoy {
 
 class ParticleCloud;
 class SceneObject;
-class Terrain;
 
-// What a vehicle stirs up, into `cloud` (world space): dust behind its wheels at speed on
-// dirt (off the road, or on a gravel or dirt road of the level's Terrain; none on asphalt or
-// packed snow), exhaust smoke from `exhaust` (a point in the vehicle's coordinates) that
-// thickens with the throttle, spray while it is in water (a zone tagged "water", entered
-// with a splash), and thick smoke over each of `fires` while it burns (is active). It runs
-// on scaled time, so that it stands still while the game is frozen.
+// What a vehicle stirs up, into `cloud` (world space): dust at speed behind each wheel that
+// touches loose ground, judged from the wheel's own contact (the land of a Terrain off its
+// road, or on a gravel or dirt road; none on asphalt or packed snow, on concrete, crates or
+// anything else that is not land, nor from a wheel in the air), exhaust smoke from `exhaust` (a point in the
+// vehicle's coordinates) that thickens with the throttle, spray while it is in water (a zone tagged "water",
+// entered with a splash), and thick smoke over each of `fires` while it burns (is active). It runs on scaled
+// time, so that it stands still while the game is frozen.
 class VehicleEffects final : public Component {
 public:
     Ref<ParticleCloud> cloud;
@@ -39,15 +39,13 @@ public:
 
 private:
     [[nodiscard]] float random();
-    // True when the ground under `at` raises dust.
-    [[nodiscard]] bool dusty(glm::vec3 at);
+    // True when the ground that a wheel touches at `at` raises dust.
+    [[nodiscard]] static bool dusty(const SceneObject* ground, glm::vec3 at);
     // How many particles are due from a source emitting `rate` per second over `dt`.
     [[nodiscard]] int due(float& carry, float rate, float dt);
     void splash(int count);
 
     std::uint32_t seed_ = 0x9e3779b9U;
-    Ref<Terrain> terrain_;
-    bool looked_for_terrain_ = false;
     int water_zones_ = 0;
     float dust_carry_ = 0.0F;
     float smoke_carry_ = 0.0F;

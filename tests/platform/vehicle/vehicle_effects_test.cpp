@@ -1,9 +1,12 @@
 #include "platform/vehicle/vehicle_effects.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "platform/particle_cloud.h"
 #include "platform/physics/collider.h"
+#include "platform/terrain.h"
 #include "vehicle_test_scene.h"
 
 namespace convoy {
@@ -16,10 +19,17 @@ struct StirringVehicle {
     ParticleCloud* cloud = nullptr;
     VehicleBody* body = nullptr;
     VehicleEffects* effects = nullptr;
-    StirringVehicle() {
+    // The vehicle at `at`, on the scene's ground made land (a Terrain without a road)
+    // unless `lay` lays something else first.
+    explicit StirringVehicle(const std::function<void(testing::DrivingScene&, Terrain&)>& lay = {},
+                             glm::vec3 at = {0, 0, 0}) {
+        Terrain& land = scene.t->find("ground")->add_component<Terrain>();
+        if (lay) {
+            lay(scene, land);
+        }
         cloud = &scene.t->create_object("Effects").add_component<ParticleCloud>();
         cloud->capacity = 1000;
-        body = &scene.vehicle("driven", testing::six_by_six());
+        body = &scene.vehicle("driven", testing::six_by_six(), at);
         effects = &body->object().add_component<VehicleEffects>();
         effects->cloud = cloud;
         effects->exhaust = {1.0F, 1.5F, 2.0F};
@@ -53,6 +63,61 @@ TEST(VehicleEffects, DustRisesBehindTheWheelsOnlyAtSpeedAndSmokeThickensWithTheT
     }
     EXPECT_GT(low_behind, 5) << "dust behind the wheels at speed";
     EXPECT_GT(v.above(2.0F), static_cast<int>(idling)) << "more smoke with the throttle down";
+}
+
+// Dust comes from what each wheel touches, not from where the vehicle is.
+TEST(VehicleEffects, DustRisesOnlyFromWheelsOnLooseGround) {
+    using Lay = std::function<void(testing::DrivingScene&, Terrain&)>;
+    auto road = [](RoadSurface surface) -> Lay {
+        return [surface](testing::DrivingScene&, Terrain& land) {
+            land.road = {{0.0F, 0.0F, -50.0F}, {0.0F, 0.0F, 400.0F}};
+            land.road_width = 9.0F;
+            land.road_surface = surface;
+        };
+    };
+    struct Case {
+        const char* name;
+        Lay lay;
+        glm::vec3 start;
+        bool airborne;  // lifted high at speed before the dust is counted
+        bool dust;
+    };
+    const Case cases[] = {
+        {"on the land off any road", {}, {0, 0, 0}, false, true},
+        {"on a gravel road", road(RoadSurface::kGravel), {0, 0, 0}, false, true},
+        {"on an asphalt road", road(RoadSurface::kAsphalt), {0, 0, 0}, false, false},
+        {"on a concrete slab lying on the land",
+         [](testing::DrivingScene& scene, Terrain&) {
+             SceneObject& slab = scene.t->create_object("slab");
+             slab.set_position({0.0F, -0.1F, 150.0F});
+             slab.add_component<BoxCollider>(glm::vec3(20.0F, 1.0F, 400.0F));
+         },
+         {0, 0.4F, 0},
+         false,
+         false},
+        {"in the air at speed over the land", {}, {0, 0, 0}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StirringVehicle v(c.lay, c.start);
+        v.effects->has_exhaust = false;  // what rises is dust
+        DrivingInput full;
+        full.throttle = 1.0F;
+        v.body->hold_input(full);
+        v.scene.t.step_seconds(4.0);
+        ASSERT_GT(v.body->forward_speed(), v.effects->dust_speed + 2.0F);
+        if (c.airborne) {
+            v.body->object().set_position(v.body->object().position() + glm::vec3{0.0F, 40.0F, 0.0F});
+            v.scene.t.step_frames(2);
+        }
+        v.cloud->clear();
+        v.scene.t.step_seconds(0.5);
+        if (c.dust) {
+            EXPECT_GT(v.cloud->particles().size(), 5U);
+        } else {
+            EXPECT_EQ(v.cloud->particles().size(), 0U);
+        }
+    }
 }
 
 TEST(VehicleEffects, WaterSplashesAndAFireSmokes) {
