@@ -266,7 +266,7 @@ void BM_LevelStart(benchmark::State& state) {
         level.engine().run_frame();
     }
 }
-BENCHMARK(BM_LevelStart)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelStart)->DenseRange(1, 9)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps every run's CPU time per iteration and counters, for the ratios.
 class Keeper final : public benchmark::ConsoleReporter {
