@@ -153,8 +153,7 @@ TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHornWhileHeld) {
     ASSERT_NE(vehicle->get_component<TyreSound>(), nullptr);
     EXPECT_TRUE(vehicle->get_component<TyreSound>()->source->is_playing());
 
-    // The vehicle is the player's after the intro: the horn control sounds the screen's
-    // horn on it, and the on-screen horn the same clip through the screen's sounds.
+    // The vehicle is the player's after the intro: the horn control sounds its air horn.
     t.step_seconds(8.5);
     ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
     auto& input = t->services().set(std::make_unique<DrivingInput>());
@@ -182,16 +181,15 @@ TEST(GameScreens, LevelVehicleRunsItsEngineAndSoundsItsHornWhileHeld) {
     t.step_seconds(0.3);  // let go: it dies away and stops
     EXPECT_EQ(horn_events(RecordingAudioBackend::Event::Kind::kStop), 1);
     EXPECT_FALSE(vehicle->get_component<HornSound>()->sounding());
-    bool horn = false;
 
+    // A tap on the on-screen horn (pressed and let go at once) gives a short blast of it.
     t->services().remove<DrivingInput>();
     t.audio().clear();
     ASSERT_TRUE(t.press("HornButton"));
-    horn = false;
-    for (const auto& e : t.audio().events()) {
-        horn = horn || (e.clip == "horn" && e.source == "rccCam" && e.audible());
-    }
-    EXPECT_TRUE(horn);
+    t.step_frames(1);
+    EXPECT_EQ(horn_events(RecordingAudioBackend::Event::Kind::kPlay), 1);
+    t.step_seconds(0.6);
+    EXPECT_EQ(horn_events(RecordingAudioBackend::Event::Kind::kStop), 1);
 }
 
 // While a level dialog is up the screen behind it is dimmed by a shade (an image, so that

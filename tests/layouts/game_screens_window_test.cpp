@@ -15,6 +15,7 @@
 #include "game/level/level_screen.h"
 #include "layouts/game_services.h"
 #include "platform/ads/ad_surface.h"
+#include "platform/audio.h"
 #include "platform/driving_input.h"
 #include "platform/engine.h"
 #include "platform/scene_object.h"
@@ -260,6 +261,73 @@ TEST(GameScreensWindow, EveryVisibleButtonOfEveryScreenTakesAClickAtItsCentreAnd
         }
     }
     EXPECT_TRUE(wrong.str().empty()) << wrong.str();
+}
+
+// The on-screen horn through the window: a finger held on the drawn Horn button sounds the
+// vehicle's air horn (one start, at full volume) for as long as it stays down; the finger's up
+// lets it die away; a mouse click on the button gives a short blast.
+TEST(GameScreensWindow, TheHornButtonSoundsTheAirHornForAsLongAsItIsHeld) {
+    CONVOY_DRAW_WITH_A_DISPLAY(kChildVariable);
+    TestEngine t;
+    install(t);
+    t.prefs().set_int("GDPRPolicy", 1);
+    ASSERT_TRUE(t->load_screen_now(5));
+    t.step_seconds(8.5);
+    ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
+    t.audio().clear();
+    auto horn = [&t](RecordingAudioBackend::Event::Kind kind) {
+        int n = 0;
+        for (const auto& e : t.audio().events()) {
+            n += e.source == "Horn" && e.kind == kind ? 1 : 0;
+        }
+        return n;
+    };
+    using Kind = RecordingAudioBackend::Event::Kind;
+    struct Seen {
+        int plays = 0;
+        int stops = 0;
+        float volume = 0.0F;
+    };
+    auto seen = [&] { return Seen{horn(Kind::kPlay), horn(Kind::kStop), t.audio().source_volume("Horn")}; };
+    Seen held;
+    Seen let_go;
+    Seen clicked;
+    Seen after_click;
+    WindowOptions options = small_window(110);
+    options.before_frame = [&](WindowControl& control) {
+        const std::optional<ScreenRect> rect = control.ui_rect_of("HornButton");
+        const glm::vec2 centre = rect ? (rect->min + rect->max) * 0.5F : glm::vec2{-1.0F};
+        switch (control.frames_run()) {
+            case 1:
+                control.push_finger(FingerAction::kDown, 3, centre);
+                break;
+            case 45:  // three quarters of a second held
+                held = seen();
+                control.push_finger(FingerAction::kUp, 3, centre);
+                break;
+            case 65:
+                let_go = seen();
+                control.push_mouse_button(true, centre);
+                control.push_mouse_button(false, centre);
+                break;
+            case 68:
+                clicked = seen();
+                break;
+            case 109:
+                after_click = seen();
+                break;
+            default:
+                break;
+        }
+    };
+    ASSERT_EQ(run_window(t.engine(), options), 0);
+    EXPECT_EQ(held.plays, 1);
+    EXPECT_EQ(held.stops, 0) << "it goes on sounding while the finger is down";
+    EXPECT_GT(held.volume, 0.9F);
+    EXPECT_EQ(let_go.stops, 1) << "it stops soon after the finger's up";
+    EXPECT_EQ(clicked.plays, 2) << "a click sounds it again";
+    EXPECT_EQ(clicked.stops, 1);
+    EXPECT_EQ(after_click.stops, 2) << "for a short blast";
 }
 
 }  // namespace

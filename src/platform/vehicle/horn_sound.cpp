@@ -15,7 +15,13 @@ void HornSound::update() {
     if (s == nullptr || body == nullptr) {
         return;
     }
-    const bool held = body->controls().horn;
+    const DrivingInput& controls = body->controls();
+    const auto dt = static_cast<float>(engine().time().real_delta());
+    if (controls.horn_pressed) {
+        tap_left_ = shortest_seconds;
+    }
+    const bool held = controls.horn || tap_left_ > 0.0F;
+    tap_left_ = std::max(0.0F, tap_left_ - dt);
     if (held) {
         level_ = volume;
         s->set_volume(level_);
@@ -30,7 +36,6 @@ void HornSound::update() {
         return;
     }
     // Let go: a quick fall rather than a cut, which would click.
-    const auto dt = static_cast<float>(engine().time().real_delta());
     level_ = release_seconds > 0.0F ? std::max(0.0F, level_ - volume * dt / release_seconds) : 0.0F;
     s->set_volume(level_);
     if (level_ <= 0.0F) {
@@ -45,6 +50,7 @@ void HornSound::on_disable() {
     }
     sounding_ = false;
     level_ = 0.0F;
+    tap_left_ = 0.0F;
 }
 
 }  // namespace convoy
