@@ -531,7 +531,14 @@ void build_level_screen(Engine& e, const GameContent& content) {
     }
 
     // The driving camera: the intro circles the vehicle, then the camera controller follows it.
+    // It stands at the stored level's intro viewpoint from the first frame, where the intro
+    // moves it a moment in, so that the level's first frames show what the intro does.
     SceneObject& camera = e.create_object("DrivingCamera");
+    if (const int stored = e.prefs().get_int(progress::kLevelNo);
+        stored >= 0 && static_cast<std::size_t>(stored) < content.levels.size()) {
+        pose(camera, content.levels[static_cast<std::size_t>(stored)].intro_camera.position,
+             content.levels[static_cast<std::size_t>(stored)].intro_camera.rotation);
+    }
     camera.add_component<Camera>();
     camera.add_component<AudioListener>();
     manager.rc_cam = &camera.add_component<DrivingCamera>();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "ads/mediation/ads_manager.h"
@@ -114,6 +115,10 @@ TEST(GameScreens, LevelScreenHoldsEveryLevelAndVehicleOfTheContentAsTheLevelSetu
     // The intro hides the driving controls; the controller shows the stored control scheme.
     EXPECT_EQ(t->find("controls"), nullptr);
     ASSERT_NE(find_game_controller(t.engine()), nullptr);
+    // The first frames, before the intro places its camera, are seen from where it starts.
+    SceneObject* camera = t->find("DrivingCamera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_LT(glm::distance(camera->position(), setup->content.levels[4].intro_camera.position), 0.5F);
 }
 
 TEST(GameScreens, AdTestPanelComesAfterTheLevelScreenAndItsButtonsReachTheAdLayer) {
