@@ -96,6 +96,7 @@ void PhysicsWorld::Impl::fixed_step() {
     // Poses first: a joint made in this step takes its pivots from where game code put
     // the bodies, not from where they were before.
     sync_in();
+    settle_scenery();
     ensure_joints();
     for (ObjectEntry* e : bodies) {
         if (e->dynamic()) {

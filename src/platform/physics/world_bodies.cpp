@@ -12,8 +12,9 @@
 namespace convoy {
 
 auto PhysicsWorld::Impl::entry_of(const SceneObject& object) const -> ObjectEntry* {
-    auto it = entries.find(object.id());
-    return it == entries.end() ? nullptr : it->second.get();
+    // An entry watches its object's pose: found from the object, without a search.
+    auto* e = dynamic_cast<ObjectEntry*>(object.pose_watcher());
+    return e != nullptr && e->world == this ? e : nullptr;
 }
 
 auto PhysicsWorld::Impl::entry_for(SceneObject& object) -> ObjectEntry& {
@@ -51,14 +52,16 @@ void PhysicsWorld::Impl::teardown(ObjectEntry& e) {
         std::erase(bodies, &e);
     }
     if (e.solid) {
-        world->removeCollisionObject(e.solid.get());
+        remove_static(e.solid_place);
         e.solid.reset();
     }
     for (auto& slot : e.colliders) {
-        if (slot.trigger_object) {
+        if (slot.zone_place) {
+            remove_static(slot.zone_place);
+        } else if (slot.trigger_object) {
             world->removeCollisionObject(slot.trigger_object.get());
-            slot.trigger_object.reset();
         }
+        slot.trigger_object.reset();
     }
     e.compound.reset();
     for (auto& slot : e.colliders) {
@@ -70,7 +73,8 @@ void PhysicsWorld::Impl::build(ObjectEntry& e) {
     SceneObject& object = *e.object;
     btTransform pose = pose_of(object);
     e.compound = std::make_unique<btCompoundShape>();
-    for (auto& slot : e.colliders) {
+    for (std::size_t i = 0; i < e.colliders.size(); ++i) {
+        ColliderSlot& slot = e.colliders[i];
         slot.trigger = slot.collider->is_trigger;
         slot.shape = make_shape(slot.collider->shape());
         slot.shape->setUserPointer(slot.collider);
@@ -83,8 +87,14 @@ void PhysicsWorld::Impl::build(ObjectEntry& e) {
             zone->setUserPointer(&e);
             zone->setWorldTransform(pose * local);
             // Mask 0: zones take no part in the simulation's pairs; they are found by
-            // the world's own queries after each step.
-            world->addCollisionObject(zone.get(), btBroadphaseProxy::SensorTrigger, 0);
+            // the world's own queries after each step. A zone off any body stays where
+            // it is placed: it goes into the scenery index.
+            if (e.body == nullptr) {
+                slot.zone_place =
+                    add_static(*zone, btBroadphaseProxy::SensorTrigger, 0, {object.id(), i + 1});
+            } else {
+                world->addCollisionObject(zone.get(), btBroadphaseProxy::SensorTrigger, 0);
+            }
             slot.trigger_object = std::move(zone);
         } else {
             e.compound->addChildShape(local, slot.shape.get());
@@ -134,8 +144,9 @@ void PhysicsWorld::Impl::build(ObjectEntry& e) {
         e.solid->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         e.solid->setUserPointer(&e);
         e.solid->setWorldTransform(pose);
-        world->addCollisionObject(e.solid.get(), btBroadphaseProxy::StaticFilter,
-                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        e.solid_place =
+            add_static(*e.solid, btBroadphaseProxy::StaticFilter,
+                       btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter, {object.id(), 0});
     }
     e.written_position = object.position();
     e.written_rotation = object.rotation();
@@ -187,13 +198,17 @@ void PhysicsWorld::Impl::place_static(ObjectEntry& e) {
     btTransform pose = pose_of(object);
     if (e.solid) {
         e.solid->setWorldTransform(pose);
-        aabb_updates.push_back(e.solid.get());
+        moved_static(*e.solid_place);
     }
     for (auto& slot : e.colliders) {
         if (slot.trigger_object) {
             btTransform local(btQuaternion::getIdentity(), to_bt(slot.collider->center));
             slot.trigger_object->setWorldTransform(pose * local);
-            aabb_updates.push_back(slot.trigger_object.get());
+            if (slot.zone_place) {
+                moved_static(*slot.zone_place);
+            } else {
+                aabb_updates.push_back(slot.trigger_object.get());
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 // The physics world's private side: what PhysicsWorld::Impl holds and the helpers its
 // source files share. Only the physics library includes this header.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/common.hpp>
@@ -32,6 +34,15 @@ inline constexpr btScalar kTouching = 1e-4F;
 inline constexpr btScalar kSweepMinMove = 1e-5F;
 // Smallest box half extent or sphere radius; Bullet misbehaves on degenerate shapes.
 inline constexpr float kMinExtent = 1e-3F;
+// Static scenery and zones off any body stay out of Bullet's world while they are far from
+// every moving body (Bullet walks every object of its world at every step, however far).
+// One is put into the world when a moving body's bounds come within kSceneryReach of its
+// bounds (world units), or a query's bounds meet them; it is taken out when every moving
+// body is farther than kSceneryLeave. The reach is wide, so that everything of a level's
+// course stays in while its vehicles drive it, and Bullet's objects and pairs, and so the
+// simulation, are what they would be with all scenery in.
+inline constexpr btScalar kSceneryReach = 1000;
+inline constexpr btScalar kSceneryLeave = 1200;
 
 inline btVector3 to_bt(glm::vec3 v) {
     return {v.x, v.y, v.z};
@@ -96,11 +107,25 @@ private:
 };
 
 struct PhysicsWorld::Impl {
+    // A static object of the scenery index: in Bullet's world or out of it.
+    struct SceneryPlace {
+        btCollisionObject* object = nullptr;
+        btDbvtNode* leaf = nullptr;
+        int group = 0;
+        int mask = 0;
+        bool in_world = true;
+        // Its place in registration order (object id, then solid first and zones by slot),
+        // so that objects coming back in together come in a reproducible order.
+        std::pair<unsigned long long, std::size_t> order{0, 0};
+        std::uint64_t near_round = 0;  // the last settling that found a moving body near
+    };
+
     struct ColliderSlot {
         Collider* collider = nullptr;
         bool trigger = false;
         std::unique_ptr<btCollisionShape> shape;
         std::unique_ptr<btCollisionObject> trigger_object;  // triggers: a standalone zone
+        std::unique_ptr<SceneryPlace> zone_place;           // a zone off any body
     };
 
     // Everything the world holds for one scene object: its body (if any), its solid
@@ -126,6 +151,7 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btCompoundShape> compound;
         std::unique_ptr<btRigidBody> rigid;
         std::unique_ptr<btCollisionObject> solid;  // static scenery, when there is no body
+        std::unique_ptr<SceneryPlace> solid_place;
         // Wheels on a dynamic body: a raycast vehicle acting on `rigid`.
         RaycastWheels* wheels = nullptr;
         std::unique_ptr<WheelRaycaster> raycaster;
@@ -203,6 +229,14 @@ struct PhysicsWorld::Impl {
         std::make_unique<btSequentialImpulseConstraintSolver>();
     std::unique_ptr<btDiscreteDynamicsWorld> world = std::make_unique<btDiscreteDynamicsWorld>(
         dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    // Every static object (scenery and zones off any body), in the world or out of it.
+    btDbvt scenery;
+    // The indexed objects now in Bullet's world.
+    std::vector<SceneryPlace*> scenery_in;
+    std::vector<SceneryPlace*> scenery_found;
+    std::vector<SceneryPlace*> scenery_coming;
+    btNodeStack scenery_stack;
+    std::uint64_t scenery_round = 0;
 
     Engine& engine;
     PhysicsSettings settings;
@@ -276,6 +310,24 @@ struct PhysicsWorld::Impl {
         return a->object->id() < b->object->id();
     }
     [[nodiscard]] static bool has_body(const ObjectEntry* e) { return e != nullptr && e->body != nullptr; }
+
+    // --- The scenery index (world_scenery.cpp) ----------------------------------------
+    // Adds a static object to Bullet's world and to the index.
+    std::unique_ptr<SceneryPlace> add_static(btCollisionObject& object, int group, int mask,
+                                             std::pair<unsigned long long, std::size_t> order);
+    void remove_static(std::unique_ptr<SceneryPlace>& place);
+    // After the object moved: its bounds in the index (and in the world, when it is in).
+    void moved_static(SceneryPlace& place);
+    // Before a step: what the moving bodies come near is put in, what they left is taken out.
+    void settle_scenery();
+    // Before a query: what the query's bounds meet is put in.
+    void bring_in(const btVector3& lo, const btVector3& hi);
+    // The index's objects whose bounds meet the box, into scenery_found.
+    void find_scenery(const btVector3& lo, const btVector3& hi);
+    void put_in(std::vector<SceneryPlace*>& places);
+    // The bounds of a body and of the zones it carries; its origin when it has no shape.
+    static void mover_bounds(const ObjectEntry& e, btVector3& lo, btVector3& hi);
+    struct SceneryGather;
 
     // --- Joints and wheels (world_joints.cpp) -----------------------------------------
     void make_vehicle(ObjectEntry& e);

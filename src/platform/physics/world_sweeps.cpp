@@ -84,6 +84,8 @@ void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, std::uin
                                         std::vector<Collider*>& found) {
     found.clear();
     sync_in();  // only what moved since the last placing
+    const btVector3 reach(radius, radius, radius);
+    bring_in(to_bt(center) - reach, to_bt(center) + reach);
     btSphereShape sphere(std::max(radius, kMinExtent));
     btCollisionObject probe;
     probe.setCollisionShape(&sphere);

@@ -273,6 +273,40 @@ TEST(PhysicsWorld, BodyLandingOnTheGroundCollidesOnceAndFollowsPhysics) {
     EXPECT_EQ(World::journal(ground).events, (std::vector<std::string>{"collide:crate"}));
 }
 
+// Scenery and zones far from every body are kept out of Bullet's world; a body teleported
+// there, or a query there, meets them as if they had always been in.
+TEST(PhysicsWorld, FarSceneryAndZonesAreMetWhereverABodyOrAQueryComes) {
+    World w({0, -9.81F, 0});
+    SceneObject& ground = w.t->create_object("ground");
+    ground.add_component<BoxCollider>(glm::vec3(50, 1, 50));
+    const glm::vec3 far{6000, 0, -4000};
+    SceneObject& far_ground = w.t->create_object("far ground");
+    far_ground.set_position(far);
+    Collider& far_solid = far_ground.add_component<BoxCollider>(glm::vec3(50, 1, 50));
+    far_ground.add_component<PhysicsJournal>();
+    SceneObject& far_zone = w.zone("far zone", far + glm::vec3(0, 3, 0), {6, 6, 6});
+    SceneObject& crate = w.body("crate", {0, 3, 0});
+    w.t.step_seconds(2.0);
+    EXPECT_NEAR(crate.position().y, 1.0F, 0.05F);
+    // A query far away.
+    EXPECT_EQ(w.world.overlap_sphere(far, 10.0F, kAllLayers),
+              (std::vector<Collider*>{&far_solid, far_zone.get_component<Collider>()}));
+    w.t.step_seconds(1.0);
+    // A body far away: it enters the zone and lands on the far ground.
+    World::journal(crate).events.clear();
+    crate.set_position(far + glm::vec3(0, 3, 0));
+    w.t.step_seconds(2.0);
+    EXPECT_NEAR(crate.position().y, far.y + 1.0F, 0.05F);
+    EXPECT_EQ(World::journal(crate).events,
+              (std::vector<std::string>{"enter:far zone", "collide:far ground"}));
+    EXPECT_EQ(World::journal(far_ground).events, (std::vector<std::string>{"collide:crate"}));
+    // Back home: out of the zone.
+    crate.set_position({0, 3, 0});
+    w.t.step_seconds(2.0);
+    EXPECT_EQ(World::journal(far_zone).events, (std::vector<std::string>{"enter:crate", "exit:crate"}));
+    EXPECT_NEAR(crate.position().y, 1.0F, 0.05F);
+}
+
 TEST(PhysicsWorld, ObjectMovedByGameCodeTeleportsItsBody) {
     World w({0, -9.81F, 0});
     SceneObject& crate = w.body("crate", {0, 0, 0});
