@@ -31,10 +31,12 @@ public:
     virtual void on_disable() {}
     // Once, before the first update, in the first frame it is active and enabled.
     virtual void start() {}
-    // Every frame, after physics.
-    virtual void update() {}
+    // Every frame, after physics. (The base versions of update and late_update note that the
+    // component has nothing to do there; once it has neither, the engine leaves it out of
+    // its frame passes. An override must not call them.)
+    virtual void update() { no_update_ = true; }
     // Every frame, after the delayed calls and sequences.
-    virtual void late_update() {}
+    virtual void late_update() { no_late_update_ = true; }
     // A trigger zone pair began or ended overlapping; `other` is the other side's object.
     virtual void on_trigger_enter(SceneObject& other) { (void)other; }
     virtual void on_trigger_exit(SceneObject& other) { (void)other; }
@@ -74,6 +76,8 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    bool no_update_ = false;
+    bool no_late_update_ = false;
     bool destroyed_ = false;
     bool waiting_for_build_ = false;
     // True between on_enable and on_disable; keeps the two hooks paired.

@@ -287,7 +287,9 @@ void Engine::compact_components() {
 void Engine::refresh_active_list() {
     active_.clear();
     for (Component* c : components_) {
-        if (c->is_active_and_enabled()) {
+        // A started component with nothing to do at update and late update has no part in
+        // the frame passes.
+        if (c->is_active_and_enabled() && !(c->started_ && c->no_update_ && c->no_late_update_)) {
             active_.push_back(c);
         }
     }
@@ -448,8 +450,17 @@ void Engine::run_frame(double real_step) {
     for_each_active([](const Component& c) { return c.started_; }, [](Component& c) { c.update(); });
     // 7. Delayed calls, then sequences.
     scheduler_.run_due();
-    // 8. Late update.
-    for_each_active([](const Component& c) { return c.started_; }, [](Component& c) { c.late_update(); });
+    // 8. Late update. Components found to have nothing to do at either pass leave the
+    // passes from the next frame on.
+    bool idle_found = false;
+    for_each_active([](const Component& c) { return c.started_; },
+                    [&idle_found](Component& c) {
+                        c.late_update();
+                        idle_found = idle_found || (c.no_update_ && c.no_late_update_);
+                    });
+    if (idle_found) {
+        active_dirty_ = true;
+    }
     // 9. Deferred destroys, then a pending screen load; every change of the frame is
     // written to storage.
     process_destroys();

@@ -66,6 +66,46 @@ TEST(Engine, LayoutIsWokenInCreationOrderAndFramesRunInOrder) {
                                            "b.late"}));
 }
 
+// Components with nothing to do at update and late update (here: only a start) leave the
+// frame passes once seen; the others keep every call, in creation order, also when the
+// passes drop or take in components between frames.
+TEST(Engine, ComponentsWithNothingToDoEachFrameLeaveThePassesWithoutChangingTheOthersCalls) {
+    class StartOnly final : public Component {
+    public:
+        explicit StartOnly(std::vector<std::string>& out) : out_(out) {}
+        void start() override { out_.push_back("idle.start"); }
+
+    private:
+        std::vector<std::string>& out_;
+    };
+    class LateOnly final : public Component {
+    public:
+        explicit LateOnly(std::vector<std::string>& out) : out_(out) {}
+        void late_update() override { out_.push_back("late-only.late"); }
+
+    private:
+        std::vector<std::string>& out_;
+    };
+    std::vector<std::string> j;
+    TestEngine t;
+    t->create_object("idle").add_component<StartOnly>(j);
+    t->create_object("late-only").add_component<LateOnly>(j);
+    t.step_frames(3);
+    EXPECT_EQ(j,
+              (std::vector<std::string>{"idle.start", "late-only.late", "late-only.late", "late-only.late"}));
+    j.clear();
+    // One added later, after the idle one has left the passes, and the idle one woken anew.
+    SceneObject& later = t->create_object("b");
+    later.add_component<Journal>(j, "b");
+    SceneObject& idle = *t->find("idle");
+    idle.set_active(false);
+    idle.set_active(true);
+    t.step_frames(2);
+    EXPECT_EQ(j, (std::vector<std::string>{"b.awake", "b.enable", "b.start", "b.seq-begin", "b.update",
+                                           "b.delayed", "late-only.late", "b.late", "b.update", "b.seq-step",
+                                           "late-only.late", "b.late"}));
+}
+
 }  // namespace
 }  // namespace convoy
 
