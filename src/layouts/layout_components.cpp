@@ -192,9 +192,6 @@ void TouchControlButton::hold(bool held) {
         case Control::kHandbrake:
             controls->handbrake(held);
             break;
-        case Control::kHorn:
-            controls->horn(held);
-            break;
     }
 }
 

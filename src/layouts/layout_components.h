@@ -160,7 +160,7 @@ private:
 // scheme switch, the time-out), so that no control sticks.
 class TouchControlButton final : public Component {
 public:
-    enum class Control { kGas, kBrake, kLeft, kRight, kHandbrake, kHorn };
+    enum class Control { kGas, kBrake, kLeft, kRight, kHandbrake };
     Ref<TouchDrivingControls> touch;
     Control control = Control::kGas;
 

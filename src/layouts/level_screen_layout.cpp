@@ -428,12 +428,11 @@ void build_controls(Engine& e, GameController& gc) {
         Control::kBrake);
 
     gc.controlsArray = {Ref<SceneObject>(&arrows), Ref<SceneObject>(&wheel), Ref<SceneObject>(&tilt)};
-    // The horn, with every scheme: above the left-hand controls. Like the horn key it holds
-    // the vehicle's air horn for as long as it is held (a tap gives a short blast); the
-    // screen's SoundManager::playHornSound, a single blast, is left for a caller that wants one.
-    drives(make(e, &controls, "HornButton", at({0.0F, 1.0F}, {40.0F, -300.0F}, {130.0F, 60.0F}), "Horn")
-               .add_component<UiButton>(),
-           Control::kHorn);
+    // The horn, with every scheme: above the left-hand controls.
+    if (SoundManager* sound = gc.sound_manager.get()) {
+        bind(make(e, &controls, "HornButton", at({0.0F, 1.0F}, {40.0F, -300.0F}, {130.0F, 60.0F}), "Horn"),
+             *sound, &SoundManager::playHornSound);
+    }
     controller_button(e, controls, gc, "pauseButtonPress", at({1.0F, 0.0F}, {-20.0F, 20.0F}, {120.0F, 60.0F}),
                       "Pause", &GameController::pauseButtonPress);
 }

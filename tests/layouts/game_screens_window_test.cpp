@@ -263,10 +263,10 @@ TEST(GameScreensWindow, EveryVisibleButtonOfEveryScreenTakesAClickAtItsCentreAnd
     EXPECT_TRUE(wrong.str().empty()) << wrong.str();
 }
 
-// The on-screen horn through the window: a finger held on the drawn Horn button sounds the
-// vehicle's air horn (one start, at full volume) for as long as it stays down; the finger's up
-// lets it die away; a mouse click on the button gives a short blast.
-TEST(GameScreensWindow, TheHornButtonSoundsTheAirHornForAsLongAsItIsHeld) {
+// The on-screen horn through the window: a finger on the drawn Horn button sounds the
+// screen's horn once on its sound source, however long the finger stays down; each new press
+// (a finger again, or a mouse click) sounds it once more.
+TEST(GameScreensWindow, TheHornButtonSoundsTheHornOncePerPress) {
     CONVOY_DRAW_WITH_A_DISPLAY(kChildVariable);
     TestEngine t;
     install(t);
@@ -275,25 +275,20 @@ TEST(GameScreensWindow, TheHornButtonSoundsTheAirHornForAsLongAsItIsHeld) {
     t.step_seconds(8.5);
     ASSERT_TRUE(t.press("okButtonObjectiveDialogue"));
     t.audio().clear();
-    auto horn = [&t](RecordingAudioBackend::Event::Kind kind) {
+    auto blasts = [&t] {
         int n = 0;
         for (const auto& e : t.audio().events()) {
-            n += e.source == "Horn" && e.kind == kind ? 1 : 0;
+            n += e.kind == RecordingAudioBackend::Event::Kind::kOneShot && e.clip == "horn" &&
+                         e.source == "rccCam" && e.audible()
+                     ? 1
+                     : 0;
         }
         return n;
     };
-    using Kind = RecordingAudioBackend::Event::Kind;
-    struct Seen {
-        int plays = 0;
-        int stops = 0;
-        float volume = 0.0F;
-    };
-    auto seen = [&] { return Seen{horn(Kind::kPlay), horn(Kind::kStop), t.audio().source_volume("Horn")}; };
-    Seen held;
-    Seen let_go;
-    Seen clicked;
-    Seen after_click;
-    WindowOptions options = small_window(110);
+    int held = -1;
+    int let_go = -1;
+    int clicked = -1;
+    WindowOptions options = small_window(80);
     options.before_frame = [&](WindowControl& control) {
         const std::optional<ScreenRect> rect = control.ui_rect_of("HornButton");
         const glm::vec2 centre = rect ? (rect->min + rect->max) * 0.5F : glm::vec2{-1.0F};
@@ -302,32 +297,25 @@ TEST(GameScreensWindow, TheHornButtonSoundsTheAirHornForAsLongAsItIsHeld) {
                 control.push_finger(FingerAction::kDown, 3, centre);
                 break;
             case 45:  // three quarters of a second held
-                held = seen();
+                held = blasts();
                 control.push_finger(FingerAction::kUp, 3, centre);
                 break;
-            case 65:
-                let_go = seen();
+            case 55:
+                let_go = blasts();
                 control.push_mouse_button(true, centre);
                 control.push_mouse_button(false, centre);
                 break;
-            case 68:
-                clicked = seen();
-                break;
-            case 109:
-                after_click = seen();
+            case 60:
+                clicked = blasts();
                 break;
             default:
                 break;
         }
     };
     ASSERT_EQ(run_window(t.engine(), options), 0);
-    EXPECT_EQ(held.plays, 1);
-    EXPECT_EQ(held.stops, 0) << "it goes on sounding while the finger is down";
-    EXPECT_GT(held.volume, 0.9F);
-    EXPECT_EQ(let_go.stops, 1) << "it stops soon after the finger's up";
-    EXPECT_EQ(clicked.plays, 2) << "a click sounds it again";
-    EXPECT_EQ(clicked.stops, 1);
-    EXPECT_EQ(after_click.stops, 2) << "for a short blast";
+    EXPECT_EQ(held, 1) << "one blast for the press, none more while the finger stays down";
+    EXPECT_EQ(let_go, 1) << "lifting the finger sounds nothing";
+    EXPECT_EQ(clicked, 2) << "a click is a new press";
 }
 
 }  // namespace
