@@ -30,6 +30,8 @@ constexpr int kShadowSize = 1024;
 constexpr float kShadowReach = 70.0F;
 // Metres that the land's skirt runs past the heightfield's edge.
 constexpr float kSkirt = 3000.0F;
+// Edge samples of the field per sample the skirt starts from.
+constexpr int kSkirtStride = 8;
 
 const char* const kVersion = "#version 330 core\n";
 
@@ -47,15 +49,20 @@ layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec3 a_colour;
 uniform mat4 u_view_projection;
 uniform float u_detail_scale;
+uniform float u_detail_gain;
+uniform float u_detail_reach;
 out vec3 v_colour;
 out vec3 v_ambient;
 out float v_sun;
 out float v_fog;
 out vec3 v_shadow;
 out vec2 v_detail;
+out float v_gain;
 void main() {
     vec4 light = vertex_light(normalize(a_normal));
     float fog = fog_amount(a_position);
+    // The ground's detail fades out towards u_detail_reach, where it is too fine to be seen.
+    v_gain = u_detail_gain * clamp((u_detail_reach - length(u_eye - a_position)) / 30.0, 0.0, 1.0);
     v_colour = a_colour;
     v_ambient = light.rgb * (1.0 - fog);
     v_sun = light.a * (1.0 - fog);
@@ -74,6 +81,7 @@ in float v_sun;
 in float v_fog;
 in vec3 v_shadow;
 in vec2 v_detail;
+in float v_gain;
 uniform sampler2D u_detail;
 out vec4 frag;
 vec3 lit(vec3 base) {
@@ -81,13 +89,16 @@ vec3 lit(vec3 base) {
 }
 )";
 
-// The detail texture's value d scales the ground's colour by d * gain + bias.
+// The detail texture's value d scales the ground's colour by 1 + gain * (d - 0.5); built
+// with DETAIL for the land near the eye, without it for the land past the detail's reach.
 const char* const kLandFragment = R"(
-uniform float u_detail_gain;
-uniform float u_detail_bias;
 void main() {
+#ifdef DETAIL
     float d = texture(u_detail, v_detail).r;
-    frag = vec4(lit(v_colour * (d * u_detail_gain + u_detail_bias)), 1.0);
+    frag = vec4(lit(v_colour * (v_gain * d + (1.0 - 0.5 * v_gain))), 1.0);
+#else
+    frag = vec4(lit(v_colour), 1.0);
+#endif
 }
 )";
 
@@ -353,6 +364,8 @@ GpuBuffer upload_land(const std::vector<LandVertex>& vertices, const std::vector
 // Levels of detail of the ground, and the distance (metres) from which each coarser one is used.
 constexpr std::size_t kLevelsOfDetail = 3;
 constexpr std::array<float, kLevelsOfDetail> kDetailFrom{0.0F, 90.0F, 220.0F};
+// Metres from the eye at which the ground's fine detail has faded out.
+constexpr float kDetailReach = 100.0F;
 
 struct Chunk {
     std::array<GLsizei, kLevelsOfDetail> first{};  // index of the first index, per level of detail
@@ -389,8 +402,9 @@ struct Instance {
 
 struct WorldRenderer::Impl {
     std::string error;
-    // The lit programs without and with the shadow map (index 1); the road's by surface.
-    std::array<GLuint, 2> land_programs{};
+    // The lit programs without and with the shadow map (index 1); the land's also without
+    // and with its fine detail, the road's by surface.
+    std::array<std::array<GLuint, 2>, 2> land_programs{};
     std::array<std::array<GLuint, 2>, kRoadSurfaces> road_programs{};
     std::array<GLuint, 2> scenery_programs{};
     GLuint depth_program = 0;
@@ -431,9 +445,13 @@ struct WorldRenderer::Impl {
     Impl() {
         for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
             const char* const shadows = shadowed != 0 ? kShadowsDefine : "";
-            land_programs[shadowed] =
-                gl::build_program({kVersion, shadows, kWorldLightGlsl, kLandVertex},
-                                  {kVersion, shadows, kWorldLightGlsl, kLandLight, kLandFragment}, error);
+            for (std::size_t detail = 0; detail < 2; ++detail) {
+                land_programs[detail][shadowed] =
+                    gl::build_program({kVersion, shadows, kWorldLightGlsl, kLandVertex},
+                                      {kVersion, shadows, detail != 0 ? "#define DETAIL 1\n" : "",
+                                       kWorldLightGlsl, kLandLight, kLandFragment},
+                                      error);
+            }
             for (std::size_t surface = 0; surface < kRoadSurfaces; ++surface) {
                 road_programs[surface][shadowed] = gl::build_program(
                     {kVersion, shadows, kWorldLightGlsl, kLandVertex},
@@ -492,7 +510,8 @@ struct WorldRenderer::Impl {
             glDeleteProgram(p);
         }
         for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
-            glDeleteProgram(land_programs[shadowed]);
+            glDeleteProgram(land_programs[0][shadowed]);
+            glDeleteProgram(land_programs[1][shadowed]);
             glDeleteProgram(scenery_programs[shadowed]);
             for (const auto& road_program : road_programs) {
                 glDeleteProgram(road_program[shadowed]);
@@ -505,7 +524,8 @@ struct WorldRenderer::Impl {
     [[nodiscard]] bool ready() const {
         bool built = depth_program != 0 && depth_scenery_program != 0 && sky_program != 0;
         for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
-            built = built && land_programs[shadowed] != 0 && scenery_programs[shadowed] != 0;
+            built = built && land_programs[0][shadowed] != 0 && land_programs[1][shadowed] != 0 &&
+                    scenery_programs[shadowed] != 0;
             for (const auto& road_program : road_programs) {
                 built = built && road_program[shadowed] != 0;
             }
@@ -614,7 +634,9 @@ struct WorldRenderer::Impl {
                             };
                             const std::uint32_t a_low = hang(a);
                             const std::uint32_t b_low = hang(b);
-                            for (std::uint32_t v : {a, b, b_low, a, b_low, a_low}) {
+                            // Both sides: the ground is drawn with its back faces culled.
+                            for (std::uint32_t v :
+                                 {a, b, b_low, a, b_low, a_low, a, b_low, b, a, a_low, b_low}) {
                                 indices.push_back(v);
                             }
                         };
@@ -634,33 +656,44 @@ struct WorldRenderer::Impl {
         }
         ground = upload_land(vertices, &indices);
 
-        // The skirt: the edge of the field drawn out far past it, rising a little.
-        std::vector<glm::ivec2> edge;
-        for (int i = 0; i < f.columns; ++i) {
-            edge.emplace_back(i, 0);
+        // The skirt: the edge of the field drawn out far past it, rising a little. Its long thin
+        // triangles cost a software renderer per triangle, so it starts from every
+        // kSkirtStride-th edge sample only, each set a little under the lowest ground around
+        // it so that no gap opens between the field's edge and the skirt.
+        const std::array<glm::ivec2, 4> corners{glm::ivec2{0, 0}, glm::ivec2{f.columns - 1, 0},
+                                                glm::ivec2{f.columns - 1, f.rows - 1},
+                                                glm::ivec2{0, f.rows - 1}};
+        std::vector<LandVertex> rim;
+        for (std::size_t side = 0; side < corners.size(); ++side) {
+            const glm::ivec2 from = corners[side];
+            const glm::ivec2 to = corners[(side + 1) % corners.size()];
+            const glm::ivec2 step = glm::sign(to - from);
+            const int length = std::max(std::abs(to.x - from.x), std::abs(to.y - from.y));
+            for (int k = 0; k < length; k += kSkirtStride) {
+                float low = 1e9F;
+                for (int n = std::max(0, k - kSkirtStride); n <= std::min(length, k + kSkirtStride); ++n) {
+                    const glm::ivec2 q = from + step * n;
+                    low = std::min(low, f.at(q.x, q.y));
+                }
+                const glm::ivec2 at = from + step * k;
+                LandVertex v = vertices[static_cast<std::size_t>(index(at.x, at.y))];
+                v.position.y = low - 0.5F;
+                rim.push_back(v);
+            }
         }
-        for (int j = 1; j < f.rows; ++j) {
-            edge.emplace_back(f.columns - 1, j);
-        }
-        for (int i = f.columns - 2; i >= 0; --i) {
-            edge.emplace_back(i, f.rows - 1);
-        }
-        for (int j = f.rows - 2; j >= 0; --j) {
-            edge.emplace_back(0, j);
-        }
+        rim.push_back(rim.front());
         const glm::vec2 middle = (f.origin + f.far_corner()) * 0.5F;
         std::vector<LandVertex> ring;
-        for (std::size_t e = 0; e + 1 < edge.size(); ++e) {
+        for (std::size_t e = 0; e + 1 < rim.size(); ++e) {
             std::array<glm::vec3, 2> near{};
             std::array<glm::vec3, 2> far{};
             std::array<glm::vec3, 2> colour{};
             for (std::size_t k = 0; k < 2; ++k) {
-                const glm::ivec2 s = edge[e + k];
-                const glm::vec3 p = vertices[static_cast<std::size_t>(index(s.x, s.y))].position;
+                const glm::vec3 p = rim[e + k].position;
                 const glm::vec2 out = glm::normalize(glm::vec2{p.x, p.z} - middle);
                 near[k] = p;
                 far[k] = glm::vec3{p.x + out.x * kSkirt, p.y + 60.0F, p.z + out.y * kSkirt};
-                colour[k] = vertices[static_cast<std::size_t>(index(s.x, s.y))].colour;
+                colour[k] = rim[e + k].colour;
             }
             const glm::vec3 up{0.0F, 1.0F, 0.0F};
             for (int k : {0, 1, 3, 0, 3, 2}) {
@@ -888,18 +921,10 @@ struct WorldRenderer::Impl {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
 
-        const GLuint land_program = land_programs[shadowed];
-        glUseProgram(land_program);
-        glUniformMatrix4fv(glGetUniformLocation(land_program, "u_view_projection"), 1, GL_FALSE,
-                           glm::value_ptr(view_projection));
-        apply_light(land_program);
-        glUniform1i(glGetUniformLocation(land_program, "u_detail"), 0);
-        glUniform1f(glGetUniformLocation(land_program, "u_detail_scale"), 0.23F);
-        // base * (1 + detail * 1.1 * (d - 0.5)) as d * gain + bias
-        const float gain = look.detail * 1.1F;
-        glUniform1f(glGetUniformLocation(land_program, "u_detail_gain"), gain);
-        glUniform1f(glGetUniformLocation(land_program, "u_detail_bias"), 1.0F - 0.5F * gain);
+        // The chunks in view, near to far, each with the cheapest program that draws it as it
+        // looks: without the fine detail past its reach, without shadow lookups off the map.
         const std::array<glm::vec4, 6> planes = frustum_planes(view_projection);
+        const std::array<glm::vec4, 6> shadow_planes = frustum_planes(shadow_view_projection);
         std::vector<std::pair<float, const Chunk*>> order;
         for (const Chunk& c : chunks) {
             if (c.count[0] > 0 && box_visible(planes, c.lo, c.hi)) {
@@ -908,17 +933,43 @@ struct WorldRenderer::Impl {
             }
         }
         std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        GLuint bound = 0;
+        auto use_land_program = [&](bool detail, bool shadowed_chunk) {
+            const GLuint program = land_programs[detail ? 1 : 0][shadowed_chunk ? 1 : 0];
+            if (program == bound) {
+                return;
+            }
+            bound = program;
+            glUseProgram(program);
+            glUniformMatrix4fv(glGetUniformLocation(program, "u_view_projection"), 1, GL_FALSE,
+                               glm::value_ptr(view_projection));
+            apply_light(program);
+            glUniform1i(glGetUniformLocation(program, "u_detail"), 0);
+            glUniform1f(glGetUniformLocation(program, "u_detail_scale"), 0.23F);
+            glUniform1f(glGetUniformLocation(program, "u_detail_gain"), look.detail * 1.1F);
+            glUniform1f(glGetUniformLocation(program, "u_detail_reach"), kDetailReach);
+        };
+        // Seen from above, the ground's triangles turn clockwise: the back sides of hills are
+        // culled before they reach the rasteriser.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
         glBindVertexArray(ground.vao);
         for (const auto& [distance, c] : order) {
             std::size_t lod = 0;
             while (lod + 1 < kLevelsOfDetail && distance >= kDetailFrom[lod + 1]) {
                 ++lod;
             }
+            use_land_program(distance < kDetailReach,
+                             shadows_drawn && box_visible(shadow_planes, c->lo, c->hi));
             glDrawElements(GL_TRIANGLES, c->count[lod], GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(c->first[lod]) *
                                                          sizeof(std::uint32_t)));  // NOLINT
         }
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         if (skirt.vao != 0) {
+            use_land_program(false, false);
             glBindVertexArray(skirt.vao);
             glDrawArrays(GL_TRIANGLES, 0, skirt.count);
         }
