@@ -26,7 +26,7 @@ namespace {
 // Ground samples per side of a drawn chunk of land.
 constexpr int kChunkCells = 32;
 // Texels per side of the shadow map, and the half-width (metres) of the square it covers.
-constexpr int kShadowSize = 1024;
+constexpr int kShadowSize = 768;
 constexpr float kShadowReach = 70.0F;
 // Metres that the land's skirt runs past the heightfield's edge.
 constexpr float kSkirt = 3000.0F;
@@ -363,7 +363,7 @@ GpuBuffer upload_land(const std::vector<LandVertex>& vertices, const std::vector
 
 // Levels of detail of the ground, and the distance (metres) from which each coarser one is used.
 constexpr std::size_t kLevelsOfDetail = 3;
-constexpr std::array<float, kLevelsOfDetail> kDetailFrom{0.0F, 90.0F, 220.0F};
+constexpr std::array<float, kLevelsOfDetail> kDetailFrom{0.0F, 50.0F, 140.0F};
 // Metres from the eye at which the ground's fine detail has faded out.
 constexpr float kDetailReach = 100.0F;
 
