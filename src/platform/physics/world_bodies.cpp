@@ -12,8 +12,10 @@
 namespace convoy {
 
 auto PhysicsWorld::Impl::entry_of(const SceneObject& object) const -> ObjectEntry* {
-    // An entry watches its object's pose: found from the object, without a search.
-    auto* e = dynamic_cast<ObjectEntry*>(object.pose_watcher());
+    // An entry watches its object's pose: found from the object, without a search. (The
+    // physics world's entries are the only pose watchers; the check below tells this
+    // world's from another's.)
+    auto* e = static_cast<ObjectEntry*>(object.pose_watcher());
     return e != nullptr && e->world == this ? e : nullptr;
 }
 

@@ -32,6 +32,8 @@ namespace convoy {
 inline constexpr btScalar kTouching = 1e-4F;
 // A body that moved less than this in a step is not swept through trigger zones.
 inline constexpr btScalar kSweepMinMove = 1e-5F;
+// Added around a body's path (world units) when looking for zones it could meet.
+inline constexpr btScalar kSweepMargin = 0.5F;
 // Smallest box half extent or sphere radius; Bullet misbehaves on degenerate shapes.
 inline constexpr float kMinExtent = 1e-3F;
 // Static scenery and zones off any body stay out of Bullet's world while they are far from
@@ -43,6 +45,10 @@ inline constexpr float kMinExtent = 1e-3F;
 // simulation, are what they would be with all scenery in.
 inline constexpr btScalar kSceneryReach = 1000;
 inline constexpr btScalar kSceneryLeave = 1200;
+// The index is settled again only once a moving body has gone this far from where it was at
+// the last settling (or the moving bodies changed, or scenery was added); until then nothing
+// can have come near or gone far.
+inline constexpr btScalar kScenerySlack = 50;
 
 inline btVector3 to_bt(glm::vec3 v) {
     return {v.x, v.y, v.z};
@@ -237,6 +243,9 @@ struct PhysicsWorld::Impl {
     std::vector<SceneryPlace*> scenery_coming;
     btNodeStack scenery_stack;
     std::uint64_t scenery_round = 0;
+    // The moving bodies and where they were at the last settling.
+    std::vector<std::pair<const ObjectEntry*, btVector3>> settled_at;
+    bool scenery_added = false;
 
     Engine& engine;
     PhysicsSettings settings;
@@ -276,6 +285,7 @@ struct PhysicsWorld::Impl {
 
     struct TouchQuery;
     struct ZoneSweep;
+    struct ZoneNear;
 
     // --- Bodies and statics (world_bodies.cpp) ----------------------------------------
     ObjectEntry* entry_of(const SceneObject& object) const;
@@ -320,6 +330,7 @@ struct PhysicsWorld::Impl {
     void moved_static(SceneryPlace& place);
     // Before a step: what the moving bodies come near is put in, what they left is taken out.
     void settle_scenery();
+    [[nodiscard]] bool settled_near() const;
     // Before a query: what the query's bounds meet is put in.
     void bring_in(const btVector3& lo, const btVector3& hi);
     // The index's objects whose bounds meet the box, into scenery_found.
@@ -350,6 +361,8 @@ struct PhysicsWorld::Impl {
     // Every zone that a moving body's shapes crossed in the step, with the fraction of the
     // path at which each met it.
     void sweep_movers(std::vector<KeyedCandidate>& swept);
+    // Whether any zone's bounds come near the body's path from `from` to `to`.
+    bool zone_near_path(const ObjectEntry& e, const btTransform& from, const btTransform& to);
 
     // --- Trigger tracking (world_triggers.cpp) ----------------------------------------
     // The key of a candidate pair, or nothing when the pair raises no trigger events.

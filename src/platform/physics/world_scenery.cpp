@@ -56,6 +56,7 @@ auto PhysicsWorld::Impl::add_static(btCollisionObject& object, int group, int ma
     place->near_round = scenery_round;
     place->leaf = scenery.insert(bounds_of(object), place.get());
     scenery_in.push_back(place.get());
+    scenery_added = true;
     return place;
 }
 
@@ -102,10 +103,29 @@ void PhysicsWorld::Impl::bring_in(const btVector3& lo, const btVector3& hi) {
     put_in(scenery_found);
 }
 
+bool PhysicsWorld::Impl::settled_near() const {
+    if (scenery_added || settled_at.size() != bodies.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        const auto& [body, at] = settled_at[i];
+        if (body != bodies[i] || (bodies[i]->rigid->getWorldTransform().getOrigin() - at).length2() >
+                                     kScenerySlack * kScenerySlack) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void PhysicsWorld::Impl::settle_scenery() {
     // Without a moving body nothing can meet the scenery; it is left as it is.
-    if (bodies.empty() || scenery.empty()) {
+    if (bodies.empty() || scenery.empty() || settled_near()) {
         return;
+    }
+    scenery_added = false;
+    settled_at.clear();
+    for (const ObjectEntry* e : bodies) {
+        settled_at.emplace_back(e, e->rigid->getWorldTransform().getOrigin());
     }
     ++scenery_round;
     // A pass of the tree's own tidying per step keeps its queries short.

@@ -39,6 +39,22 @@ struct PhysicsWorld::Impl::BoundsQuery final : btBroadphaseAabbCallback {
     }
 };
 
+// Whether any zone (but the mover's own) has broadphase bounds that overlap a box.
+struct PhysicsWorld::Impl::ZoneNear final : btBroadphaseAabbCallback {
+    explicit ZoneNear(const ObjectEntry& s) : self(&s) {}
+    const ObjectEntry* self;
+    bool found = false;
+    bool process(const btBroadphaseProxy* proxy) override {
+        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const auto* e = static_cast<const ObjectEntry*>(other->getUserPointer());
+        if (e != nullptr && e != self &&
+            (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) {
+            found = true;
+        }
+        return !found;
+    }
+};
+
 // Every trigger zone that a moving shape's path meets, with the fraction of the path.
 struct PhysicsWorld::Impl::ZoneSweep final : btCollisionWorld::ConvexResultCallback {
     ZoneSweep(const ObjectEntry& s, std::vector<std::pair<Collider*, btScalar>>& into)
@@ -113,6 +129,28 @@ void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, std::uin
     std::sort(found.begin(), found.end(), [&](Collider* x, Collider* y) { return rank(x) < rank(y); });
 }
 
+bool PhysicsWorld::Impl::zone_near_path(const ObjectEntry& e, const btTransform& from,
+                                        const btTransform& to) {
+    // The body's bounds at both ends of the step, grown by how far its turn within the step
+    // can carry a point of it out of them (and a margin): every shape's swept path lies inside.
+    btVector3 lo;
+    btVector3 hi;
+    e.compound->getAabb(from, lo, hi);
+    btVector3 lo_to;
+    btVector3 hi_to;
+    e.compound->getAabb(to, lo_to, hi_to);
+    lo.setMin(lo_to);
+    hi.setMax(hi_to);
+    btVector3 linear;
+    btVector3 angular;
+    btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
+    const btScalar grow = 2 * angular.length() * e.compound->getAngularMotionDisc() + kSweepMargin;
+    const btVector3 g(grow, grow, grow);
+    ZoneNear near(e);
+    broadphase->aabbTest(lo - g, hi + g, near);
+    return near.found;
+}
+
 void PhysicsWorld::Impl::sweep_movers(std::vector<KeyedCandidate>& swept) {
     for (ObjectEntry* e : bodies) {
         if (!e->dynamic()) {
@@ -123,6 +161,9 @@ void PhysicsWorld::Impl::sweep_movers(std::vector<KeyedCandidate>& swept) {
         if ((to.getOrigin() - from.getOrigin()).length() < kSweepMinMove &&
             std::abs(to.getRotation().dot(from.getRotation())) > 1.0F - 1e-7F) {
             continue;
+        }
+        if (!zone_near_path(*e, from, to)) {
+            continue;  // no zone's bounds come near the whole path: no sweep can meet one
         }
         for (int c = 0; c < e->compound->getNumChildShapes(); ++c) {
             const auto* shape = static_cast<const btConvexShape*>(e->compound->getChildShape(c));
