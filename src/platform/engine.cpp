@@ -200,6 +200,7 @@ void Engine::register_component(Component& component) {
     component.order_ = next_component_order_++;
     scene_changed();
     components_.push_back(&component);
+    frame_candidates_.push_back(&component);
     active_dirty_ = true;
     if (building_ > 0) {
         component.waiting_for_build_ = true;
@@ -280,19 +281,26 @@ void Engine::mark_destroyed(SceneObject& object) {
 
 void Engine::compact_components() {
     std::erase_if(components_, [](Component* c) { return c == nullptr || c->destroyed_; });
+    std::erase_if(frame_candidates_, [](Component* c) { return c->destroyed_; });
     std::erase_if(pending_wake_, [](Component* c) { return c->destroyed_; });
     active_dirty_ = true;
 }
 
 void Engine::refresh_active_list() {
     active_.clear();
-    for (Component* c : components_) {
+    std::size_t kept = 0;
+    for (Component* c : frame_candidates_) {
         // A started component with nothing to do at update and late update has no part in
-        // the frame passes.
-        if (c->is_active_and_enabled() && !(c->started_ && c->no_update_ && c->no_late_update_)) {
+        // the frame passes, now or later.
+        if (c->started_ && c->no_update_ && c->no_late_update_) {
+            continue;
+        }
+        frame_candidates_[kept++] = c;
+        if (c->is_active_and_enabled()) {
             active_.push_back(c);
         }
     }
+    frame_candidates_.resize(kept);
     active_dirty_ = false;
 }
 

@@ -218,7 +218,10 @@ private:
     std::unique_ptr<SceneObject> persistent_root_;
     std::vector<Component*> components_;  // creation order; null once destroyed
     std::vector<Component*> pending_wake_;
-    // The active, enabled components of components_, in the same order.
+    // The components that may take part in the frame passes (all but those found to have
+    // nothing to do at update and late update), in creation order.
+    std::vector<Component*> frame_candidates_;
+    // The active, enabled components of frame_candidates_, in the same order.
     std::vector<Component*> active_;
     bool active_dirty_ = true;
     std::uint64_t next_component_order_ = 1;
