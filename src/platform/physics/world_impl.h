@@ -117,6 +117,7 @@ struct PhysicsWorld::Impl {
     struct SceneryPlace {
         btCollisionObject* object = nullptr;
         btDbvtNode* leaf = nullptr;
+        btDbvtNode* zone_leaf = nullptr;  // zones: in the tree of zones too
         int group = 0;
         int mask = 0;
         bool in_world = true;
@@ -235,8 +236,11 @@ struct PhysicsWorld::Impl {
         std::make_unique<btSequentialImpulseConstraintSolver>();
     std::unique_ptr<btDiscreteDynamicsWorld> world = std::make_unique<btDiscreteDynamicsWorld>(
         dispatcher.get(), broadphase.get(), solver.get(), config.get());
-    // Every static object (scenery and zones off any body), in the world or out of it.
+    // Every static object (scenery and zones off any body), in the world or out of it; and
+    // of them the zones.
     btDbvt scenery;
+    btDbvt zone_tree;
+    std::size_t scenery_out = 0;  // how many are out of the world
     // The indexed objects now in Bullet's world.
     std::vector<SceneryPlace*> scenery_in;
     std::vector<SceneryPlace*> scenery_found;
@@ -285,7 +289,7 @@ struct PhysicsWorld::Impl {
 
     struct TouchQuery;
     struct ZoneSweep;
-    struct ZoneNear;
+    struct AnyLeaf;
 
     // --- Bodies and statics (world_bodies.cpp) ----------------------------------------
     ObjectEntry* entry_of(const SceneObject& object) const;

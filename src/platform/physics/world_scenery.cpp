@@ -55,6 +55,9 @@ auto PhysicsWorld::Impl::add_static(btCollisionObject& object, int group, int ma
     place->order = order;
     place->near_round = scenery_round;
     place->leaf = scenery.insert(bounds_of(object), place.get());
+    if (group == btBroadphaseProxy::SensorTrigger) {
+        place->zone_leaf = zone_tree.insert(bounds_of(object), place.get());
+    }
     scenery_in.push_back(place.get());
     scenery_added = true;
     return place;
@@ -67,14 +70,22 @@ void PhysicsWorld::Impl::remove_static(std::unique_ptr<SceneryPlace>& place) {
     if (place->in_world) {
         world->removeCollisionObject(place->object);
         std::erase(scenery_in, place.get());
+    } else {
+        --scenery_out;
     }
     scenery.remove(place->leaf);
+    if (place->zone_leaf != nullptr) {
+        zone_tree.remove(place->zone_leaf);
+    }
     place.reset();
 }
 
 void PhysicsWorld::Impl::moved_static(SceneryPlace& place) {
     btDbvtVolume bounds = bounds_of(*place.object);
     scenery.update(place.leaf, bounds);
+    if (place.zone_leaf != nullptr) {
+        zone_tree.update(place.zone_leaf, bounds);
+    }
     if (place.in_world) {
         aabb_updates.push_back(place.object);
     }
@@ -92,12 +103,16 @@ void PhysicsWorld::Impl::put_in(std::vector<SceneryPlace*>& places) {
     for (SceneryPlace* p : places) {
         world->addCollisionObject(p->object, p->group, p->mask);
         p->in_world = true;
+        --scenery_out;
         scenery_in.push_back(p);
     }
     places.clear();
 }
 
 void PhysicsWorld::Impl::bring_in(const btVector3& lo, const btVector3& hi) {
+    if (scenery_out == 0) {
+        return;
+    }
     find_scenery(lo, hi);
     std::erase_if(scenery_found, [](const SceneryPlace* p) { return p->in_world; });
     put_in(scenery_found);
@@ -160,6 +175,7 @@ void PhysicsWorld::Impl::settle_scenery() {
         } else {
             world->removeCollisionObject(p->object);
             p->in_world = false;
+            ++scenery_out;
         }
     }
     scenery_in.resize(kept);

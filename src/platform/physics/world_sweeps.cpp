@@ -39,20 +39,10 @@ struct PhysicsWorld::Impl::BoundsQuery final : btBroadphaseAabbCallback {
     }
 };
 
-// Whether any zone (but the mover's own) has broadphase bounds that overlap a box.
-struct PhysicsWorld::Impl::ZoneNear final : btBroadphaseAabbCallback {
-    explicit ZoneNear(const ObjectEntry& s) : self(&s) {}
-    const ObjectEntry* self;
+// Whether a tree has any leaf whose bounds meet a box.
+struct PhysicsWorld::Impl::AnyLeaf final : btDbvt::ICollide {
     bool found = false;
-    bool process(const btBroadphaseProxy* proxy) override {
-        const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const auto* e = static_cast<const ObjectEntry*>(other->getUserPointer());
-        if (e != nullptr && e != self &&
-            (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) {
-            found = true;
-        }
-        return !found;
-    }
+    void Process(const btDbvtNode* /*leaf*/) override { found = true; }
 };
 
 // Every trigger zone that a moving shape's path meets, with the fraction of the path.
@@ -146,9 +136,31 @@ bool PhysicsWorld::Impl::zone_near_path(const ObjectEntry& e, const btTransform&
     btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
     const btScalar grow = 2 * angular.length() * e.compound->getAngularMotionDisc() + kSweepMargin;
     const btVector3 g(grow, grow, grow);
-    ZoneNear near(e);
-    broadphase->aabbTest(lo - g, hi + g, near);
-    return near.found;
+    lo -= g;
+    hi += g;
+    // The zones off any body, then those that other bodies carry.
+    AnyLeaf any;
+    zone_tree.collideTVNoStackAlloc(zone_tree.m_root, btDbvtVolume::FromMM(lo, hi), scenery_stack, any);
+    if (any.found) {
+        return true;
+    }
+    for (const ObjectEntry* other : bodies) {
+        if (other == &e) {
+            continue;
+        }
+        for (const auto& slot : other->colliders) {
+            if (slot.trigger_object) {
+                btVector3 zlo;
+                btVector3 zhi;
+                slot.trigger_object->getCollisionShape()->getAabb(slot.trigger_object->getWorldTransform(),
+                                                                  zlo, zhi);
+                if (TestAabbAgainstAabb2(lo, hi, zlo, zhi)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
 }
 
 void PhysicsWorld::Impl::sweep_movers(std::vector<KeyedCandidate>& swept) {
