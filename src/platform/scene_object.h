@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -142,9 +143,19 @@ public:
     // First component of type T (including disabled ones); null when there is none.
     template <typename T>
     [[nodiscard]] T* get_component() const {
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) {
-                return t;
+        if constexpr (std::is_final_v<T>) {
+            // Nothing derives from T: a comparison of the exact type answers as the cast
+            // would, for less.
+            for (const auto& c : components_) {
+                if (c != nullptr && typeid(*c) == typeid(T)) {
+                    return static_cast<T*>(c.get());
+                }
+            }
+        } else {
+            for (const auto& c : components_) {
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    return t;
+                }
             }
         }
         return nullptr;

@@ -80,6 +80,15 @@ RaycastWheels* VehicleBody::wheels() const {
     return found;
 }
 
+ComputerDriver* VehicleBody::driver() {
+    if (ComputerDriver* kept = driver_.get()) {
+        return kept;
+    }
+    ComputerDriver* found = object().get_component<ComputerDriver>();
+    driver_ = found;
+    return found;
+}
+
 float VehicleBody::forward_speed() const {
     const RigidBody* b = body();
     return b != nullptr ? glm::dot(b->velocity(), object().forward()) : 0.0F;
@@ -123,7 +132,7 @@ float VehicleBody::drawbar_steering() const {
 }
 
 DrivingInput VehicleBody::choose_input(double seconds) {
-    if (auto* driver = object().get_component<ComputerDriver>();
+    if (auto* driver = this->driver();
         driver != nullptr && driver->is_active_and_enabled() && driver->has_course()) {
         if (driver->wants_righting()) {
             right_up();

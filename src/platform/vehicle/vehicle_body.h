@@ -16,6 +16,7 @@
 namespace convoy {
 
 class BreakableJoint;
+class ComputerDriver;
 class RaycastWheels;
 class RigidBody;
 class SceneObject;
@@ -90,9 +91,12 @@ private:
     float steer_ = 0.0F;
     // The screen's on-screen driving controls, found once per change of the scene.
     ComponentLookup<TouchDrivingControls> touch_controls_;
-    // The object's first body and wheel set, kept between the lookups that find them.
+    // The object's first body, wheel set and computer driver, kept between the lookups that
+    // find them.
     mutable Ref<RigidBody> body_;
     mutable Ref<RaycastWheels> wheels_;
+    Ref<ComputerDriver> driver_;
+    [[nodiscard]] ComputerDriver* driver();
 };
 
 }  // namespace convoy
