@@ -412,6 +412,15 @@ constexpr std::array<const char*, kPatterns> kPatternDefines{
     "#define PATTERN 4\n", "#define PATTERN 5\n", "#define PATTERN 6\n", "#define PATTERN 7\n",
     "#define PATTERN 8\n", "#define PATTERN 9\n"};
 
+// Whether a mesh of build_mesh() (each lies within the cube from -0.5 to 0.5, the fire's sway a
+// little past it) placed by `model` may be seen in the frustum of `planes`.
+bool mesh_visible(const std::array<glm::vec4, 6>& planes, const glm::mat4& model) {
+    const glm::vec3 centre{model[3]};
+    const glm::vec3 half = 0.55F * (glm::abs(glm::vec3{model[0]}) + glm::abs(glm::vec3{model[1]}) +
+                                    glm::abs(glm::vec3{model[2]}));
+    return box_visible(planes, centre - half, centre + half);
+}
+
 // The normal matrix as the cofactor of the model's 3x3 part: it stays finite for flat
 // (zero) scales, where the inverse transpose does not; the shader normalises the result.
 glm::mat3 normal_matrix(const glm::mat4& model) {
@@ -444,6 +453,7 @@ struct SceneRenderer::Impl {
         MeshPart part;
         float distance;
         unsigned long long object_id;
+        bool seen;  // within the view's frustum
     };
 
     std::string error;
@@ -668,6 +678,7 @@ struct SceneRenderer::Impl {
         const bool shadows = high && ids == nullptr;
         world.begin_frame(engine, view_projection, setup.eye, seconds, WorldDrawSettings{shadows, high});
 
+        const std::array<glm::vec4, 6> view_planes = frustum_planes(view_projection);
         std::vector<Draw> opaque;
         std::vector<Draw> blended;
         for (Renderer* r : engine.find_components<Renderer>()) {
@@ -675,10 +686,16 @@ struct SceneRenderer::Impl {
                 continue;
             }
             const glm::mat4 model = world_matrix_of(r->object());
+            // What lies wholly outside the view is still kept for the shadow map.
+            const bool seen = mesh_visible(view_planes, model);
             const float distance = glm::length(glm::vec3{model[3]} - setup.eye);
             for (const MeshPart& part : parts_of(r->mesh)) {
-                Draw d{model, r->material_color, part, distance, r->object().id()};
-                (part.transparent || r->material_color.a < 1.0F ? blended : opaque).push_back(d);
+                const Draw d{model, r->material_color, part, distance, r->object().id(), seen};
+                if (!part.transparent && r->material_color.a >= 1.0F) {
+                    opaque.push_back(d);
+                } else if (seen) {
+                    blended.push_back(d);
+                }
             }
         }
         // Near to far: on a renderer that shades every pixel it draws, hidden ones then fail
@@ -693,9 +710,12 @@ struct SceneRenderer::Impl {
             for (const Particle& p : cloud->particles()) {
                 const glm::mat4 model = glm::scale(glm::translate(glm::mat4{1.0F}, p.position),
                                                    glm::vec3{ParticleCloud::drawn_size(p)});
+                if (!mesh_visible(view_planes, model)) {
+                    continue;
+                }
                 for (const MeshPart& part : parts) {
                     blended.push_back(Draw{model, ParticleCloud::drawn_colour(p), part,
-                                           glm::length(p.position - setup.eye), cloud->object().id()});
+                                           glm::length(p.position - setup.eye), cloud->object().id(), true});
                 }
             }
         }
@@ -706,8 +726,9 @@ struct SceneRenderer::Impl {
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         world.render_shadows([&](int model_location) {
+            const std::array<glm::vec4, 6> sun_planes = frustum_planes(world.shadow_view_projection());
             for (const Draw& d : opaque) {
-                if (d.part.mesh == MeshId::kPlane) {
+                if (d.part.mesh == MeshId::kPlane || !mesh_visible(sun_planes, d.model)) {
                     continue;
                 }
                 glUniformMatrix4fv(model_location, 1, GL_FALSE, glm::value_ptr(d.model));
@@ -755,8 +776,10 @@ struct SceneRenderer::Impl {
             }
         };
         for (const Draw& d : opaque) {
-            plane_offset(d);
-            draw_with_id(d);
+            if (d.seen) {
+                plane_offset(d);
+                draw_with_id(d);
+            }
         }
         glPolygonOffset(0.0F, 0.0F);
         glDisable(GL_POLYGON_OFFSET_FILL);

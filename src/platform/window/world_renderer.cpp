@@ -374,25 +374,6 @@ struct Chunk {
     glm::vec3 hi{0.0F};
 };
 
-// The six planes of a view's frustum (a point p is inside when dot(plane.xyz, p) + plane.w >= 0).
-std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
-    const glm::vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]};
-    const glm::vec4 r1{m[0][1], m[1][1], m[2][1], m[3][1]};
-    const glm::vec4 r2{m[0][2], m[1][2], m[2][2], m[3][2]};
-    const glm::vec4 r3{m[0][3], m[1][3], m[2][3], m[3][3]};
-    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-}
-
-bool box_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 lo, glm::vec3 hi) {
-    for (const glm::vec4& p : planes) {
-        const glm::vec3 far{p.x >= 0.0F ? hi.x : lo.x, p.y >= 0.0F ? hi.y : lo.y, p.z >= 0.0F ? hi.z : lo.z};
-        if (glm::dot(glm::vec3{p}, far) + p.w < 0.0F) {
-            return false;
-        }
-    }
-    return true;
-}
-
 struct Instance {
     glm::vec4 place;  // x, y, z, yaw (radians)
     glm::vec4 tint;   // r, g, b, scale
@@ -1001,6 +982,24 @@ struct WorldRenderer::Impl {
     }
 };
 
+std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
+    const glm::vec4 r0{m[0][0], m[1][0], m[2][0], m[3][0]};
+    const glm::vec4 r1{m[0][1], m[1][1], m[2][1], m[3][1]};
+    const glm::vec4 r2{m[0][2], m[1][2], m[2][2], m[3][2]};
+    const glm::vec4 r3{m[0][3], m[1][3], m[2][3], m[3][3]};
+    return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+
+bool box_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 lo, glm::vec3 hi) {
+    for (const glm::vec4& p : planes) {
+        const glm::vec3 far{p.x >= 0.0F ? hi.x : lo.x, p.y >= 0.0F ? hi.y : lo.y, p.z >= 0.0F ? hi.z : lo.z};
+        if (glm::dot(glm::vec3{p}, far) + p.w < 0.0F) {
+            return false;
+        }
+    }
+    return true;
+}
+
 WorldRenderer::WorldRenderer() : impl_(std::make_unique<Impl>()) {}
 WorldRenderer::~WorldRenderer() = default;
 
@@ -1022,6 +1021,9 @@ glm::vec3 WorldRenderer::sun() const {
 }
 void WorldRenderer::render_shadows(const std::function<void(int)>& draw_casters) {
     impl_->render_shadows(draw_casters);
+}
+const glm::mat4& WorldRenderer::shadow_view_projection() const {
+    return impl_->shadow_view_projection;
 }
 bool WorldRenderer::shadows_drawn() const {
     return impl_->shadows_drawn;

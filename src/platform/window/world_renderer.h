@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,11 +8,18 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 namespace convoy {
 
 class Engine;
 struct WorldLook;
+
+// The six planes of a view's frustum (a point p is inside when dot(plane.xyz, p) + plane.w >= 0).
+[[nodiscard]] std::array<glm::vec4, 6> frustum_planes(const glm::mat4& view_projection);
+// Whether the box from `lo` to `hi` may reach into the frustum of `planes` (false only when
+// it lies wholly outside one of them).
+[[nodiscard]] bool box_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 lo, glm::vec3 hi);
 
 // What the world is drawn with: `high` adds the sun's shadow map and the minor scenery.
 struct WorldDrawSettings {
@@ -50,6 +58,8 @@ public:
     // before each of its draw calls. Leaves the viewport and frame buffer for the caller
     // to restore.
     void render_shadows(const std::function<void(int model_location)>& draw_casters);
+    // The sun's view of this frame's shadow map, set when render_shadows() starts drawing.
+    [[nodiscard]] const glm::mat4& shadow_view_projection() const;
     // Whether this frame's shadow map is drawn: the lit shaders are then the ones built
     // with world_light.h's kShadowsDefine.
     [[nodiscard]] bool shadows_drawn() const;
