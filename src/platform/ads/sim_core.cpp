@@ -116,6 +116,7 @@ void SimCore::deliver(double delay_seconds, std::function<void()> callback) {
     auto work = guarded(std::move(callback));
     std::lock_guard lock(mutex_);
     timeline_.emplace(std::make_pair(now() + delay_seconds, order_++), std::move(work));
+    earliest_due_.store(timeline_.begin()->first.first);
 }
 
 void SimCore::record(std::string op, std::map<std::string, std::string> args) {
@@ -141,7 +142,8 @@ void SimCore::post_pump() {
 
 void SimCore::pump() {
     const double frame_now = now();
-    {
+    // Nothing due (the usual frame): no handshake, not even the lock.
+    if (earliest_due_.load() <= frame_now) {
         std::unique_lock lock(mutex_);
         if (!timeline_.empty() && timeline_.begin()->first.first <= frame_now) {
             published_now_ = frame_now;
@@ -165,6 +167,7 @@ void SimCore::worker_loop() {
             auto node = timeline_.extract(timeline_.begin());
             queue_.post(std::move(node.mapped()));
         }
+        earliest_due_.store(timeline_.empty() ? kNothingDue : timeline_.begin()->first.first);
         acknowledged_ = generation_;
         wake_.notify_all();
     }

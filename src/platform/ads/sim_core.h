@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -176,6 +178,9 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::map<std::pair<double, std::uint64_t>, std::function<void()>> timeline_;  // (due, order)
+    // The due time of the timeline's first callback, readable without the lock.
+    static constexpr double kNothingDue = std::numeric_limits<double>::infinity();
+    std::atomic<double> earliest_due_{kNothingDue};
     std::uint64_t order_ = 0;
     double published_now_ = 0.0;
     std::uint64_t generation_ = 0;
