@@ -34,6 +34,9 @@ inline constexpr btScalar kTouching = 1e-4F;
 inline constexpr btScalar kSweepMinMove = 1e-5F;
 // Added around a body's path (world units) when looking for zones it could meet.
 inline constexpr btScalar kSweepMargin = 0.5F;
+// Added around a body's bounds when looking for the zones it touches: more than Bullet's
+// broadphase adds to the bounds it keeps (its contact breaking threshold).
+inline constexpr btScalar kZoneSlack = 0.05F;
 // Smallest box half extent or sphere radius; Bullet misbehaves on degenerate shapes.
 inline constexpr float kMinExtent = 1e-3F;
 // Static scenery and zones off any body stay out of Bullet's world while they are far from
@@ -289,7 +292,7 @@ struct PhysicsWorld::Impl {
 
     struct TouchQuery;
     struct ZoneSweep;
-    struct AnyLeaf;
+    struct ZoneGather;
 
     // --- Bodies and statics (world_bodies.cpp) ----------------------------------------
     ObjectEntry* entry_of(const SceneObject& object) const;
@@ -365,6 +368,10 @@ struct PhysicsWorld::Impl {
     // Every zone that a moving body's shapes crossed in the step, with the fraction of the
     // path at which each met it.
     void sweep_movers(std::vector<KeyedCandidate>& swept);
+    // The zones in the world (but the body's own) whose bounds meet the box; valid until
+    // the next call (or objects_near).
+    const std::vector<btCollisionObject*>& zones_near(const ObjectEntry& self, const btVector3& lo,
+                                                      const btVector3& hi);
     // Whether any zone's bounds come near the body's path from `from` to `to`.
     bool zone_near_path(const ObjectEntry& e, const btTransform& from, const btTransform& to);
 

@@ -39,12 +39,6 @@ struct PhysicsWorld::Impl::BoundsQuery final : btBroadphaseAabbCallback {
     }
 };
 
-// Whether a tree has any leaf whose bounds meet a box.
-struct PhysicsWorld::Impl::AnyLeaf final : btDbvt::ICollide {
-    bool found = false;
-    void Process(const btDbvtNode* /*leaf*/) override { found = true; }
-};
-
 // Every trigger zone that a moving shape's path meets, with the fraction of the path.
 struct PhysicsWorld::Impl::ZoneSweep final : btCollisionWorld::ConvexResultCallback {
     ZoneSweep(const ObjectEntry& s, std::vector<std::pair<Collider*, btScalar>>& into)
@@ -119,6 +113,42 @@ void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, std::uin
     std::sort(found.begin(), found.end(), [&](Collider* x, Collider* y) { return rank(x) < rank(y); });
 }
 
+struct PhysicsWorld::Impl::ZoneGather final : btDbvt::ICollide {
+    explicit ZoneGather(std::vector<btCollisionObject*>& into) : found(&into) {}
+    std::vector<btCollisionObject*>* found;
+    void Process(const btDbvtNode* leaf) override {
+        const auto* place = static_cast<const SceneryPlace*>(leaf->data);
+        if (place->in_world) {
+            found->push_back(place->object);
+        }
+    }
+};
+
+const std::vector<btCollisionObject*>& PhysicsWorld::Impl::zones_near(const ObjectEntry& self,
+                                                                      const btVector3& lo,
+                                                                      const btVector3& hi) {
+    query_objects.clear();
+    ZoneGather gather(query_objects);
+    zone_tree.collideTVNoStackAlloc(zone_tree.m_root, btDbvtVolume::FromMM(lo, hi), scenery_stack, gather);
+    for (const ObjectEntry* other : bodies) {
+        if (other == &self) {
+            continue;
+        }
+        for (const auto& slot : other->colliders) {
+            if (slot.trigger_object) {
+                btVector3 zlo;
+                btVector3 zhi;
+                slot.trigger_object->getCollisionShape()->getAabb(slot.trigger_object->getWorldTransform(),
+                                                                  zlo, zhi);
+                if (TestAabbAgainstAabb2(lo, hi, zlo, zhi)) {
+                    query_objects.push_back(slot.trigger_object.get());
+                }
+            }
+        }
+    }
+    return query_objects;
+}
+
 bool PhysicsWorld::Impl::zone_near_path(const ObjectEntry& e, const btTransform& from,
                                         const btTransform& to) {
     // The body's bounds at both ends of the step, grown by how far its turn within the step
@@ -136,31 +166,7 @@ bool PhysicsWorld::Impl::zone_near_path(const ObjectEntry& e, const btTransform&
     btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
     const btScalar grow = 2 * angular.length() * e.compound->getAngularMotionDisc() + kSweepMargin;
     const btVector3 g(grow, grow, grow);
-    lo -= g;
-    hi += g;
-    // The zones off any body, then those that other bodies carry.
-    AnyLeaf any;
-    zone_tree.collideTVNoStackAlloc(zone_tree.m_root, btDbvtVolume::FromMM(lo, hi), scenery_stack, any);
-    if (any.found) {
-        return true;
-    }
-    for (const ObjectEntry* other : bodies) {
-        if (other == &e) {
-            continue;
-        }
-        for (const auto& slot : other->colliders) {
-            if (slot.trigger_object) {
-                btVector3 zlo;
-                btVector3 zhi;
-                slot.trigger_object->getCollisionShape()->getAabb(slot.trigger_object->getWorldTransform(),
-                                                                  zlo, zhi);
-                if (TestAabbAgainstAabb2(lo, hi, zlo, zhi)) {
-                    return true;
-                }
-            }
-        }
-    }
-    return false;
+    return !zones_near(e, lo - g, hi + g).empty();
 }
 
 void PhysicsWorld::Impl::sweep_movers(std::vector<KeyedCandidate>& swept) {

@@ -79,11 +79,16 @@ void PhysicsWorld::Impl::find_touching(std::vector<KeyedCandidate>& touching) {
     touching.clear();
     for (ObjectEntry* e : bodies) {
         if (e->compound->getNumChildShapes() > 0) {
-            for (btCollisionObject* near : objects_near(*e->rigid)) {
-                const auto* other = static_cast<const ObjectEntry*>(near->getUserPointer());
-                if (other != nullptr && other != e && !near->hasContactResponse()) {
-                    zone_contacts(*near, *e->rigid, touching);
-                }
+            // The zones near the body: from the tree of zones off any body and from the
+            // other bodies (a zone is never in Bullet's pairs), with the broadphase's slack.
+            btVector3 lo;
+            btVector3 hi;
+            e->rigid->getCollisionShape()->getAabb(e->rigid->getWorldTransform(), lo, hi);
+            const btVector3 slack(kZoneSlack, kZoneSlack, kZoneSlack);
+            lo -= slack;
+            hi += slack;
+            for (btCollisionObject* zone : zones_near(*e, lo, hi)) {
+                zone_contacts(*zone, *e->rigid, touching);
             }
         }
         for (auto& slot : e->colliders) {
