@@ -153,6 +153,19 @@ bool PhysicsWorld::Impl::zone_near_path(const ObjectEntry& e, const btTransform&
                                         const btTransform& to) {
     // The body's bounds at both ends of the step, grown by how far its turn within the step
     // can carry a point of it out of them (and a margin): every shape's swept path lies inside.
+    // A point at distance r from where it turns about, turned by an angle a along the way,
+    // stays within the chord 2 r sin(a / 2) of where it began; a shape's points lie within
+    // twice the body's turning radius of the shape's own origin.
+    const btMatrix3x3& basis_from = from.getBasis();
+    const btMatrix3x3& basis_to = to.getBasis();
+    // The trace of the turn is 1 + 2 cos(angle); a turn of a third of a circle or more in a
+    // step is simply swept.
+    const btScalar trace =
+        basis_from[0].dot(basis_to[0]) + basis_from[1].dot(basis_to[1]) + basis_from[2].dot(basis_to[2]);
+    if (trace <= 0) {
+        return true;
+    }
+    const btScalar sin_half = btSqrt(btMax(btScalar(0), (3 - trace) / 4));
     btVector3 lo;
     btVector3 hi;
     e.compound->getAabb(from, lo, hi);
@@ -161,10 +174,7 @@ bool PhysicsWorld::Impl::zone_near_path(const ObjectEntry& e, const btTransform&
     e.compound->getAabb(to, lo_to, hi_to);
     lo.setMin(lo_to);
     hi.setMax(hi_to);
-    btVector3 linear;
-    btVector3 angular;
-    btTransformUtil::calculateVelocity(from, to, 1, linear, angular);
-    const btScalar grow = 2 * angular.length() * e.compound->getAngularMotionDisc() + kSweepMargin;
+    const btScalar grow = 4 * e.compound->getAngularMotionDisc() * sin_half + kSweepMargin;
     const btVector3 g(grow, grow, grow);
     return !zones_near(e, lo - g, hi + g).empty();
 }
