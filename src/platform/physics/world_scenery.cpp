@@ -143,7 +143,7 @@ void PhysicsWorld::Impl::settle_scenery() {
         settled_at.emplace_back(e, e->rigid->getWorldTransform().getOrigin());
     }
     ++scenery_round;
-    // A pass of the tree's own tidying per step keeps its queries short.
+    // A pass of the tree's own tidying at each settling keeps its queries short.
     scenery.optimizeIncremental(1);
     std::vector<SceneryPlace*>& coming = scenery_coming;
     coming.clear();
