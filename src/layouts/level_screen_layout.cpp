@@ -1,7 +1,6 @@
 #include "layouts/level_screen_layout.h"
 
 #include <array>
-#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -107,23 +106,7 @@ SceneObject& box(SceneObject& parent, const std::string& name, const ContentBox&
     return o;
 }
 
-// The land of every level, each made on a thread of its own: a level's land depends only on
-// its content, so the levels' lands are the same as made one after the other.
-std::vector<LevelWorld> build_level_worlds(const std::vector<LevelContent>& levels) {
-    std::vector<std::future<LevelWorld>> made;
-    made.reserve(levels.size());
-    for (const LevelContent& level : levels) {
-        made.push_back(std::async(std::launch::async, [&level] { return build_level_world(level); }));
-    }
-    std::vector<LevelWorld> worlds;
-    worlds.reserve(levels.size());
-    for (auto& m : made) {
-        worlds.push_back(m.get());
-    }
-    return worlds;
-}
-
-void build_level(SceneObject& holder, const LevelContent& level, const LevelWorld& world) {
+void build_level(SceneObject& holder, const LevelContent& level) {
     SceneObject& root = holder.create_child("Level" + std::to_string(level.level));
     root.set_active(false);
 
@@ -195,9 +178,12 @@ void build_level(SceneObject& holder, const LevelContent& level, const LevelWorl
     SceneObject& target = root.create_child("armyTarget");
     target.set_tag("armyTarget");
     target.set_position(level.soldiers.target);
+}
 
-    // The land: ground, road and scenery made from the level's world; the ground is also
-    // what the vehicles stand on.
+// The land of a level (its last children): ground, road and scenery made from the level's
+// world; the ground is also what the vehicles stand on.
+void build_land(SceneObject& root, const LevelContent& level) {
+    const LevelWorld world = build_level_world(level);
     SceneObject& scenery = root.create_child("Scenery");
     SceneObject& ground = scenery.create_child("Ground");
     auto& terrain = ground.add_component<Terrain>();
@@ -506,11 +492,31 @@ void build_level_screen(Engine& e, const GameContent& content) {
     // The levels, then the vehicles that the level setup places on them.
     SceneObject& levels = e.create_object("LevelManager");
     auto& manager = levels.add_component<LevelManager>();
-    const std::vector<LevelWorld> worlds = build_level_worlds(content.levels);
+    // Only the stored level is played on this screen, so only its land (the costly part of a
+    // level) is made now; another level's is made should it be switched on instead.
+    const int stored_level = e.prefs().get_int(progress::kLevelNo);
     for (std::size_t i = 0; i < content.levels.size(); ++i) {
-        build_level(levels, content.levels[i], worlds[i]);
-        manager.levels.emplace_back(levels.child(levels.child_count() - 1));
+        build_level(levels, content.levels[i]);
+        SceneObject& level = *levels.child(levels.child_count() - 1);
+        if (static_cast<int>(i) == stored_level) {
+            build_land(level, content.levels[i]);
+        }
+        manager.levels.emplace_back(&level);
     }
+    manager.prepare_level =
+        [holder = Ref<SceneObject>(&levels),
+         contents = std::make_shared<const std::vector<LevelContent>>(content.levels)](SceneObject& level) {
+            SceneObject* parent = holder.get();
+            if (parent == nullptr || level.find_child("Scenery") != nullptr) {
+                return;
+            }
+            for (std::size_t i = 0; i < parent->child_count() && i < contents->size(); ++i) {
+                if (parent->child(i) == &level) {
+                    build_land(level, (*contents)[i]);
+                    return;
+                }
+            }
+        };
     const LevelHud hud{&gc,
                        &sound,
                        &cash_anim,

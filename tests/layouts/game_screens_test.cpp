@@ -121,6 +121,32 @@ TEST(GameScreens, LevelScreenHoldsEveryLevelAndVehicleOfTheContentAsTheLevelSetu
     EXPECT_LT(glm::distance(camera->position(), setup->content.levels[4].intro_camera.position), 0.5F);
 }
 
+// The level screen makes at load only the land of the level stored then; a level stored
+// after the load (before its first frame) gets its land before it is switched on, so its
+// vehicle stands on ground rather than falling through the world.
+TEST(GameScreens, ALevelStoredAfterTheScreenWasBuiltGetsItsLandBeforeItIsPlayed) {
+    TestEngine t;
+    install_game(t);
+    t.prefs().set_int("levelno", 1);
+    t.prefs().set_int("vehicle", 0);
+    ASSERT_TRUE(t->load_screen_now(5));
+    t.prefs().set_int("levelno", 3);
+    t.step_seconds(3.0);
+    SceneObject* manager = t->find("LevelManager");
+    ASSERT_NE(manager, nullptr);
+    SceneObject* level = manager->child(3);
+    ASSERT_NE(level, nullptr);
+    EXPECT_TRUE(level->active_self());
+    SceneObject* scenery = level->find_child("Scenery");
+    ASSERT_NE(scenery, nullptr);
+    EXPECT_NE(scenery->find_child("Ground"), nullptr);
+    SceneObject* start = level->find_child("carPosition");
+    SceneObject* vehicle = t->find_with_tag("Vehicle");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_GT(vehicle->position().y, start->position().y - 2.0F) << "it stands on the level's ground";
+}
+
 TEST(GameScreens, AdTestPanelComesAfterTheLevelScreenAndItsButtonsReachTheAdLayer) {
     TestEngine t;
     install_game(t);

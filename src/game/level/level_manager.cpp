@@ -22,6 +22,7 @@ void LevelManager::start() {
                               std::to_string(object().child_count()) + "); back to the menu");
         return;
     }
+    prepare(*level);
     level->set_active(true);
     int vehicle_no = e.prefs().get_int(progress::kVehicle);
     log.write("vehicle no = " + std::to_string(vehicle_no));
@@ -56,7 +57,16 @@ void LevelManager::start() {
 
 void LevelManager::activeLevel() {
     if (active_level >= 0 && static_cast<std::size_t>(active_level) < levels.size()) {
+        if (SceneObject* level = levels[static_cast<std::size_t>(active_level)].get()) {
+            prepare(*level);
+        }
         set_active(levels[static_cast<std::size_t>(active_level)], true);
+    }
+}
+
+void LevelManager::prepare(SceneObject& level) {
+    if (prepare_level) {
+        prepare_level(level);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/component.h"
@@ -20,12 +21,17 @@ public:
     // The vehicles by vehicle index.
     std::vector<Ref<SceneObject>> activeVehicle;
     Ref<DrivingCamera> rc_cam;
+    // Called with a level object just before it is switched on (the layout uses it to make
+    // the land of a level whose land it did not make at load); may be empty.
+    std::function<void(SceneObject& level)> prepare_level;
 
     void start() override;
     // Activates levels[active_level] when that index exists; otherwise does nothing.
     void activeLevel();
 
 private:
+    void prepare(SceneObject& level);
+
     int active_level = 0;
     Ref<SceneObject> car_pos_obj;
 };
