@@ -864,6 +864,17 @@ struct WorldRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
     }
 
+    // Makes `program` current with the view, the light and the detail texture (unit 0) at
+    // `detail_scale` repeats a metre.
+    void use_lit_program(GLuint program, float detail_scale) const {
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(view_projection));
+        apply_light(program);
+        glUniform1i(glGetUniformLocation(program, "u_detail"), 0);
+        glUniform1f(glGetUniformLocation(program, "u_detail_scale"), detail_scale);
+    }
+
     void draw_land() {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
@@ -888,12 +899,7 @@ struct WorldRenderer::Impl {
         if (road.vao != 0) {
             const GLuint road_program =
                 road_programs[std::min(static_cast<std::size_t>(road_surface), kRoadSurfaces - 1)][shadowed];
-            glUseProgram(road_program);
-            glUniformMatrix4fv(glGetUniformLocation(road_program, "u_view_projection"), 1, GL_FALSE,
-                               glm::value_ptr(view_projection));
-            apply_light(road_program);
-            glUniform1i(glGetUniformLocation(road_program, "u_detail"), 0);
-            glUniform1f(glGetUniformLocation(road_program, "u_detail_scale"), 0.7F);
+            use_lit_program(road_program, 0.7F);
             glUniform1f(glGetUniformLocation(road_program, "u_half_width"), road_width * 0.5F);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-2.0F, -2.0F);
@@ -921,12 +927,7 @@ struct WorldRenderer::Impl {
                 return;
             }
             bound = program;
-            glUseProgram(program);
-            glUniformMatrix4fv(glGetUniformLocation(program, "u_view_projection"), 1, GL_FALSE,
-                               glm::value_ptr(view_projection));
-            apply_light(program);
-            glUniform1i(glGetUniformLocation(program, "u_detail"), 0);
-            glUniform1f(glGetUniformLocation(program, "u_detail_scale"), 0.23F);
+            use_lit_program(program, 0.23F);
             glUniform1f(glGetUniformLocation(program, "u_detail_gain"), look.detail * 1.1F);
             glUniform1f(glGetUniformLocation(program, "u_detail_reach"), kDetailReach);
         };
