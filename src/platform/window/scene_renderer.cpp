@@ -248,6 +248,44 @@ std::vector<Vertex> build_mesh(MeshId id) {
     return b.vertices;
 }
 
+// A frame buffer of its own with a colour and a depth render buffer of one size.
+struct FrameTarget {
+    GLuint fbo = 0;
+    GLuint colour = 0;
+    GLuint depth = 0;
+    glm::ivec2 size{0};
+
+    // Makes it `wanted` pixels and leaves it bound; false, holding nothing, when the driver
+    // cannot make it complete.
+    bool make(glm::ivec2 wanted) {
+        release();
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &colour);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, colour);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, wanted.x, wanted.y);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, wanted.x, wanted.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            release();
+            return false;
+        }
+        size = wanted;
+        return true;
+    }
+
+    void release() {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &colour);
+        glDeleteRenderbuffers(1, &depth);
+        fbo = colour = depth = 0;
+        size = glm::ivec2{0};
+    }
+};
+
 struct MeshPart {
     MeshId mesh;
     Pattern pattern;
@@ -467,10 +505,7 @@ struct SceneRenderer::Impl {
     WorldRenderer world;
     QualityGovernor governor;
     // The lower internal resolution of low quality, scaled up to the window.
-    GLuint target_fbo = 0;
-    GLuint target_colour = 0;
-    GLuint target_depth = 0;
-    glm::ivec2 target_size{0};
+    FrameTarget target;
     bool drew_land = false;
 
     explicit Impl(QualityChoice choice) : governor(choice) {
@@ -496,7 +531,7 @@ struct SceneRenderer::Impl {
             glDeleteBuffers(1, &mesh.vbo);
             glDeleteVertexArrays(1, &mesh.vao);
         }
-        release_target();
+        target.release();
         for (const auto& programs : object_programs) {
             for (const ObjectProgram& p : programs) {
                 glDeleteProgram(p.id);
@@ -529,36 +564,13 @@ struct SceneRenderer::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    void release_target() {
-        glDeleteFramebuffers(1, &target_fbo);
-        glDeleteRenderbuffers(1, &target_colour);
-        glDeleteRenderbuffers(1, &target_depth);
-        target_fbo = target_colour = target_depth = 0;
-        target_size = glm::ivec2{0};
-    }
-
     // Binds a frame buffer of `size` pixels to draw the scene into; false when none can be made.
     bool bind_target(glm::ivec2 size) {
-        if (size != target_size) {
-            release_target();
-            glGenFramebuffers(1, &target_fbo);
-            glGenRenderbuffers(1, &target_colour);
-            glGenRenderbuffers(1, &target_depth);
-            glBindRenderbuffer(GL_RENDERBUFFER, target_colour);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-            glBindRenderbuffer(GL_RENDERBUFFER, target_depth);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
-            glBindFramebuffer(GL_FRAMEBUFFER, target_fbo);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target_colour);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target_depth);
-            target_size = size;
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-                glBindFramebuffer(GL_FRAMEBUFFER, 0);
-                release_target();
-                return false;
-            }
+        if (size != target.size && !target.make(size)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return false;
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, target_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         return true;
     }
 
@@ -737,7 +749,7 @@ struct SceneRenderer::Impl {
                 glDrawArrays(GL_TRIANGLES, 0, mesh.count);
             }
         });
-        glBindFramebuffer(GL_FRAMEBUFFER, scaled ? target_fbo : base);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled ? target.fbo : base);
         glViewport(0, 0, frame.x, frame.y);
         if (scaled) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -810,7 +822,7 @@ struct SceneRenderer::Impl {
         glBindVertexArray(0);
         glUseProgram(0);
         if (scaled) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, target_fbo);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, base);
             // Low quality's frame is half the window's size: each of its pixels is drawn as
             // four, which costs a software renderer a third less than filtering.
@@ -835,20 +847,8 @@ struct SceneRenderer::Impl {
         // A plain frame buffer of its own: a multisampled window would blend ids at edges.
         GLint previous = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-        GLuint fbo = 0;
-        GLuint colour = 0;
-        GLuint depth = 0;
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &colour);
-        glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, drawable.x, drawable.y);
-        glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, drawable.x, drawable.y);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        FrameTarget ids_target;
+        if (ids_target.make(drawable)) {
             std::vector<unsigned long long> ids;
             draw(engine, drawable, 0.0, &ids);
             std::vector<std::uint8_t> pixels(static_cast<std::size_t>(drawable.x) *
@@ -864,9 +864,7 @@ struct SceneRenderer::Impl {
             }
         }
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        glDeleteRenderbuffers(1, &colour);
-        glDeleteRenderbuffers(1, &depth);
-        glDeleteFramebuffers(1, &fbo);
+        ids_target.release();
         return covered;
     }
 };
