@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/case_name.h"
+#include "support/sound_analysis.h"
 
 namespace convoy {
 namespace {
@@ -120,27 +121,6 @@ TEST(ClipSynth, SameNameSameSamplesAndRateClamped) {
     EXPECT_EQ(synthesize_clip("horn", 10), synthesize_clip("horn", 8000));
 }
 
-// The frequency (Hz) between `lo` and `hi` where `samples` (at 44.1 kHz) are loudest.
-double dominant_hz(const std::vector<std::int16_t>& samples, double lo, double hi) {
-    double best = 0.0;
-    double best_power = -1.0;
-    const std::size_t n = std::min<std::size_t>(samples.size(), 16384);
-    for (double f = lo; f <= hi; f += 1.0) {
-        double re = 0.0;
-        double im = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            const double a = 2.0 * 3.14159265358979 * f * static_cast<double>(i) / 44100.0;
-            re += samples[i] * std::cos(a);
-            im += samples[i] * std::sin(a);
-        }
-        if (re * re + im * im > best_power) {
-            best_power = re * re + im * im;
-            best = f;
-        }
-    }
-    return best;
-}
-
 // Each vehicle's engine has a voice of its own, loudest at its firing rate; under load it
 // is the same engine (the same note) with more of its sound in the high harmonics and noise.
 TEST(ClipSynth, EngineVoicesFireAtTheirOwnRatesAndLoadBrightensThem) {
@@ -163,8 +143,10 @@ TEST(ClipSynth, EngineVoicesFireAtTheirOwnRatesAndLoadBrightensThem) {
         EXPECT_EQ(engine_firing_hz(revving), firing) << voice;
         EXPECT_EQ(std::count(rates.begin(), rates.end(), firing), 0) << voice << " shares a rate";
         rates.push_back(firing);
-        EXPECT_NEAR(dominant_hz(synthesize_clip(idle), 20.0, 400.0), firing, 1.0) << voice;
-        EXPECT_NEAR(dominant_hz(synthesize_clip(revving), 20.0, 400.0), firing, 1.0) << voice;
+        EXPECT_NEAR(testing::dominant_hz(synthesize_clip(idle), 20.0, 400.0, 1.0, 16384), firing, 1.0)
+            << voice;
+        EXPECT_NEAR(testing::dominant_hz(synthesize_clip(revving), 20.0, 400.0, 1.0, 16384), firing, 1.0)
+            << voice;
         EXPECT_GT(brightness(synthesize_clip(revving)), brightness(synthesize_clip(idle)) * 1.5) << voice;
     }
 }

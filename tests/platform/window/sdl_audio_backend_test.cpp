@@ -23,6 +23,7 @@
 #include "platform/vehicle/vehicle_test_scene.h"
 #include "platform/window/clip_synth.h"
 #include "support/shipped_game.h"
+#include "support/sound_analysis.h"
 #include "support/test_engine.h"
 
 namespace convoy {
@@ -204,26 +205,6 @@ TEST(SdlAudioBackend, SourceVolumeSilencesAndRestoresItsOwnClip) {
     source.stop();
 }
 
-// The frequency (Hz) between `lo` and `hi` where `samples` (at 44.1 kHz) are loudest.
-double dominant_hz(const std::vector<std::int16_t>& samples, double lo, double hi) {
-    double best = 0.0;
-    double best_power = -1.0;
-    for (double f = lo; f <= hi; f += 0.5) {
-        double re = 0.0;
-        double im = 0.0;
-        for (std::size_t i = 0; i < samples.size(); ++i) {
-            const double a = 2.0 * 3.14159265358979 * f * static_cast<double>(i) / 44100.0;
-            re += samples[i] * std::cos(a);
-            im += samples[i] * std::sin(a);
-        }
-        if (re * re + im * im > best_power) {
-            best_power = re * re + im * im;
-            best = f;
-        }
-    }
-    return best;
-}
-
 double rms(const std::vector<std::int16_t>& samples) {
     double sum = 0.0;
     for (std::int16_t v : samples) {
@@ -287,14 +268,14 @@ TEST(SdlAudioBackend, EnginesDominantFrequencyRisesWithTheRevs) {
         double hz;
     };
     std::vector<Heard> heard;
-    heard.push_back({v.engine_sound->revs(), dominant_hz(v.listen(), 20.0, 160.0)});
+    heard.push_back({v.engine_sound->revs(), testing::dominant_hz(v.listen(), 20.0, 160.0, 0.5)});
     EXPECT_NEAR(heard[0].hz, firing, 2.0) << "idling";
     DrivingInput full;
     full.throttle = 1.0F;
     v.body->hold_input(full);
     for (int i = 0; i < 4; ++i) {
         v.scene.t.step_seconds(0.6);
-        heard.push_back({v.engine_sound->revs(), dominant_hz(v.listen(), 20.0, 160.0)});
+        heard.push_back({v.engine_sound->revs(), testing::dominant_hz(v.listen(), 20.0, 160.0, 0.5)});
     }
     float highest = 0.0F;
     for (const Heard& h : heard) {
