@@ -7,7 +7,11 @@
 #
 #   bench/window_frames.sh BUILD_DIR [LEVEL] [QUALITY] [FRAMES]
 #
+# With CONVOY_BENCH_CPU=N the game runs on core N alone (taskset), as on a one-core machine:
+# Mesa's llvmpipe then rasterises on the game's own thread instead of one thread per core.
+#
 # Example: bench/window_frames.sh build/release 5 high 300
+#          CONVOY_BENCH_CPU=3 bench/window_frames.sh build/release 5 low
 set -euo pipefail
 build=${1:?build directory}
 level=${2:-2}
@@ -40,16 +44,19 @@ done
 }
 export DISPLAY=":$(head -n1 "$work/display")"
 
+pin=()
+[[ -n ${CONVOY_BENCH_CPU:-} ]] && pin=(taskset -c "$CONVOY_BENCH_CPU")
+
 cpu_of() {
     local dir="$work/run$1"
     mkdir -p "$dir"
     printf '{"GDPRPolicy": 1, "unlocklevelno": 10, "levelno": %s}\n' "$level" >"$dir/prefs.json"
-    /usr/bin/time -f "%U %S" -o "$dir/time" "$convoy" --autoplay --screen 5 --fps 20 --frames "$1" \
+    "${pin[@]}" /usr/bin/time -f "%U %S" -o "$dir/time" "$convoy" --autoplay --screen 5 --fps 20 --frames "$1" \
         --quality "$quality" --data-dir "$dir" --screenshot "$dir/frame.png" >/dev/null 2>&1
     awk '{print $1 + $2}' "$dir/time"
 }
 
 short=$(cpu_of 60)
 long=$(cpu_of "$frames")
-awk -v a="$short" -v b="$long" -v n="$((frames - 60))" -v l="$level" -v q="$quality" \
-    'BEGIN { printf "level %s, quality %s, 1280x720: %.1f ms of CPU per frame\n", l, q, (b - a) / n * 1000 }'
+awk -v a="$short" -v b="$long" -v n="$((frames - 60))" -v l="$level" -v q="$quality" -v c="${CONVOY_BENCH_CPU:+, on core $CONVOY_BENCH_CPU alone}" \
+    'BEGIN { printf "level %s, quality %s, 1280x720%s: %.1f ms of CPU per frame\n", l, q, c, (b - a) / n * 1000 }'
