@@ -81,21 +81,22 @@ constexpr const char* kJournal = R"({"event":"run","started":1}
 
 TEST(AdReportPage, ChromiumDrawsEveryChart) {
     TempDir dir;
-    const std::string version_log = (dir.path / "version.txt").string();
+    const std::string version_log = (dir.path() / "version.txt").string();
     if (run_program({"chromium", "--version"}, version_log) != 0) {
         GTEST_SKIP() << "chromium cannot run here: " << read_file(version_log);
     }
     std::istringstream journal(kJournal);
-    const std::string page = (dir.path / "report.html").string();
+    const std::string page = (dir.path() / "report.html").string();
     std::ofstream(page) << ad_report_html(summarise_ad_journal(journal), "ads.jsonl");
-    const std::string shot = (dir.path / "report.png").string();
-    const std::string log = (dir.path / "chromium.txt").string();
+    const std::string shot = (dir.path() / "report.png").string();
+    const std::string log = (dir.path() / "chromium.txt").string();
     // Root (as in CI) needs --no-sandbox; a private profile keeps the run from touching the
     // user's own.
-    const int status = run_program({"chromium", "--headless", "--no-sandbox", "--disable-gpu",
-                                    "--hide-scrollbars", "--user-data-dir=" + (dir.path / "profile").string(),
-                                    "--window-size=1280,1000", "--screenshot=" + shot, "file://" + page},
-                                   log);
+    const int status =
+        run_program({"chromium", "--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                     "--user-data-dir=" + (dir.path() / "profile").string(), "--window-size=1280,1000",
+                     "--screenshot=" + shot, "file://" + page},
+                    log);
     ASSERT_EQ(status, 0) << read_file(log);
     const std::optional<RgbImage> image = read_png(shot);
     ASSERT_TRUE(image) << "no screenshot: " << read_file(log);

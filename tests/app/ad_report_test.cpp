@@ -90,15 +90,15 @@ CommandOutcome report_command(std::vector<std::string> args) {
 
 TEST(AdReport, CommandNamesWhatIsWrong) {
     TempDir dir;
-    CommandOutcome missing = report_command({"ads", "--data-dir", dir.path.string()});
+    CommandOutcome missing = report_command({"ads", "--data-dir", dir.path().string()});
     EXPECT_EQ(missing.code, 1);
-    EXPECT_NE(missing.err.find("no ad journal at " + (dir.path / "ads.jsonl").string()), std::string::npos)
+    EXPECT_NE(missing.err.find("no ad journal at " + (dir.path() / "ads.jsonl").string()), std::string::npos)
         << missing.err;
     EXPECT_EQ(report_command({"adverts"}).code, 2);
     EXPECT_EQ(report_command({"ads", "--colour"}).code, 2);
-    std::ofstream(dir.path / "ads.jsonl") << kJournal;
+    std::ofstream(dir.path() / "ads.jsonl") << kJournal;
     CommandOutcome unwritable = report_command(
-        {"ads", "--data-dir", dir.path.string(), "--html", (dir.path / "no/such/dir/r.html").string()});
+        {"ads", "--data-dir", dir.path().string(), "--html", (dir.path() / "no/such/dir/r.html").string()});
     EXPECT_EQ(unwritable.code, 1);
     EXPECT_NE(unwritable.err.find("cannot be written"), std::string::npos);
 }
@@ -109,8 +109,8 @@ TEST(AdReport, AnAutoplayRunFollowedByTheReportPrintsItsTableAndWritesThePage) {
     AppOptions options = testing::headless(dir);
     options.autoplay = AutoplayMode::kDrive;
     ASSERT_EQ(testing::run(options).exit_code, 0);
-    const std::string page = (dir.path / "report.html").string();
-    CommandOutcome r = report_command({"ads", "--data-dir", dir.path.string(), "--html", page});
+    const std::string page = (dir.path() / "report.html").string();
+    CommandOutcome r = report_command({"ads", "--data-dir", dir.path().string(), "--html", page});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("1 run, "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("network     format        requests  fills  fails"), std::string::npos);

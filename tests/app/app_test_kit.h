@@ -6,27 +6,12 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "app/app_options.h"
 #include "app/run.h"
+#include "support/temp_dir.h"
 
 namespace convoy::testing {
-
-// A fresh data directory under the temporary folder, removed at the end of the test.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "convoy-app-XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
 
 // The outcome of one in-process run of the executable.
 struct RunOutcome {
@@ -51,9 +36,9 @@ inline RunOutcome run(const AppOptions& options, const WindowRunHook& hook = {})
 inline AppOptions headless(const TempDir& dir) {
     AppOptions o;
     o.headless = true;
-    o.data_dir = dir.path.string();
-    o.config_dir = (dir.path / "config").string();
-    o.log_file = (dir.path / "log.txt").string();
+    o.data_dir = dir.path().string();
+    o.config_dir = (dir.path() / "config").string();
+    o.log_file = (dir.path() / "log.txt").string();
     return o;
 }
 

@@ -27,7 +27,7 @@ TEST_P(AutoplayEveryLevel, WinsWithinTheTimeLimit) {
     const Pair p = GetParam();
     TempDir dir;
     // Consent answered, every level open, every vehicle owned, the pair stored as chosen.
-    std::ofstream(dir.path / "prefs.json")
+    std::ofstream(dir.path() / "prefs.json")
         << "{\"GDPRPolicy\": 1, \"unlocklevelno\": 10, \"levelno\": " << p.level
         << ", \"vehicle\": " << p.vehicle
         << ", \"vehicle1lock\": 1, \"vehicle2lock\": 1, \"vehicle3lock\": 1, "

@@ -15,7 +15,7 @@ using testing::run;
 using testing::TempDir;
 
 std::map<std::string, std::int32_t> stored(const TempDir& dir) {
-    std::ifstream in(dir.path / "prefs.json");
+    std::ifstream in(dir.path() / "prefs.json");
     std::stringstream text;
     text << in.rdbuf();
     return parse_preferences(text.str()).values;
@@ -23,7 +23,7 @@ std::map<std::string, std::int32_t> stored(const TempDir& dir) {
 
 // The lines of DIR/analytics.jsonl.
 std::vector<std::string> analytics(const TempDir& dir) {
-    std::ifstream in(dir.path / "analytics.jsonl");
+    std::ifstream in(dir.path() / "analytics.jsonl");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
@@ -77,7 +77,7 @@ TEST(Autoplay, IdleFailsLevelOneAtItsTimeOut) {
 // autoplay plays the last level again instead of waiting on the level selection.
 TEST(Autoplay, AfterTheLastLevelItPlaysTheLastLevelAgain) {
     TempDir dir;
-    std::ofstream(dir.path / "prefs.json") << R"({"GDPRPolicy": 1, "unlocklevelno": 10, "levelno": 10})";
+    std::ofstream(dir.path() / "prefs.json") << R"({"GDPRPolicy": 1, "unlocklevelno": 10, "levelno": 10})";
     AppOptions o = headless(dir);
     o.autoplay = AutoplayMode::kDrive;
     testing::RunOutcome r = run(o);
@@ -92,7 +92,7 @@ TEST(Autoplay, ASecondRunSkipsConsentAndPlaysTheStoredNextLevel) {
     o.autoplay = AutoplayMode::kDrive;
     ASSERT_EQ(run(o).summary["result"], "win");
     // The consent is settled: the second run's start-up screen never shows the dialog.
-    o.dump_scene = (dir.path / "scene.json").string();
+    o.dump_scene = (dir.path() / "scene.json").string();
     o.autoplay = AutoplayMode::kOff;
     o.frames = 30;
     testing::RunOutcome first_frames = run(o);

@@ -89,10 +89,10 @@ struct OtherCopy {
 // refused before it reads or writes anything, and the first one's live temporary file stays.
 TEST(DataDirectory, ASecondCopyOfTheGameIsRefusedAndTouchesNothing) {
     TempDir dir;
-    std::ofstream(dir.path / "prefs.json") << R"({"cash": 5000})";
-    OtherCopy first(dir.path);
+    std::ofstream(dir.path() / "prefs.json") << R"({"cash": 5000})";
+    OtherCopy first(dir.path());
     ASSERT_GT(first.pid, 0);
-    const fs::path live_temporary = dir.path / ("prefs.json.tmp-" + std::to_string(first.pid));
+    const fs::path live_temporary = dir.path() / ("prefs.json.tmp-" + std::to_string(first.pid));
     std::ofstream(live_temporary) << "{\"cash\": 70";
     AppOptions o = headless(dir);
     o.frames = 3;
@@ -100,9 +100,9 @@ TEST(DataDirectory, ASecondCopyOfTheGameIsRefusedAndTouchesNothing) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.summary.is_null());
     EXPECT_EQ(line_count(r.err), 1) << r.err;
-    EXPECT_TRUE(contains(r.err, "data directory " + dir.path.string() + " is in use")) << r.err;
+    EXPECT_TRUE(contains(r.err, "data directory " + dir.path().string() + " is in use")) << r.err;
     EXPECT_TRUE(contains(r.err, "process " + std::to_string(first.pid))) << r.err;
-    EXPECT_EQ(read_file(dir.path / "prefs.json"), R"({"cash": 5000})");
+    EXPECT_EQ(read_file(dir.path() / "prefs.json"), R"({"cash": 5000})");
     EXPECT_TRUE(fs::exists(live_temporary));
 
     first.kill();
@@ -126,7 +126,7 @@ TEST(DataDirectory, AnUnreadablePrefsFileStopsTheRunAndIsLeftAsItIs) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        const fs::path file = dir.path / "prefs.json";
+        const fs::path file = dir.path() / "prefs.json";
         c.make(file);
         const fs::file_type kind = fs::symlink_status(file).type();
         AppOptions o = headless(dir);
@@ -141,10 +141,10 @@ TEST(DataDirectory, AnUnreadablePrefsFileStopsTheRunAndIsLeftAsItIs) {
 
     // Left root-owned 0600 by one `sudo convoy`, then started by the player.
     TempDir dir;
-    const fs::path file = dir.path / "prefs.json";
+    const fs::path file = dir.path() / "prefs.json";
     std::ofstream(file) << R"({"cash": 4200, "levelno": 3})";
     ::chmod(file.c_str(), 0600);
-    ::chmod(dir.path.c_str(), 0777);
+    ::chmod(dir.path().c_str(), 0777);
     const fs::path result = fs::temp_directory_path() / ("convoy-unreadable-" + std::to_string(::getpid()));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -169,7 +169,7 @@ TEST(DataDirectory, AnUnreadablePrefsFileStopsTheRunAndIsLeftAsItIs) {
     EXPECT_TRUE(contains(outcome, "cannot open " + file.string() + ": Permission denied")) << outcome;
     ::chmod(file.c_str(), 0600);
     EXPECT_EQ(read_file(file), R"({"cash": 4200, "levelno": 3})");
-    for (const auto& entry : fs::directory_iterator(dir.path)) {
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "prefs.json" || name == "convoy.lock" || name == "convoy.log") << name;
     }
@@ -191,7 +191,7 @@ TEST(DataDirectory, ADamagedPrefsFileIsSalvagedWithOneShortLine) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        std::ofstream(dir.path / "prefs.json") << c.text;
+        std::ofstream(dir.path() / "prefs.json") << c.text;
         AppOptions o = headless(dir);
         o.frames = 3;
         testing::RunOutcome r = run(o);
@@ -201,14 +201,14 @@ TEST(DataDirectory, ADamagedPrefsFileIsSalvagedWithOneShortLine) {
         EXPECT_EQ(r.summary["cash"], c.cash) << c.what;
         EXPECT_EQ(r.summary["saved"], true) << c.what;
         int copies = 0;
-        for (const auto& entry : fs::directory_iterator(dir.path)) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
             if (contains(entry.path().filename().string(), "prefs.json.corrupt-")) {
                 ++copies;
                 EXPECT_TRUE(read_file(entry.path()) == c.text) << c.what;
             }
         }
         EXPECT_EQ(copies, 1) << c.what;
-        EXPECT_EQ(parse_preferences(read_file(dir.path / "prefs.json")).problems.size(), 0U) << c.what;
+        EXPECT_EQ(parse_preferences(read_file(dir.path() / "prefs.json")).problems.size(), 0U) << c.what;
     }
 }
 
@@ -227,17 +227,17 @@ void expect_unsaved_run(const testing::RunOutcome& r, const std::string& reason)
 TEST(DataDirectory, ASaveThatKeepsFailingEndsTheRunWithOneAndSavedFalse) {
     TempDir dir;
     // A link into a synced folder that is not mounted: every save fails.
-    fs::create_symlink(dir.path / "unmounted" / "prefs.json", dir.path / "prefs.json");
+    fs::create_symlink(dir.path() / "unmounted" / "prefs.json", dir.path() / "prefs.json");
     AppOptions o = headless(dir);
     o.frames = 5;
     expect_unsaved_run(run(o), "No such file or directory");
 
-    fs::create_directory(dir.path / "unmounted");
+    fs::create_directory(dir.path() / "unmounted");
     testing::RunOutcome saved = run(o);
     EXPECT_EQ(saved.exit_code, 0) << saved.err;
     EXPECT_EQ(saved.summary["saved"], true);
-    EXPECT_TRUE(fs::is_symlink(dir.path / "prefs.json"));
-    EXPECT_EQ(parse_preferences(read_file(dir.path / "unmounted" / "prefs.json")).values.at("GDPRPolicy"),
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "prefs.json"));
+    EXPECT_EQ(parse_preferences(read_file(dir.path() / "unmounted" / "prefs.json")).values.at("GDPRPolicy"),
               -1);
 }
 
@@ -245,9 +245,9 @@ TEST(DataDirectory, ASaveThatKeepsFailingEndsTheRunWithOneAndSavedFalse) {
 // the test may not mount one; the store's own tests cover ENOSPC through the seam).
 TEST(DataDirectory, AFullDiskIsShownAndTheRunEndsWithOne) {
     TempDir outside;
-    const fs::path mount_point = outside.path / "tmpfs";
+    const fs::path mount_point = outside.path() / "tmpfs";
     fs::create_directory(mount_point);
-    const fs::path result = outside.path / "result";
+    const fs::path result = outside.path() / "result";
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -267,7 +267,7 @@ TEST(DataDirectory, AFullDiskIsShownAndTheRunEndsWithOne) {
         o.headless = true;
         o.frames = 5;
         o.data_dir = mount_point.string();
-        o.log_file = (outside.path / "log.txt").string();
+        o.log_file = (outside.path() / "log.txt").string();
         testing::RunOutcome r = run(o);
         std::ofstream(result) << r.exit_code << "\n"
                               << (r.summary.is_null() ? "null" : r.summary.dump()) << "\n"
@@ -297,17 +297,17 @@ TEST(DataDirectory, AFullDiskIsShownAndTheRunEndsWithOne) {
 // link stays a link.
 TEST(DataDirectory, ASymlinkedPrefsFileKeepsItsLinkAndTheTargetHoldsTheWin) {
     TempDir dir;
-    fs::create_directories(dir.path / "dotfiles");
-    std::ofstream(dir.path / "dotfiles" / "convoy-prefs.json") << R"({"GDPRPolicy": 1, "cash": 5000})";
-    fs::create_symlink("dotfiles/convoy-prefs.json", dir.path / "prefs.json");
+    fs::create_directories(dir.path() / "dotfiles");
+    std::ofstream(dir.path() / "dotfiles" / "convoy-prefs.json") << R"({"GDPRPolicy": 1, "cash": 5000})";
+    fs::create_symlink("dotfiles/convoy-prefs.json", dir.path() / "prefs.json");
     AppOptions o = headless(dir);
     o.autoplay = AutoplayMode::kDrive;
     testing::RunOutcome r = run(o);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.summary["result"], "win");
     EXPECT_EQ(r.summary["saved"], true);
-    EXPECT_TRUE(fs::is_symlink(dir.path / "prefs.json"));
-    const auto stored = parse_preferences(read_file(dir.path / "dotfiles" / "convoy-prefs.json")).values;
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "prefs.json"));
+    const auto stored = parse_preferences(read_file(dir.path() / "dotfiles" / "convoy-prefs.json")).values;
     EXPECT_EQ(stored.at("cash"), 5000 + 4 * 200 + 1000);
     EXPECT_EQ(stored.at("levelno"), 2);
 }
@@ -317,8 +317,8 @@ TEST(DataDirectory, ASymlinkedPrefsFileKeepsItsLinkAndTheTargetHoldsTheWin) {
 // carries on from it.
 TEST(DataDirectory, KillingTheGameAtAnyMomentNeverLosesOrTearsProgress) {
     TempDir dir;
-    const std::string data_dir = dir.path.string();
-    const std::string log = (dir.path / "log.txt").string();
+    const std::string data_dir = dir.path().string();
+    const std::string log = (dir.path() / "log.txt").string();
     auto start = [&] {
         const char* argv[] = {CONVOY_EXECUTABLE, "--headless", "--autoplay", "--data-dir",
                               data_dir.c_str(),  "--log",      log.c_str(),  nullptr};
@@ -343,7 +343,7 @@ TEST(DataDirectory, KillingTheGameAtAnyMomentNeverLosesOrTearsProgress) {
     const auto run_time = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - t0);
 
     std::mt19937 rng(15);
-    std::map<std::string, std::int32_t> last = parse_preferences(read_file(dir.path / "prefs.json")).values;
+    std::map<std::string, std::int32_t> last = parse_preferences(read_file(dir.path() / "prefs.json")).values;
     int killed = 0;
     for (int round = 0; round < 30; ++round) {
         const pid_t pid = start();
@@ -353,13 +353,14 @@ TEST(DataDirectory, KillingTheGameAtAnyMomentNeverLosesOrTearsProgress) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         killed += WIFSIGNALED(status) ? 1 : 0;
-        const PreferenceLoad now = parse_preferences(read_file(dir.path / "prefs.json"));
-        ASSERT_TRUE(now.problems.empty()) << "round " << round << ": " << read_file(dir.path / "prefs.json");
+        const PreferenceLoad now = parse_preferences(read_file(dir.path() / "prefs.json"));
+        ASSERT_TRUE(now.problems.empty())
+            << "round " << round << ": " << read_file(dir.path() / "prefs.json");
         for (const char* key : {"cash", "unlocklevelno"}) {
             EXPECT_GE(now.values.at(key), last.at(key)) << "round " << round << ": " << key << " went back";
         }
         last = now.values;
-        for (const auto& entry : fs::directory_iterator(dir.path)) {
+        for (const auto& entry : fs::directory_iterator(dir.path())) {
             EXPECT_FALSE(contains(entry.path().filename().string(), ".corrupt-")) << "round " << round;
         }
     }
@@ -367,7 +368,7 @@ TEST(DataDirectory, KillingTheGameAtAnyMomentNeverLosesOrTearsProgress) {
     const pid_t final_run = start();
     ::waitpid(final_run, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const auto& entry : fs::directory_iterator(dir.path)) {
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
         EXPECT_FALSE(contains(entry.path().filename().string(), ".tmp-")) << entry.path();
     }
 }
@@ -383,7 +384,7 @@ class ExtremeStoredValue : public ::testing::TestWithParam<ExtremeCase> {};
 
 TEST_P(ExtremeStoredValue, PlaysAndSavesWithoutOverflow) {
     TempDir dir;
-    std::ofstream(dir.path / "prefs.json") << nlohmann::json{{GetParam().key, GetParam().value}}.dump();
+    std::ofstream(dir.path() / "prefs.json") << nlohmann::json{{GetParam().key, GetParam().value}}.dump();
     AppOptions o = headless(dir);
     o.autoplay = AutoplayMode::kDrive;
     o.frames = 6000;

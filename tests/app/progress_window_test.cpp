@@ -45,9 +45,9 @@ bool ran_under_xvfb() {
 
 AppOptions window_run(const TempDir& dir, const std::string& shot, int frames) {
     AppOptions o;
-    o.data_dir = dir.path.string();
-    o.log_file = (dir.path / "log.txt").string();
-    o.screenshot = (dir.path / shot).string();
+    o.data_dir = dir.path().string();
+    o.log_file = (dir.path() / "log.txt").string();
+    o.screenshot = (dir.path() / shot).string();
     o.frames = frames;
     o.window_width = 640;
     o.window_height = 360;
@@ -86,25 +86,25 @@ TEST(ProgressWindow, ADataDirectoryThatCannotBeUsedIsExplainedInADialog) {
     }
     // prefs.json cannot be read (a directory in its place).
     TempDir unreadable;
-    fs::create_directory(unreadable.path / "prefs.json");
+    fs::create_directory(unreadable.path() / "prefs.json");
     testing::RunOutcome r = testing::run(window_run(unreadable, "unreadable.png", 3));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_TRUE(r.summary.is_null());
     EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
-    std::optional<RgbImage> dialog = read_png((unreadable.path / "unreadable.png").string());
+    std::optional<RgbImage> dialog = read_png((unreadable.path() / "unreadable.png").string());
     ASSERT_TRUE(dialog.has_value()) << "no dialog was drawn";
     EXPECT_GT(drawn_pixels(*dialog), 2000) << "the dialog is blank";
-    EXPECT_TRUE(fs::is_directory(unreadable.path / "prefs.json"));
+    EXPECT_TRUE(fs::is_directory(unreadable.path() / "prefs.json"));
 
     // Another copy of the game holds the directory.
     TempDir locked;
     std::string error;
-    std::optional<DataDirLock> other = DataDirLock::acquire(locked.path, error);
+    std::optional<DataDirLock> other = DataDirLock::acquire(locked.path(), error);
     ASSERT_TRUE(other.has_value()) << error;
     r = testing::run(window_run(locked, "locked.png", 3));
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.err.find("is in use"), std::string::npos) << r.err;
-    std::optional<RgbImage> in_use = read_png((locked.path / "locked.png").string());
+    std::optional<RgbImage> in_use = read_png((locked.path() / "locked.png").string());
     ASSERT_TRUE(in_use.has_value()) << "no dialog was drawn";
     EXPECT_GT(drawn_pixels(*in_use), 2000) << "the dialog is blank";
 }
@@ -116,19 +116,19 @@ TEST(ProgressWindow, ANoticeStaysWhileSavesFailAndGoesOnceOneSucceeds) {
         return;
     }
     TempDir dir;
-    fs::create_symlink(dir.path / "unmounted" / "prefs.json", dir.path / "prefs.json");
+    fs::create_symlink(dir.path() / "unmounted" / "prefs.json", dir.path() / "prefs.json");
     testing::RunOutcome r = testing::run(window_run(dir, "unsaved.png", 20));
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_EQ(r.summary["saved"], false);
-    std::optional<RgbImage> unsaved = read_png((dir.path / "unsaved.png").string());
+    std::optional<RgbImage> unsaved = read_png((dir.path() / "unsaved.png").string());
     ASSERT_TRUE(unsaved.has_value());
     EXPECT_GT(red_pixels(*unsaved, 160, 0, 480, 40), 1500) << "no notice at the top of the window";
 
-    fs::create_directory(dir.path / "unmounted");
+    fs::create_directory(dir.path() / "unmounted");
     r = testing::run(window_run(dir, "saved.png", 20));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.summary["saved"], true);
-    std::optional<RgbImage> saved = read_png((dir.path / "saved.png").string());
+    std::optional<RgbImage> saved = read_png((dir.path() / "saved.png").string());
     ASSERT_TRUE(saved.has_value());
     EXPECT_LT(red_pixels(*saved, 160, 0, 480, 40), 100) << "the notice stayed after a save succeeded";
 }

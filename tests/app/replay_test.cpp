@@ -50,7 +50,7 @@ TEST(Replay, PressesAndBackKeysWalkTheMenusToALevelAndTheDumpsShowWhatTheScreens
                  {"NoSuchButton", 8.6}};
     o.backs = {5.0, 5.5};
     o.frames = 600;
-    o.dump_scene = (dir.path / "menus.json").string();
+    o.dump_scene = (dir.path() / "menus.json").string();
     testing::RunOutcome first = run(o);
     ASSERT_EQ(first.exit_code, 0) << first.err;
     EXPECT_EQ(first.summary["result"], "frames");
@@ -64,7 +64,7 @@ TEST(Replay, PressesAndBackKeysWalkTheMenusToALevelAndTheDumpsShowWhatTheScreens
     // The ad layer and its dialogs survived the loads; the consent dialog was answered.
     EXPECT_TRUE(object_at(menus, "Adsmanager")["persistent"].get<bool>());
     EXPECT_FALSE(object_at(menus, "Adsmanager/GDPRDialoge")["active"].get<bool>());
-    std::ifstream log(dir.path / "log.txt");
+    std::ifstream log(dir.path() / "log.txt");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("replay: no active object named \"NoSuchButton\""), std::string::npos);
 
@@ -76,7 +76,7 @@ TEST(Replay, PressesAndBackKeysWalkTheMenusToALevelAndTheDumpsShowWhatTheScreens
                  {"Play", 9.5}};
     o.backs.clear();
     o.frames = 720;
-    o.dump_scene = (dir.path / "level.json").string();
+    o.dump_scene = (dir.path() / "level.json").string();
     testing::RunOutcome second = run(o);
     ASSERT_EQ(second.exit_code, 0) << second.err;
     EXPECT_EQ(second.summary["screen"], 5);

@@ -120,8 +120,8 @@ using testing::TempDir;
 struct AssetsCopy {
     TempDir dir;
     AssetsCopy() {
-        fs::copy(CONVOY_ASSETS_DIR, dir.path, fs::copy_options::recursive);
-        ::setenv("CONVOY_ASSETS_DIR", dir.path.c_str(), 1);
+        fs::copy(CONVOY_ASSETS_DIR, dir.path(), fs::copy_options::recursive);
+        ::setenv("CONVOY_ASSETS_DIR", dir.path().c_str(), 1);
     }
     ~AssetsCopy() { ::unsetenv("CONVOY_ASSETS_DIR"); }
     AssetsCopy(const AssetsCopy&) = delete;
@@ -134,13 +134,13 @@ int line_count(const std::string& text) {
 
 TEST(RunGame, ADamagedPrefsFileIsNamedOnOneLineAndTheRunGoesOn) {
     TempDir dir;
-    std::ofstream(dir.path / "prefs.json") << "{\"cash\": 12";
+    std::ofstream(dir.path() / "prefs.json") << "{\"cash\": 12";
     AppOptions o = headless(dir);
     o.frames = 2;
     testing::RunOutcome r = run(o);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(line_count(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find((dir.path / "prefs.json").string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find((dir.path() / "prefs.json").string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("kept aside"), std::string::npos) << r.err;
     EXPECT_EQ(r.summary["cash"], 0);
 }
@@ -154,7 +154,7 @@ TEST(RunGame, ABadConfigKeyOrTypeStopsTheRunWithOneLineNamingFileAndKey) {
     };
     for (const auto& [text, key] : cases) {
         TempDir dir;
-        const fs::path config = dir.path / "config.json";
+        const fs::path config = dir.path() / "config.json";
         std::ofstream(config) << text;
         AppOptions o = headless(dir);
         o.config_file = config.string();
@@ -168,7 +168,7 @@ TEST(RunGame, ABadConfigKeyOrTypeStopsTheRunWithOneLineNamingFileAndKey) {
     }
     TempDir dir;
     AppOptions o = headless(dir);
-    o.config_file = (dir.path / "missing.json").string();
+    o.config_file = (dir.path() / "missing.json").string();
     testing::RunOutcome missing = run(o);
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_NE(missing.err.find("missing.json"), std::string::npos) << missing.err;
@@ -176,7 +176,7 @@ TEST(RunGame, ABadConfigKeyOrTypeStopsTheRunWithOneLineNamingFileAndKey) {
 
 TEST(RunGame, ABrokenLevelFileStopsTheRunNamingFileEntryAndField) {
     AssetsCopy assets;
-    const fs::path level = assets.dir.path / "levels" / "level_03.json";
+    const fs::path level = assets.dir.path() / "levels" / "level_03.json";
     std::ifstream in(level);
     nlohmann::json content = nlohmann::json::parse(in);
     content["checkpoints"][1]["size"] = {11, -4, 4};
@@ -202,14 +202,14 @@ TEST(RunGame, AScreenIsReachedThroughTheStartUpScreenAndStays) {
     for (const Case c : {Case{3, false}, Case{6, false}, Case{3, true}}) {
         TempDir dir;
         if (!c.first_launch) {
-            std::ofstream(dir.path / "prefs.json") << R"({"GDPRPolicy": 1})";
+            std::ofstream(dir.path() / "prefs.json") << R"({"GDPRPolicy": 1})";
         }
         std::ifstream shipped(fs::path(CONVOY_ASSETS_DIR) / "config" / "default.json");
         nlohmann::json config = nlohmann::json::parse(shipped);
         config["AdsManager"]["debugLogEnable"] = true;
-        std::ofstream(dir.path / "config.json") << config.dump();
+        std::ofstream(dir.path() / "config.json") << config.dump();
         AppOptions o = headless(dir);
-        o.config_file = (dir.path / "config.json").string();
+        o.config_file = (dir.path() / "config.json").string();
         o.screen = c.screen;
         if (c.first_launch) {
             o.presses = {{"GDPRAgree", 1.0}};
@@ -218,7 +218,7 @@ TEST(RunGame, AScreenIsReachedThroughTheStartUpScreenAndStays) {
         testing::RunOutcome r = run(o);
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.summary["screen"], c.screen) << c.screen;
-        std::ifstream log(dir.path / "log.txt");
+        std::ifstream log(dir.path() / "log.txt");
         std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find("InitializeGoogleMobileAds At Adsmanager"), std::string::npos) << c.screen;
         EXPECT_EQ(text.find("instance not created"), std::string::npos) << c.screen;
@@ -231,11 +231,11 @@ TEST(RunGame, TheDebugLogGoesToConvoyLogByDefaultAndToTheTerminalOnlyWithLogDash
     for (const std::string log : {"", "-", "named.log"}) {
         TempDir dir;
         AppOptions o = headless(dir);
-        o.log_file = log.empty() || log == "-" ? log : (dir.path / log).string();
+        o.log_file = log.empty() || log == "-" ? log : (dir.path() / log).string();
         o.frames = 30;
         testing::RunOutcome r = run(o);
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        const fs::path file = dir.path / (log.empty() ? "convoy.log" : log);
+        const fs::path file = dir.path() / (log.empty() ? "convoy.log" : log);
         std::ifstream in(file);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string& where = log == "-" ? r.err : text;
@@ -263,7 +263,7 @@ TEST(RunGame, LevelAndVehicleThatTheStoredProgressDoesNotOpenAreRefused) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        std::ofstream(dir.path / "prefs.json") << R"({"unlocklevelno": 2, "vehicle1lock": 1})";
+        std::ofstream(dir.path() / "prefs.json") << R"({"unlocklevelno": 2, "vehicle1lock": 1})";
         AppOptions o = headless(dir);
         o.autoplay = AutoplayMode::kDrive;
         o.level = c.level;

@@ -75,10 +75,10 @@ double non_blank_share(const RgbImage& image) {
 
 AppOptions window_run(const TempDir& dir, const std::string& shot) {
     AppOptions o;
-    o.data_dir = dir.path.string();
-    o.config_dir = (dir.path / "config").string();
-    o.log_file = (dir.path / "log.txt").string();
-    o.screenshot = (dir.path / shot).string();
+    o.data_dir = dir.path().string();
+    o.config_dir = (dir.path() / "config").string();
+    o.log_file = (dir.path() / "log.txt").string();
+    o.screenshot = (dir.path() / shot).string();
     // A small window keeps the software renderer quick.
     o.window_width = 640;
     o.window_height = 360;
@@ -112,7 +112,7 @@ TEST(WindowScreenshots, MainMenuLevelAndWinDialogAreDrawnAndDiffer) {
     headless.autoplay = AutoplayMode::kDrive;
     headless.fps = 20.0;
     TempDir headless_dir;
-    headless.data_dir = headless_dir.path.string();
+    headless.data_dir = headless_dir.path().string();
     const testing::RunOutcome planned = testing::run(headless);
     ASSERT_EQ(planned.summary["result"], "win") << planned.err;
     const int end_frame = planned.summary["frames"].get<int>();
@@ -131,7 +131,7 @@ TEST(WindowScreenshots, MainMenuLevelAndWinDialogAreDrawnAndDiffer) {
     win.autoplay = AutoplayMode::kDrive;
     win.fps = 20.0;
     win.frames = end_frame - 40;  // the win dialog is up; the next ad comes later
-    win.dump_scene = (win_dir.path / "scene.json").string();
+    win.dump_scene = (win_dir.path() / "scene.json").string();
     r = testing::run(win);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.summary["level"], 1);
@@ -144,7 +144,7 @@ TEST(WindowScreenshots, MainMenuLevelAndWinDialogAreDrawnAndDiffer) {
             win_dialog_shown || (object["name"] == "LevelCompleteDialog" && object["active"] == true);
     }
     EXPECT_TRUE(win_dialog_shown);
-    fs::copy_file(win_dir.path / "win.png", dir.path / "win.png");
+    fs::copy_file(win_dir.path() / "win.png", dir.path() / "win.png");
 
     // Consent is stored now: the start-up screen passes on to the main menu by itself.
     AppOptions menu = window_run(dir, "menu.png");
@@ -155,7 +155,7 @@ TEST(WindowScreenshots, MainMenuLevelAndWinDialogAreDrawnAndDiffer) {
 
     std::vector<RgbImage> shots;
     for (const char* name : {"menu.png", "level.png", "win.png"}) {
-        std::optional<RgbImage> image = read_png((dir.path / name).string());
+        std::optional<RgbImage> image = read_png((dir.path() / name).string());
         ASSERT_TRUE(image.has_value()) << name;
         EXPECT_EQ(image->width, 640) << name;
         EXPECT_EQ(image->height, 360) << name;
@@ -176,7 +176,7 @@ TEST(WindowScreenshots, F10OnTheMainMenuOpensTheMediationDebugger) {
     (void)testing::install_shipped_game(t);
     t.prefs().set_int("GDPRPolicy", 1);
     ASSERT_TRUE(t->load_screen_now(0));
-    const std::string shot = (dir.path / "debugger.png").string();
+    const std::string shot = (dir.path() / "debugger.png").string();
     std::optional<ScreenRect> table;
     int pressed_at = -1;
     WindowOptions options;

@@ -87,9 +87,9 @@ std::string text_of(Engine& engine, const std::string& name) {
 
 AppOptions settings_run(const TempDir& dir, int frames) {
     AppOptions o;
-    o.data_dir = (dir.path / "data").string();
-    o.config_dir = (dir.path / "config").string();
-    o.log_file = (dir.path / "log.txt").string();
+    o.data_dir = (dir.path() / "data").string();
+    o.config_dir = (dir.path() / "config").string();
+    o.log_file = (dir.path() / "log.txt").string();
     o.screen = kSettingsScreen;
     o.frames = frames;
     return o;
@@ -97,15 +97,15 @@ AppOptions settings_run(const TempDir& dir, int frames) {
 
 // Consent is answered already, so the start-up screen moves on by itself.
 void answer_consent(const TempDir& dir) {
-    fs::create_directories(dir.path / "data");
-    std::ofstream(dir.path / "data" / "prefs.json") << R"({"GDPRPolicy": 1})";
+    fs::create_directories(dir.path() / "data");
+    std::ofstream(dir.path() / "data" / "prefs.json") << R"({"GDPRPolicy": 1})";
 }
 
 TEST(WindowSettings, EverySettingChangedOnTheScreenIsKeptAcrossARestartAndARefusedKeyChangesNothing) {
     CONVOY_DRAW_WITH_A_DISPLAY(kChildVariable);
     TempDir dir;
     answer_consent(dir);
-    const fs::path pictures = dir.path / "pictures";
+    const fs::path pictures = dir.path() / "pictures";
     ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
 
     Player first;
@@ -154,7 +154,7 @@ TEST(WindowSettings, EverySettingChangedOnTheScreenIsKeptAcrossARestartAndARefus
     EXPECT_EQ(refused, "\"T\" is already bound to Throttle: choose another key");
 
     // What was kept, as the file holds it.
-    std::ifstream file(dir.path / "config" / "settings.json");
+    std::ifstream file(dir.path() / "config" / "settings.json");
     ASSERT_TRUE(file.good());
     const nlohmann::json kept = nlohmann::json::parse(file);
     EXPECT_DOUBLE_EQ(kept["audio"]["master"].get<double>(), 0.5);
@@ -171,7 +171,7 @@ TEST(WindowSettings, EverySettingChangedOnTheScreenIsKeptAcrossARestartAndARefus
     EXPECT_EQ(kept["keys"]["throttle"], nlohmann::json::array({"T", "Up"}));
     EXPECT_EQ(kept["keys"]["horn"], nlohmann::json::array({"H"}));
     EXPECT_EQ(kept["keys"]["look_back"], nlohmann::json::array());
-    std::ifstream prefs(dir.path / "data" / "prefs.json");
+    std::ifstream prefs(dir.path() / "data" / "prefs.json");
     EXPECT_EQ(nlohmann::json::parse(prefs)["steercontrol"], 2);
 
     // Started again: the window opens fullscreen, the screen shows what was kept and the
@@ -237,19 +237,19 @@ TEST(WindowSettings, EverySettingChangedOnTheScreenIsKeptAcrossARestartAndARefus
 TEST(WindowSettings, AReboundKeyDrivesAndLosingTheFocusPausesTheLevel) {
     CONVOY_DRAW_WITH_A_DISPLAY(kChildVariable);
     TempDir dir;
-    fs::create_directories(dir.path / "config");
+    fs::create_directories(dir.path() / "config");
     // The throttle is on T alone; W is free.
-    std::ofstream(dir.path / "config" / "settings.json") << R"({"keys": {"throttle": ["T"]}})";
+    std::ofstream(dir.path() / "config" / "settings.json") << R"({"keys": {"throttle": ["T"]}})";
     AppOptions o;
-    o.data_dir = (dir.path / "data").string();
-    o.config_dir = (dir.path / "config").string();
-    o.log_file = (dir.path / "log.txt").string();
+    o.data_dir = (dir.path() / "data").string();
+    o.config_dir = (dir.path() / "config").string();
+    o.log_file = (dir.path() / "log.txt").string();
     o.autoplay = AutoplayMode::kIdle;  // through the menus and the objective, then hands off
     o.window_width = 640;
     o.window_height = 360;
     o.window_size_given = true;
     // A screenshot run steps a fixed 1/fps per frame, as fast as the renderer draws.
-    o.screenshot = (dir.path / "level.png").string();
+    o.screenshot = (dir.path() / "level.png").string();
     o.fps = 30.0;
     o.frames = 4000;
 
