@@ -321,34 +321,69 @@ std::vector<MeshPart> parts_of(const std::string& name) {
     return it != kParts.end() ? it->second : kParts.at("box");
 }
 
-const char* const kObjectVertex = R"(#version 330 core
+// Built with INSTANCED for the opaque parts drawn many at once: each instance brings its
+// model matrix, colour and look (emissive, scale) as attributes instead of uniforms.
+const char* const kObjectVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in float a_shade;
+uniform mat4 u_view_projection;
+uniform float u_time;
+#ifdef INSTANCED
+layout(location = 3) in mat4 a_model;
+layout(location = 7) in vec4 a_color;
+layout(location = 8) in vec4 a_look;
+flat out vec4 v_color;
+flat out vec4 v_look;
+#else
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
-uniform mat4 u_view_projection;
 uniform int u_pattern;
-uniform float u_time;
+#endif
 out vec3 v_world;
 out vec3 v_normal;
 out vec3 v_local;
 out float v_shade;
 void main() {
     vec3 p = a_position;
+#ifdef INSTANCED
+    mat4 model = a_model;
+    // The cofactor of the model's 3x3 part (normal_matrix() below).
+    mat3 normal_matrix = mat3(cross(model[1].xyz, model[2].xyz), cross(model[2].xyz, model[0].xyz),
+                              cross(model[0].xyz, model[1].xyz));
+    v_color = a_color;
+    v_look = a_look;
+#else
+    mat4 model = u_model;
+    mat3 normal_matrix = u_normal_matrix;
     if (u_pattern == 5) {
         float h = p.y + 0.5;
         p.x += sin(u_time * 7.0 + h * 5.0) * 0.07 * h;
         p.z += cos(u_time * 6.0 + h * 4.0) * 0.07 * h;
         p.y = -0.5 + h * (0.9 + 0.1 * sin(u_time * 11.0));
     }
-    vec4 world = u_model * vec4(p, 1.0);
+#endif
+    vec4 world = model * vec4(p, 1.0);
     v_world = world.xyz;
-    v_normal = u_normal_matrix * a_normal;
+    v_normal = normal_matrix * a_normal;
     v_local = a_position;
     v_shade = a_shade;
     gl_Position = u_view_projection * world;
 }
+)";
+
+// The shadow map's casters, many at once, each placed by its instance's model matrix.
+const char* const kDepthInstancedVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in mat4 a_model;
+uniform mat4 u_view_projection;
+void main() {
+    gl_Position = u_view_projection * (a_model * vec4(a_position, 1.0));
+}
+)";
+
+const char* const kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 const char* const kObjectFragment = R"(
@@ -356,17 +391,31 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec3 v_local;
 in float v_shade;
+#ifdef INSTANCED
+flat in vec4 v_color;
+flat in vec4 v_look;
+#else
 uniform vec4 u_color;
 uniform float u_emissive;
-uniform float u_time;
 uniform vec3 u_scale;
+#endif
+uniform float u_time;
 out vec4 frag;
 void main() {
+#ifdef INSTANCED
+    vec4 color = v_color;
+    float emissive = v_look.x;
+    vec3 scale = v_look.yzw;
+#else
+    vec4 color = u_color;
+    float emissive = u_emissive;
+    vec3 scale = u_scale;
+#endif
     vec3 to_eye = normalize(u_eye - v_world);
     vec3 n = normalize(v_normal);
     if (dot(n, to_eye) < 0.0) n = -n;
-    vec3 base = u_color.rgb * v_shade;
-    float alpha = u_color.a;
+    vec3 base = color.rgb * v_shade;
+    float alpha = color.a;
     float gloss = 0.06;
     float shininess = 24.0;
 #if PATTERN == 1
@@ -376,9 +425,9 @@ void main() {
     float line10 = smoothstep(0.49, 0.5, max(g10.x, g10.y));
     base *= 1.0 - 0.08 * line - 0.16 * line10;
 #elif PATTERN == 2
-    float across = abs(v_local.x) * u_scale.x;
-    float half_width = 0.5 * u_scale.x;
-    float along = v_local.z * u_scale.z;
+    float across = abs(v_local.x) * scale.x;
+    float half_width = 0.5 * scale.x;
+    float along = v_local.z * scale.z;
     float centre = step(across, 0.08) * step(0.5, fract(along * 0.25));
     float edge = step(half_width - 0.45, across) * step(across, half_width - 0.3);
     base = mix(base, vec3(0.92, 0.9, 0.78), max(centre, edge));
@@ -400,10 +449,10 @@ void main() {
     float seam = step(0.97, fract(v_world.x * 0.5 + v_world.z * 0.5));
     float mottle = fract(sin(dot(floor(v_world.xz * 3.0), vec2(12.9898, 78.233))) * 43758.5453);
     base *= (0.92 + 0.1 * mottle) * (1.0 - 0.3 * seam);
-    base = mix(base, vec3(0.85, 0.65, 0.1), step(0.42, v_local.y) * step(0.5, fract(v_local.z * u_scale.z * 0.25)));
+    base = mix(base, vec3(0.85, 0.65, 0.1), step(0.42, v_local.y) * step(0.5, fract(v_local.z * scale.z * 0.25)));
 #elif PATTERN == 8
     // Ramp: yellow and black chevrons across the top.
-    float stripe = step(0.5, fract((v_local.z * u_scale.z + abs(v_local.x) * u_scale.x) * 0.5));
+    float stripe = step(0.5, fract((v_local.z * scale.z + abs(v_local.x) * scale.x) * 0.5));
     base = mix(base, mix(vec3(0.1), vec3(0.9, 0.75, 0.1), stripe), step(0.45, v_local.y));
 #elif PATTERN == 9
     // Barrel: ribs round it and a paler lid.
@@ -416,7 +465,7 @@ void main() {
 #elif PATTERN == 5
     float h = clamp(v_local.y + 0.5, 0.0, 1.0);
     float flicker = 0.75 + 0.25 * sin(u_time * 17.0 + v_local.x * 13.0) * sin(u_time * 11.0 + v_local.z * 9.0);
-    base = mix(vec3(1.0, 0.92, 0.45), u_color.rgb, h);
+    base = mix(vec3(1.0, 0.92, 0.45), color.rgb, h);
     alpha *= (1.0 - h) * flicker;
 #endif
     vec3 lit = sunlit(base, n, v_world, gloss, shininess);
@@ -427,8 +476,8 @@ void main() {
     lit = mix(lit, mix(u_haze, u_sky, 0.6), mirror);
     alpha = max(alpha, 0.7 + 0.25 * mirror);
 #endif
-    vec3 colour = mix(lit, base * 1.15, u_emissive);
-    colour = mix(colour, u_haze, fog_amount(v_world) * (1.0 - 0.5 * u_emissive));
+    vec3 colour = mix(lit, base * 1.15, emissive);
+    colour = mix(colour, u_haze, fog_amount(v_world) * (1.0 - 0.5 * emissive));
     frag = vec4(colour, alpha);
 }
 )";
@@ -475,6 +524,22 @@ struct SceneRenderer::Impl {
         GLuint vao = 0;
         GLuint vbo = 0;
         GLsizei count = 0;
+        // The same vertices with the instance attributes of `instance_buffer`.
+        GLuint instanced_vao = 0;
+    };
+    // What an instanced part brings (kObjectVertex with INSTANCED, attributes 3 to 8).
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 look;  // emissive, then the model's scale along its x, y and z
+    };
+    // Instances of one mesh and pattern, drawn in one call: `count` from `first` on in
+    // `instance_buffer`.
+    struct Batch {
+        MeshId mesh;
+        Pattern pattern;
+        GLsizei first;
+        GLsizei count;
     };
     struct Uniforms {
         GLint model = -1, normal_matrix = -1, view_projection = -1, pattern = -1, time = -1, color = -1,
@@ -495,9 +560,15 @@ struct SceneRenderer::Impl {
     };
 
     std::string error;
-    // By pattern, without and with the shadow map (index 1); and the id pass's.
+    // By pattern, without and with the shadow map (index 1), for one part a draw and for
+    // instances; and the id pass's.
     std::array<std::array<ObjectProgram, 2>, kPatterns> object_programs{};
+    std::array<std::array<ObjectProgram, 2>, kPatterns> instanced_programs{};
     ObjectProgram id_program;
+    GLuint depth_instanced_program = 0;
+    GLint depth_view_projection = -1;
+    GLuint instance_buffer = 0;
+    std::vector<Instance> instances;
     ObjectProgram* current = nullptr;
     glm::mat4 frame_view_projection{1.0F};
     float frame_time = 0.0F;
@@ -509,17 +580,25 @@ struct SceneRenderer::Impl {
     bool drew_land = false;
 
     explicit Impl(QualityChoice choice) : governor(choice) {
+        const char* const version = "#version 330 core\n";
+        const char* const instanced = "#define INSTANCED 1\n";
         for (std::size_t pattern = 0; pattern < kPatterns; ++pattern) {
             for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
-                object_programs[pattern][shadowed] = make_program(
-                    gl::build_program({kObjectVertex},
-                                      {"#version 330 core\n", kPatternDefines[pattern],
-                                       shadowed != 0 ? kShadowsDefine : "", kWorldLightGlsl, kObjectFragment},
-                                      error));
+                const char* const shadows = shadowed != 0 ? kShadowsDefine : "";
+                object_programs[pattern][shadowed] = make_program(gl::build_program(
+                    {version, kObjectVertex},
+                    {version, kPatternDefines[pattern], shadows, kWorldLightGlsl, kObjectFragment}, error));
+                instanced_programs[pattern][shadowed] = make_program(gl::build_program(
+                    {version, instanced, kObjectVertex},
+                    {version, instanced, kPatternDefines[pattern], shadows, kWorldLightGlsl, kObjectFragment},
+                    error));
             }
         }
-        id_program = make_program(gl::build_program({kObjectVertex}, {kIdFragment}, error));
+        id_program = make_program(gl::build_program({version, kObjectVertex}, {kIdFragment}, error));
+        depth_instanced_program = gl::build_program({kDepthInstancedVertex}, {kDepthFragment}, error);
+        depth_view_projection = glGetUniformLocation(depth_instanced_program, "u_view_projection");
         error += world.error();
+        glGenBuffers(1, &instance_buffer);
         for (MeshId id :
              {MeshId::kBox, MeshId::kCylinder, MeshId::kWheel, MeshId::kPlane, MeshId::kSphere, MeshId::kCone,
               MeshId::kGateFrame, MeshId::kGatePanel, MeshId::kFire, MeshId::kPuff}) {
@@ -530,14 +609,19 @@ struct SceneRenderer::Impl {
         for (auto& [id, mesh] : meshes) {
             glDeleteBuffers(1, &mesh.vbo);
             glDeleteVertexArrays(1, &mesh.vao);
+            glDeleteVertexArrays(1, &mesh.instanced_vao);
         }
+        glDeleteBuffers(1, &instance_buffer);
         target.release();
-        for (const auto& programs : object_programs) {
-            for (const ObjectProgram& p : programs) {
-                glDeleteProgram(p.id);
+        for (const auto& kind : {&object_programs, &instanced_programs}) {
+            for (const auto& programs : *kind) {
+                for (const ObjectProgram& p : programs) {
+                    glDeleteProgram(p.id);
+                }
             }
         }
         glDeleteProgram(id_program.id);
+        glDeleteProgram(depth_instanced_program);
     }
 
     static ObjectProgram make_program(GLuint id) {
@@ -553,10 +637,12 @@ struct SceneRenderer::Impl {
     }
 
     [[nodiscard]] bool programs_built() const {
-        bool built = id_program.id != 0;
-        for (const auto& programs : object_programs) {
-            for (const ObjectProgram& p : programs) {
-                built = built && p.id != 0;
+        bool built = id_program.id != 0 && depth_instanced_program != 0;
+        for (const auto& kind : {&object_programs, &instanced_programs}) {
+            for (const auto& programs : *kind) {
+                for (const ObjectProgram& p : programs) {
+                    built = built && p.id != 0;
+                }
             }
         }
         return built;
@@ -591,8 +677,79 @@ struct SceneRenderer::Impl {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                               reinterpret_cast<const void*>(offsetof(Vertex, shade)));  // NOLINT
+        glGenVertexArrays(1, &mesh.instanced_vao);
+        glBindVertexArray(mesh.instanced_vao);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));  // NOLINT
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsetof(Vertex, shade)));  // NOLINT
+        for (GLuint a = 3; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
         glBindVertexArray(0);
         return mesh;
+    }
+
+    // Puts `draws` (near to far) into `instance_buffer` as batches of one mesh and pattern,
+    // the batch with the nearest part first, each batch's parts near to far.
+    std::vector<Batch> batch(const std::vector<const Draw*>& draws) {
+        instances.clear();
+        std::vector<Batch> batches;
+        std::vector<std::vector<const Draw*>> members;
+        for (const Draw* d : draws) {
+            std::size_t b = 0;
+            while (b < batches.size() &&
+                   (batches[b].mesh != d->part.mesh || batches[b].pattern != d->part.pattern)) {
+                ++b;
+            }
+            if (b == batches.size()) {
+                batches.push_back(Batch{d->part.mesh, d->part.pattern, 0, 0});
+                members.emplace_back();
+            }
+            members[b].push_back(d);
+        }
+        for (std::size_t b = 0; b < batches.size(); ++b) {
+            batches[b].first = static_cast<GLsizei>(instances.size());
+            batches[b].count = static_cast<GLsizei>(members[b].size());
+            for (const Draw* d : members[b]) {
+                const glm::vec3 scale{glm::length(glm::vec3{d->model[0]}),
+                                      glm::length(glm::vec3{d->model[1]}),
+                                      glm::length(glm::vec3{d->model[2]})};
+                instances.push_back(Instance{d->model, d->color, glm::vec4{d->part.emissive, scale}});
+            }
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                     instances.data(), GL_STREAM_DRAW);
+        return batches;
+    }
+
+    // Draws each batch with one call, the program bound before (or, with `pick`, by it).
+    template <typename Pick>
+    void draw_batches(const std::vector<Batch>& batches, Pick pick) {
+        glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+        for (const Batch& b : batches) {
+            pick(b);
+            const GpuMesh& mesh = meshes.at(b.mesh);
+            glBindVertexArray(mesh.instanced_vao);
+            const std::size_t at = static_cast<std::size_t>(b.first) * sizeof(Instance);
+            for (GLuint column = 0; column < 4; ++column) {
+                glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                      reinterpret_cast<const void*>(  // NOLINT
+                                          at + offsetof(Instance, model) + column * sizeof(glm::vec4)));
+            }
+            glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<const void*>(at + offsetof(Instance, color)));  // NOLINT
+            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<const void*>(at + offsetof(Instance, look)));  // NOLINT
+            glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.count, b.count);
+        }
+        glBindVertexArray(0);
     }
 
     // Starts the objects' part of a frame: each program sets the frame's uniforms on first use.
@@ -601,19 +758,24 @@ struct SceneRenderer::Impl {
         frame_time = time;
         current = nullptr;
         id_program.prepared = false;
-        for (auto& programs : object_programs) {
-            for (ObjectProgram& p : programs) {
-                p.prepared = false;
+        for (const auto& kind : {&object_programs, &instanced_programs}) {
+            for (auto& programs : *kind) {
+                for (ObjectProgram& p : programs) {
+                    p.prepared = false;
+                }
             }
         }
     }
 
     // Binds the program that draws `d` (the id pass's with `id_pass`).
     void bind_program_for(const Draw& d, bool id_pass) {
-        ObjectProgram& p =
-            id_pass
+        use(id_pass
                 ? id_program
-                : object_programs[static_cast<std::size_t>(d.part.pattern)][world.shadows_drawn() ? 1 : 0];
+                : object_programs[static_cast<std::size_t>(d.part.pattern)][world.shadows_drawn() ? 1 : 0]);
+    }
+
+    // Binds `p`, setting the frame's uniforms on it on first use.
+    void use(ObjectProgram& p) {
         if (&p == current) {
             return;
         }
@@ -735,19 +897,28 @@ struct SceneRenderer::Impl {
         std::stable_sort(blended.begin(), blended.end(),
                          [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
 
+        // The opaque parts but the ground-level planes are drawn many at once, by mesh and
+        // pattern (the id pass draws each part on its own, in its own colour).
+        auto batched = [&](auto keep) {
+            std::vector<const Draw*> kept;
+            for (const Draw& d : opaque) {
+                if (d.part.mesh != MeshId::kPlane && keep(d)) {
+                    kept.push_back(&d);
+                }
+            }
+            return batch(kept);
+        };
+
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
-        world.render_shadows([&](int model_location) {
+        world.render_shadows([&] {
             const std::array<glm::vec4, 6> sun_planes = frustum_planes(world.shadow_view_projection());
-            for (const Draw& d : opaque) {
-                if (d.part.mesh == MeshId::kPlane || !mesh_visible(sun_planes, d.model)) {
-                    continue;
-                }
-                glUniformMatrix4fv(model_location, 1, GL_FALSE, glm::value_ptr(d.model));
-                const GpuMesh& mesh = meshes.at(d.part.mesh);
-                glBindVertexArray(mesh.vao);
-                glDrawArrays(GL_TRIANGLES, 0, mesh.count);
-            }
+            const std::vector<Batch> casters =
+                batched([&](const Draw& d) { return mesh_visible(sun_planes, d.model); });
+            glUseProgram(depth_instanced_program);
+            glUniformMatrix4fv(depth_view_projection, 1, GL_FALSE,
+                               glm::value_ptr(world.shadow_view_projection()));
+            draw_batches(casters, [](const Batch&) {});
         });
         glBindFramebuffer(GL_FRAMEBUFFER, scaled ? target.fbo : base);
         glViewport(0, 0, frame.x, frame.y);
@@ -787,8 +958,13 @@ struct SceneRenderer::Impl {
                 glPolygonOffset(0.0F, 0.0F);
             }
         };
+        if (ids == nullptr) {
+            draw_batches(batched([](const Draw& d) { return d.seen; }), [this](const Batch& b) {
+                use(instanced_programs[static_cast<std::size_t>(b.pattern)][world.shadows_drawn() ? 1 : 0]);
+            });
+        }
         for (const Draw& d : opaque) {
-            if (d.seen) {
+            if (d.seen && (ids != nullptr || d.part.mesh == MeshId::kPlane)) {
                 plane_offset(d);
                 draw_with_id(d);
             }

@@ -162,15 +162,6 @@ void main() {
 }
 )";
 
-const char* const kDepthVertex = R"(
-layout(location = 0) in vec3 a_position;
-uniform mat4 u_model;
-uniform mat4 u_view_projection;
-void main() {
-    gl_Position = u_view_projection * u_model * vec4(a_position, 1.0);
-}
-)";
-
 const char* const kDepthSceneryVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 3) in vec4 a_place;
@@ -388,7 +379,6 @@ struct WorldRenderer::Impl {
     std::array<std::array<GLuint, 2>, 2> land_programs{};
     std::array<std::array<GLuint, 2>, kRoadSurfaces> road_programs{};
     std::array<GLuint, 2> scenery_programs{};
-    GLuint depth_program = 0;
     GLuint depth_scenery_program = 0;
     GLuint sky_program = 0;
     GLuint sky_vao = 0;
@@ -442,7 +432,6 @@ struct WorldRenderer::Impl {
             scenery_programs[shadowed] = gl::build_program(
                 {kVersion, shadows, kWorldLightGlsl, kSceneryVertex}, {kVersion, kSceneryFragment}, error);
         }
-        depth_program = gl::build_program({kVersion, kDepthVertex}, {kVersion, kDepthFragment}, error);
         depth_scenery_program =
             gl::build_program({kVersion, kDepthSceneryVertex}, {kVersion, kDepthFragment}, error);
         sky_program = gl::build_program({kVersion, kSkyVertex}, {kVersion, kSkyFragment}, error);
@@ -487,7 +476,7 @@ struct WorldRenderer::Impl {
         glDeleteTextures(1, &detail_texture);
         glDeleteTextures(1, &cloud_texture);
         glDeleteVertexArrays(1, &sky_vao);
-        for (GLuint p : {depth_program, depth_scenery_program, sky_program}) {
+        for (GLuint p : {depth_scenery_program, sky_program}) {
             glDeleteProgram(p);
         }
         for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
@@ -503,7 +492,7 @@ struct WorldRenderer::Impl {
     Impl& operator=(const Impl&) = delete;
 
     [[nodiscard]] bool ready() const {
-        bool built = depth_program != 0 && depth_scenery_program != 0 && sky_program != 0;
+        bool built = depth_scenery_program != 0 && sky_program != 0;
         for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
             built = built && land_programs[0][shadowed] != 0 && land_programs[1][shadowed] != 0 &&
                     scenery_programs[shadowed] != 0;
@@ -819,7 +808,7 @@ struct WorldRenderer::Impl {
         glBindVertexArray(0);
     }
 
-    void render_shadows(const std::function<void(int)>& draw_casters) {
+    void render_shadows(const std::function<void()>& draw_casters) {
         if (!settings.shadows) {
             return;
         }
@@ -838,10 +827,7 @@ struct WorldRenderer::Impl {
         glUniformMatrix4fv(glGetUniformLocation(depth_scenery_program, "u_view_projection"), 1, GL_FALSE,
                            glm::value_ptr(shadow_view_projection));
         draw_instances(casters);
-        glUseProgram(depth_program);
-        glUniformMatrix4fv(glGetUniformLocation(depth_program, "u_view_projection"), 1, GL_FALSE,
-                           glm::value_ptr(shadow_view_projection));
-        draw_casters(glGetUniformLocation(depth_program, "u_model"));
+        draw_casters();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         shadows_drawn = true;
     }
@@ -1020,7 +1006,7 @@ const WorldLook& WorldRenderer::look() const {
 glm::vec3 WorldRenderer::sun() const {
     return impl_->sun;
 }
-void WorldRenderer::render_shadows(const std::function<void(int)>& draw_casters) {
+void WorldRenderer::render_shadows(const std::function<void()>& draw_casters) {
     impl_->render_shadows(draw_casters);
 }
 const glm::mat4& WorldRenderer::shadow_view_projection() const {

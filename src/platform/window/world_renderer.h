@@ -54,10 +54,9 @@ public:
     [[nodiscard]] glm::vec3 sun() const;
 
     // Renders the shadow map when shadows are on: the scenery near the eye, then whatever
-    // `draw_casters` draws, which sets the model matrix at the uniform location it is given
-    // before each of its draw calls. Leaves the viewport and frame buffer for the caller
-    // to restore.
-    void render_shadows(const std::function<void(int model_location)>& draw_casters);
+    // `draw_casters` draws, with a depth-only program of its own, seen through
+    // shadow_view_projection(). Leaves the viewport and frame buffer for the caller to restore.
+    void render_shadows(const std::function<void()>& draw_casters);
     // The sun's view of this frame's shadow map, set when render_shadows() starts drawing.
     [[nodiscard]] const glm::mat4& shadow_view_projection() const;
     // Whether this frame's shadow map is drawn: the lit shaders are then the ones built
