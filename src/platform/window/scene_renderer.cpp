@@ -93,6 +93,9 @@ struct Vertex {
     float shade;
 };
 
+// The corners of a quad's two triangles.
+constexpr std::array<int, 6> kQuadCorners{0, 1, 2, 0, 2, 3};
+
 class MeshBuilder {
 public:
     void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, float shade = 1.0F) {
@@ -132,9 +135,11 @@ public:
             const glm::vec3 b1 = d1 * r0 + glm::vec3{0.0F, y0, 0.0F};
             const glm::vec3 t0 = d0 * r1 + glm::vec3{0.0F, y1, 0.0F};
             const glm::vec3 t1 = d1 * r1 + glm::vec3{0.0F, y1, 0.0F};
-            vertices.push_back({b0, n0, shade});
-            vertices.push_back({t0, n0, shade});
-            vertices.push_back({t1, n1, shade});
+            if (r1 > 0.0F) {
+                vertices.push_back({b0, n0, shade});
+                vertices.push_back({t0, n0, shade});
+                vertices.push_back({t1, n1, shade});
+            }
             vertices.push_back({b0, n0, shade});
             vertices.push_back({t1, n1, shade});
             vertices.push_back({b1, n1, shade});
@@ -152,8 +157,10 @@ public:
             const glm::vec3 h{0.0F, y, 0.0F};
             const float s = shade_of(i);
             const glm::vec3 q[4] = {h + d0 * r_in, h + d0 * r_out, h + d1 * r_out, h + d1 * r_in};
-            for (int k : {0, 1, 2, 0, 2, 3}) {
-                vertices.push_back({q[k], n, s});
+            // A disc from the centre needs one triangle a segment: the other would be a line.
+            const std::size_t corners = r_in > 0.0F ? kQuadCorners.size() : 3;
+            for (std::size_t k = 0; k < corners; ++k) {
+                vertices.push_back({q[kQuadCorners[k]], n, s});
             }
         }
     }
@@ -168,8 +175,12 @@ public:
                     return glm::vec3{std::cos(p) * std::cos(a), std::sin(p), std::cos(p) * std::sin(a)};
                 };
                 const glm::vec3 q[4] = {at(p0, a0), at(p1, a0), at(p1, a1), at(p0, a1)};
-                for (int k : {0, 1, 2, 0, 2, 3}) {
-                    vertices.push_back({q[k] * radius, q[k], 1.0F});
+                // At a pole one of the two triangles would be a line.
+                const std::size_t from = r == rings - 1 ? 3 : 0;
+                const std::size_t to = r == 0 ? 3 : kQuadCorners.size();
+                for (std::size_t k = from; k < to; ++k) {
+                    const glm::vec3 p = q[kQuadCorners[k]];
+                    vertices.push_back({p * radius, p, 1.0F});
                 }
             }
         }
