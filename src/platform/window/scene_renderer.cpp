@@ -197,7 +197,29 @@ public:
 
 enum class MeshId { kBox, kCylinder, kWheel, kPlane, kSphere, kCone, kGateFrame, kGatePanel, kFire, kPuff };
 
-std::vector<Vertex> build_mesh(MeshId id) {
+// The round meshes are made at levels of detail, each with fewer segments round its axis
+// (the sphere's rings in step) than the one before; the others at one only.
+constexpr std::array<int, 3> kRoundSegments{28, 16, 10};
+
+[[nodiscard]] bool round_mesh(MeshId id) {
+    return id == MeshId::kCylinder || id == MeshId::kWheel || id == MeshId::kSphere || id == MeshId::kCone;
+}
+
+// The level of detail at which a round mesh of `radius` pixels on the screen (or texels in
+// the shadow map) looks as it does at the finest: its outline off the true circle by a
+// third of a pixel at most.
+[[nodiscard]] std::size_t round_detail(float radius) {
+    std::size_t detail = kRoundSegments.size() - 1;
+    while (detail > 0 &&
+           radius * (1.0F - std::cos(kPi / static_cast<float>(kRoundSegments[detail]))) > 0.33F) {
+        --detail;
+    }
+    return detail;
+}
+
+// Mesh `id` at level of detail `detail` (round meshes only; 0 the finest).
+std::vector<Vertex> build_mesh(MeshId id, std::size_t detail = 0) {
+    const int n = kRoundSegments[detail];
     MeshBuilder b;
     auto flat = [](int) { return 1.0F; };
     switch (id) {
@@ -205,19 +227,20 @@ std::vector<Vertex> build_mesh(MeshId id) {
             b.box(glm::vec3{-0.5F}, glm::vec3{0.5F});
             break;
         case MeshId::kCylinder:
-            b.side(0.5F, 0.5F, -0.5F, 0.5F, 28);
-            b.disc(0.0F, 0.5F, 0.5F, 28, true, flat);
-            b.disc(0.0F, 0.5F, -0.5F, 28, false, flat);
+            b.side(0.5F, 0.5F, -0.5F, 0.5F, n);
+            b.disc(0.0F, 0.5F, 0.5F, n, true, flat);
+            b.disc(0.0F, 0.5F, -0.5F, n, false, flat);
             break;
         case MeshId::kWheel: {
-            // Tread, dark side walls and a lighter hub with spokes, so turning shows.
+            // Tread, dark side walls and a lighter hub with spokes, so turning shows (the view
+            // draws it at the finest level only, for its seven spokes).
             auto hub = [](int i) { return i % 4 < 2 ? 3.2F : 2.0F; };
             auto wall = [](int) { return 0.7F; };
-            b.side(0.5F, 0.5F, -0.5F, 0.5F, 28);
+            b.side(0.5F, 0.5F, -0.5F, 0.5F, n);
             for (bool up : {true, false}) {
                 const float y = up ? 0.5F : -0.5F;
-                b.disc(0.3F, 0.5F, y, 28, up, wall);
-                b.disc(0.0F, 0.3F, y, 28, up, hub);
+                b.disc(0.3F, 0.5F, y, n, up, wall);
+                b.disc(0.0F, 0.3F, y, n, up, hub);
             }
             b.y_to_x();
             break;
@@ -226,14 +249,14 @@ std::vector<Vertex> build_mesh(MeshId id) {
             b.quad({-0.5F, 0.0F, -0.5F}, {-0.5F, 0.0F, 0.5F}, {0.5F, 0.0F, 0.5F}, {0.5F, 0.0F, -0.5F});
             break;
         case MeshId::kSphere:
-            b.sphere(0.5F, 14, 24);
+            b.sphere(0.5F, n / 2, n * 6 / 7);  // 14 rings of 24 segments at the finest
             break;
         case MeshId::kPuff:
             b.sphere(0.5F, 6, 10);  // a soft blob: many are drawn at once
             break;
         case MeshId::kCone:
-            b.side(0.5F, 0.0F, -0.5F, 0.5F, 28);
-            b.disc(0.0F, 0.5F, -0.5F, 28, false, flat);
+            b.side(0.5F, 0.0F, -0.5F, 0.5F, n);
+            b.disc(0.0F, 0.5F, -0.5F, n, false, flat);
             break;
         case MeshId::kGateFrame:
             b.box({-0.5F, -0.5F, -0.5F}, {-0.42F, 0.5F, 0.5F});
@@ -519,6 +542,12 @@ bool mesh_visible(const std::array<glm::vec4, 6>& planes, const glm::mat4& model
     return box_visible(planes, centre - half, centre + half);
 }
 
+// The largest half-extent of a mesh of build_mesh() placed by `model`.
+float mesh_reach(const glm::mat4& model) {
+    return 0.5F * std::max({glm::length(glm::vec3{model[0]}), glm::length(glm::vec3{model[1]}),
+                            glm::length(glm::vec3{model[2]})});
+}
+
 // The normal matrix as the cofactor of the model's 3x3 part: it stays finite for flat
 // (zero) scales, where the inverse transpose does not; the shader normalises the result.
 glm::mat3 normal_matrix(const glm::mat4& model) {
@@ -548,6 +577,7 @@ struct SceneRenderer::Impl {
     // `instance_buffer`.
     struct Batch {
         MeshId mesh;
+        std::size_t detail;
         Pattern pattern;
         GLsizei first;
         GLsizei count;
@@ -567,7 +597,8 @@ struct SceneRenderer::Impl {
         MeshPart part;
         float distance;
         unsigned long long object_id;
-        bool seen;  // within the view's frustum
+        bool seen;               // within the view's frustum
+        std::size_t detail = 0;  // a round mesh's level of detail in the view
     };
 
     std::string error;
@@ -583,7 +614,8 @@ struct SceneRenderer::Impl {
     ObjectProgram* current = nullptr;
     glm::mat4 frame_view_projection{1.0F};
     float frame_time = 0.0F;
-    std::map<MeshId, GpuMesh> meshes;
+    // By mesh, each at its levels of detail, finest first.
+    std::map<MeshId, std::vector<GpuMesh>> meshes;
     WorldRenderer world;
     QualityGovernor governor;
     // The lower internal resolution of low quality, scaled up to the window.
@@ -613,14 +645,18 @@ struct SceneRenderer::Impl {
         for (MeshId id :
              {MeshId::kBox, MeshId::kCylinder, MeshId::kWheel, MeshId::kPlane, MeshId::kSphere, MeshId::kCone,
               MeshId::kGateFrame, MeshId::kGatePanel, MeshId::kFire, MeshId::kPuff}) {
-            meshes[id] = upload(build_mesh(id));
+            for (std::size_t detail = 0; detail < (round_mesh(id) ? kRoundSegments.size() : 1); ++detail) {
+                meshes[id].push_back(upload(build_mesh(id, detail)));
+            }
         }
     }
     ~Impl() {
-        for (auto& [id, mesh] : meshes) {
-            glDeleteBuffers(1, &mesh.vbo);
-            glDeleteVertexArrays(1, &mesh.vao);
-            glDeleteVertexArrays(1, &mesh.instanced_vao);
+        for (auto& [id, details] : meshes) {
+            for (GpuMesh& mesh : details) {
+                glDeleteBuffers(1, &mesh.vbo);
+                glDeleteVertexArrays(1, &mesh.vao);
+                glDeleteVertexArrays(1, &mesh.instanced_vao);
+            }
         }
         glDeleteBuffers(1, &instance_buffer);
         target.release();
@@ -706,20 +742,23 @@ struct SceneRenderer::Impl {
         return mesh;
     }
 
-    // Puts `draws` (near to far) into `instance_buffer` as batches of one mesh and pattern,
-    // the batch with the nearest part first, each batch's parts near to far.
-    std::vector<Batch> batch(const std::vector<const Draw*>& draws) {
+    // Puts `draws` (near to far), each at level of detail detail_of(draw), into
+    // `instance_buffer` as batches of one mesh, level and pattern, the batch with the
+    // nearest part first, each batch's parts near to far.
+    template <typename DetailOf>
+    std::vector<Batch> batch(const std::vector<const Draw*>& draws, DetailOf detail_of) {
         instances.clear();
         std::vector<Batch> batches;
         std::vector<std::vector<const Draw*>> members;
         for (const Draw* d : draws) {
+            const std::size_t detail = detail_of(*d);
             std::size_t b = 0;
-            while (b < batches.size() &&
-                   (batches[b].mesh != d->part.mesh || batches[b].pattern != d->part.pattern)) {
+            while (b < batches.size() && (batches[b].mesh != d->part.mesh || batches[b].detail != detail ||
+                                          batches[b].pattern != d->part.pattern)) {
                 ++b;
             }
             if (b == batches.size()) {
-                batches.push_back(Batch{d->part.mesh, d->part.pattern, 0, 0});
+                batches.push_back(Batch{d->part.mesh, detail, d->part.pattern, 0, 0});
                 members.emplace_back();
             }
             members[b].push_back(d);
@@ -746,7 +785,7 @@ struct SceneRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
         for (const Batch& b : batches) {
             pick(b);
-            const GpuMesh& mesh = meshes.at(b.mesh);
+            const GpuMesh& mesh = mesh_at(b.mesh, b.detail);
             glBindVertexArray(mesh.instanced_vao);
             const std::size_t at = static_cast<std::size_t>(b.first) * sizeof(Instance);
             for (GLuint column = 0; column < 4; ++column) {
@@ -785,6 +824,11 @@ struct SceneRenderer::Impl {
                 : object_programs[static_cast<std::size_t>(d.part.pattern)][world.shadows_drawn() ? 1 : 0]);
     }
 
+    [[nodiscard]] const GpuMesh& mesh_at(MeshId id, std::size_t detail) const {
+        const std::vector<GpuMesh>& details = meshes.at(id);
+        return details[std::min(detail, details.size() - 1)];
+    }
+
     // Binds `p`, setting the frame's uniforms on it on first use.
     void use(ObjectProgram& p) {
         if (&p == current) {
@@ -811,7 +855,7 @@ struct SceneRenderer::Impl {
         glUniform1f(u.emissive, d.part.emissive);
         glUniform1i(u.pattern, d.part.pattern);
         glUniform3fv(u.scale, 1, glm::value_ptr(scale));
-        const GpuMesh& mesh = meshes.at(d.part.mesh);
+        const GpuMesh& mesh = mesh_at(d.part.mesh, d.detail);
         glBindVertexArray(mesh.vao);
         glDrawArrays(GL_TRIANGLES, 0, mesh.count);
     }
@@ -864,6 +908,8 @@ struct SceneRenderer::Impl {
         world.begin_frame(engine, view_projection, setup.eye, seconds, WorldDrawSettings{shadows, high});
 
         const std::array<glm::vec4, 6> view_planes = frustum_planes(view_projection);
+        // Pixels a metre spans at a metre's distance from the eye.
+        const float pixels_per_metre = setup.projection[1][1] * static_cast<float>(frame.y) * 0.5F;
         std::vector<Draw> opaque;
         std::vector<Draw> blended;
         for (Renderer* r : engine.find_components<Renderer>()) {
@@ -874,8 +920,14 @@ struct SceneRenderer::Impl {
             // What lies wholly outside the view is still kept for the shadow map.
             const bool seen = mesh_visible(view_planes, model);
             const float distance = glm::length(glm::vec3{model[3]} - setup.eye);
+            const float reach = mesh_reach(model);
+            // (The wheels' spokes are drawn at the finest level only.)
+            const std::size_t detail =
+                round_detail(reach * pixels_per_metre / std::max(distance - reach, 0.3F));
             for (const MeshPart& part : parts_of(r->mesh)) {
-                const Draw d{model, r->material_color, part, distance, r->object().id(), seen};
+                const bool rounded = round_mesh(part.mesh) && part.mesh != MeshId::kWheel;
+                const Draw d{model, r->material_color,   part, distance, r->object().id(),
+                             seen,  rounded ? detail : 0};
                 if (!part.transparent && r->material_color.a >= 1.0F) {
                     opaque.push_back(d);
                 } else if (seen) {
@@ -910,22 +962,26 @@ struct SceneRenderer::Impl {
 
         // The opaque parts but the ground-level planes are drawn many at once, by mesh and
         // pattern (the id pass draws each part on its own, in its own colour).
-        auto batched = [&](auto keep) {
+        auto batched = [&](auto keep, auto detail_of) {
             std::vector<const Draw*> kept;
             for (const Draw& d : opaque) {
                 if (d.part.mesh != MeshId::kPlane && keep(d)) {
                     kept.push_back(&d);
                 }
             }
-            return batch(kept);
+            return batch(kept, detail_of);
         };
 
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
         world.render_shadows([&] {
             const std::array<glm::vec4, 6> sun_planes = frustum_planes(world.shadow_view_projection());
-            const std::vector<Batch> casters =
-                batched([&](const Draw& d) { return mesh_visible(sun_planes, d.model); });
+            const float texels_per_metre = world.shadow_texels_per_metre();
+            const std::vector<Batch> casters = batched(
+                [&](const Draw& d) { return mesh_visible(sun_planes, d.model); },
+                [&](const Draw& d) {
+                    return round_mesh(d.part.mesh) ? round_detail(mesh_reach(d.model) * texels_per_metre) : 0;
+                });
             glUseProgram(depth_instanced_program);
             glUniformMatrix4fv(depth_view_projection, 1, GL_FALSE,
                                glm::value_ptr(world.shadow_view_projection()));
@@ -970,9 +1026,12 @@ struct SceneRenderer::Impl {
             }
         };
         if (ids == nullptr) {
-            draw_batches(batched([](const Draw& d) { return d.seen; }), [this](const Batch& b) {
-                use(instanced_programs[static_cast<std::size_t>(b.pattern)][world.shadows_drawn() ? 1 : 0]);
-            });
+            draw_batches(
+                batched([](const Draw& d) { return d.seen; }, [](const Draw& d) { return d.detail; }),
+                [this](const Batch& b) {
+                    use(instanced_programs[static_cast<std::size_t>(b.pattern)]
+                                          [world.shadows_drawn() ? 1 : 0]);
+                });
         }
         for (const Draw& d : opaque) {
             if (d.seen && (ids != nullptr || d.part.mesh == MeshId::kPlane)) {

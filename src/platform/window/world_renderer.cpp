@@ -1009,6 +1009,9 @@ glm::vec3 WorldRenderer::sun() const {
 void WorldRenderer::render_shadows(const std::function<void()>& draw_casters) {
     impl_->render_shadows(draw_casters);
 }
+float WorldRenderer::shadow_texels_per_metre() {
+    return static_cast<float>(kShadowSize) / (2.0F * kShadowReach);
+}
 const glm::mat4& WorldRenderer::shadow_view_projection() const {
     return impl_->shadow_view_projection;
 }

@@ -57,6 +57,8 @@ public:
     // `draw_casters` draws, with a depth-only program of its own, seen through
     // shadow_view_projection(). Leaves the viewport and frame buffer for the caller to restore.
     void render_shadows(const std::function<void()>& draw_casters);
+    // Texels of the shadow map a metre spans.
+    [[nodiscard]] static float shadow_texels_per_metre();
     // The sun's view of this frame's shadow map, set when render_shadows() starts drawing.
     [[nodiscard]] const glm::mat4& shadow_view_projection() const;
     // Whether this frame's shadow map is drawn: the lit shaders are then the ones built
