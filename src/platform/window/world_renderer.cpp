@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -299,6 +300,26 @@ float smooth(float e0, float e1, float x) {
     return t * t * (3.0F - 2.0F * t);
 }
 
+// How far (metres) the field's samples within the cell from (i0, j0) to (i1, j1) lie off
+// the cell's two triangles, split from (i0, j0) to (i1, j1).
+float cell_error(const Heightfield& f, int i0, int j0, int i1, int j1) {
+    const float h00 = f.at(i0, j0);
+    const float h10 = f.at(i1, j0);
+    const float h01 = f.at(i0, j1);
+    const float h11 = f.at(i1, j1);
+    float error = 0.0F;
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            const float u = static_cast<float>(i - i0) / static_cast<float>(std::max(i1 - i0, 1));
+            const float v = static_cast<float>(j - j0) / static_cast<float>(std::max(j1 - j0, 1));
+            const float drawn =
+                u >= v ? h00 + u * (h10 - h00) + v * (h11 - h10) : h00 + v * (h01 - h00) + u * (h11 - h01);
+            error = std::max(error, std::abs(f.at(i, j) - drawn));
+        }
+    }
+    return error;
+}
+
 // A cheap hash in [0, 1) for the ground's colour variation.
 float speckle(int i, int j) {
     std::uint32_t h = static_cast<std::uint32_t>(i) * 374761393U + static_cast<std::uint32_t>(j) * 668265263U;
@@ -353,14 +374,19 @@ GpuBuffer upload_land(const std::vector<LandVertex>& vertices, const std::vector
 }
 
 // Levels of detail of the ground, and the distance (metres) from which each coarser one is used.
-constexpr std::size_t kLevelsOfDetail = 3;
-constexpr std::array<float, kLevelsOfDetail> kDetailFrom{0.0F, 50.0F, 140.0F};
+constexpr std::size_t kLevelsOfDetail = 4;
+constexpr std::array<float, kLevelsOfDetail> kDetailFrom{0.0F, 50.0F, 140.0F, 320.0F};
+// The coarsest level is drawn only where it lies off the heightfield by this much at most
+// per metre of distance (a pixel or so): its hills keep their outline.
+constexpr float kCoarsestError = 1.0F / 400.0F;
 // Metres from the eye at which the ground's fine detail has faded out.
 constexpr float kDetailReach = 100.0F;
 
 struct Chunk {
     std::array<GLsizei, kLevelsOfDetail> first{};  // index of the first index, per level of detail
     std::array<GLsizei, kLevelsOfDetail> count{};
+    // Metres that the ground drawn at a level of detail lies off the heightfield at most.
+    std::array<float, kLevelsOfDetail> error{};
     glm::vec3 lo{0.0F};
     glm::vec3 hi{0.0F};
 };
@@ -565,9 +591,11 @@ struct WorldRenderer::Impl {
                 vertices.push_back({p, n, ground_colour(t, i, j, h, n)});
             }
         }
-        // Each chunk at three levels of detail (every sample, every 2nd, every 4th), the
+        // Each chunk at four levels of detail (every sample, every 2nd, 4th, 8th), the
         // coarser ones with a curtain hanging from their edges that hides the cracks
-        // against a finer neighbour.
+        // against a finer neighbour. A finer neighbour lies nearer the eye, so a crack is
+        // seen from outside the chunk: each curtain faces outwards only (the ground is drawn
+        // with its back faces culled).
         std::vector<std::uint32_t> indices;
         auto index = [&](int i, int j) { return static_cast<std::uint32_t>(j * f.columns + i); };
         for (int cj = 0; cj < f.rows - 1; cj += kChunkCells) {
@@ -590,23 +618,34 @@ struct WorldRenderer::Impl {
                                 chunk.lo = glm::min(chunk.lo, vertices[v].position);
                                 chunk.hi = glm::max(chunk.hi, vertices[v].position);
                             }
+                            chunk.error[lod] = std::max(
+                                chunk.error[lod],
+                                cell_error(f, i, j, std::min(i + step, i_end), std::min(j + step, j_end)));
                         }
                     }
                     if (lod > 0) {
+                        const glm::vec2 middle{f.origin.x + static_cast<float>(ci + i_end) * 0.5F * f.cell,
+                                               f.origin.y + static_cast<float>(cj + j_end) * 0.5F * f.cell};
                         auto curtain = [&](int i0, int j0, int i1, int j1) {
-                            const std::uint32_t a = at(i0, j0);
-                            const std::uint32_t b = at(i1, j1);
+                            std::uint32_t a = at(i0, j0);
+                            std::uint32_t b = at(i1, j1);
                             const auto hang = [&](std::uint32_t v) {
                                 LandVertex low = vertices[v];
                                 low.position.y -= 2.5F * static_cast<float>(step);
                                 vertices.push_back(low);
                                 return static_cast<std::uint32_t>(vertices.size() - 1);
                             };
+                            // Front faces turn clockwise as seen: cross(b - a, low - a) towards the eye.
+                            const glm::vec3 pa = vertices[a].position;
+                            const glm::vec3 pb = vertices[b].position;
+                            const glm::vec2 out = (glm::vec2{pa.x + pb.x, pa.z + pb.z} * 0.5F) - middle;
+                            const glm::vec3 n = glm::cross(pb - pa, glm::vec3{0.0F, -1.0F, 0.0F});
+                            if (n.x * out.x + n.z * out.y < 0.0F) {
+                                std::swap(a, b);
+                            }
                             const std::uint32_t a_low = hang(a);
                             const std::uint32_t b_low = hang(b);
-                            // Both sides: the ground is drawn with its back faces culled.
-                            for (std::uint32_t v :
-                                 {a, b, b_low, a, b_low, a_low, a, b_low, b, a, a_low, b_low}) {
+                            for (std::uint32_t v : {a, b, b_low, a, b_low, a_low}) {
                                 indices.push_back(v);
                             }
                         };
@@ -925,7 +964,8 @@ struct WorldRenderer::Impl {
         glBindVertexArray(ground.vao);
         for (const auto& [distance, c] : order) {
             std::size_t lod = 0;
-            while (lod + 1 < kLevelsOfDetail && distance >= kDetailFrom[lod + 1]) {
+            while (lod + 1 < kLevelsOfDetail && distance >= kDetailFrom[lod + 1] &&
+                   (lod + 2 < kLevelsOfDetail || c->error[lod + 1] <= distance * kCoarsestError)) {
                 ++lod;
             }
             use_land_program(distance < kDetailReach,
