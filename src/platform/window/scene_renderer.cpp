@@ -93,8 +93,9 @@ struct Vertex {
     float shade;
 };
 
-// The corners of a quad's two triangles.
-constexpr std::array<int, 6> kQuadCorners{0, 1, 2, 0, 2, 3};
+// The corners of a quad's two triangles, and the same turning the other way round.
+constexpr std::array<std::size_t, 6> kQuadCorners{0, 1, 2, 0, 2, 3};
+constexpr std::array<std::size_t, 6> kQuadCornersTurned{0, 2, 1, 0, 3, 2};
 
 class MeshBuilder {
 public:
@@ -114,12 +115,12 @@ public:
         const glm::vec3 p[8] = {{lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z},
                                 {lo.x, hi.y, lo.z}, {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z},
                                 {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
-        quad(p[0], p[1], p[2], p[3], shade);
-        quad(p[5], p[4], p[7], p[6], shade);
-        quad(p[4], p[0], p[3], p[7], shade);
-        quad(p[1], p[5], p[6], p[2], shade);
-        quad(p[3], p[2], p[6], p[7], shade);
-        quad(p[4], p[5], p[1], p[0], shade);
+        quad(p[0], p[3], p[2], p[1], shade);
+        quad(p[5], p[6], p[7], p[4], shade);
+        quad(p[4], p[7], p[3], p[0], shade);
+        quad(p[1], p[2], p[6], p[5], shade);
+        quad(p[3], p[7], p[6], p[2], shade);
+        quad(p[4], p[0], p[1], p[5], shade);
     }
     // A ring of smooth side faces around Y from y0 to y1 (radius r0 at y0, r1 at y1).
     void side(float r0, float r1, float y0, float y1, int segments, float shade = 1.0F) {
@@ -159,8 +160,10 @@ public:
             const glm::vec3 q[4] = {h + d0 * r_in, h + d0 * r_out, h + d1 * r_out, h + d1 * r_in};
             // A disc from the centre needs one triangle a segment: the other would be a line.
             const std::size_t corners = r_in > 0.0F ? kQuadCorners.size() : 3;
+            // Each triangle turns one way round seen from the side it faces, the other
+            // seen from behind (as every closed mesh's do).
             for (std::size_t k = 0; k < corners; ++k) {
-                vertices.push_back({q[kQuadCorners[k]], n, s});
+                vertices.push_back({q[(up ? kQuadCornersTurned : kQuadCorners)[k]], n, s});
             }
         }
     }
@@ -579,6 +582,7 @@ struct SceneRenderer::Impl {
         MeshId mesh;
         std::size_t detail;
         Pattern pattern;
+        bool mirrored;  // placed by model matrices that turn the mesh inside out
         GLsizei first;
         GLsizei count;
     };
@@ -752,13 +756,15 @@ struct SceneRenderer::Impl {
         std::vector<std::vector<const Draw*>> members;
         for (const Draw* d : draws) {
             const std::size_t detail = detail_of(*d);
+            const bool mirrored = glm::determinant(glm::mat3{d->model}) < 0.0F;
             std::size_t b = 0;
-            while (b < batches.size() && (batches[b].mesh != d->part.mesh || batches[b].detail != detail ||
-                                          batches[b].pattern != d->part.pattern)) {
+            while (b < batches.size() &&
+                   (batches[b].mesh != d->part.mesh || batches[b].detail != detail ||
+                    batches[b].pattern != d->part.pattern || batches[b].mirrored != mirrored)) {
                 ++b;
             }
             if (b == batches.size()) {
-                batches.push_back(Batch{d->part.mesh, detail, d->part.pattern, 0, 0});
+                batches.push_back(Batch{d->part.mesh, detail, d->part.pattern, mirrored, 0, 0});
                 members.emplace_back();
             }
             members[b].push_back(d);
@@ -780,11 +786,16 @@ struct SceneRenderer::Impl {
     }
 
     // Draws each batch with one call, the program bound before (or, with `pick`, by it).
+    // Every batched mesh is closed: only the sides facing the eye are drawn.
     template <typename Pick>
     void draw_batches(const std::vector<Batch>& batches, Pick pick) {
         glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
         for (const Batch& b : batches) {
             pick(b);
+            // A mesh's triangles turn clockwise as seen from outside.
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
             const GpuMesh& mesh = mesh_at(b.mesh, b.detail);
             glBindVertexArray(mesh.instanced_vao);
             const std::size_t at = static_cast<std::size_t>(b.first) * sizeof(Instance);
@@ -799,6 +810,8 @@ struct SceneRenderer::Impl {
                                   reinterpret_cast<const void*>(at + offsetof(Instance, look)));  // NOLINT
             glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.count, b.count);
         }
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         glBindVertexArray(0);
     }
 
