@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ref.h"
+#include "platform/type_key.h"
 
 namespace convoy {
 
@@ -72,6 +73,7 @@ private:
     friend class Engine;
     friend class SceneObject;
     SceneObject* object_ = nullptr;
+    TypeKey exact_type_ = nullptr;  // the type it was made as (SceneObject::add_component)
     LifeToken life_;
     bool enabled_ = true;
     bool awoken_ = false;

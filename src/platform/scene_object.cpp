@@ -186,8 +186,9 @@ void SceneObject::look_at(glm::vec3 target, glm::vec3 up) {
     set_rotation(glm::quatLookAtLH(dir, up));
 }
 
-void SceneObject::attach(std::unique_ptr<Component> component) {
+void SceneObject::attach(std::unique_ptr<Component> component, TypeKey exact_type) {
     component->object_ = this;
+    component->exact_type_ = exact_type;
     Component& ref = *component;
     components_.push_back(std::move(component));
     engine_->register_component(ref);

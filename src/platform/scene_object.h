@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -12,7 +11,9 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/component.h"
 #include "platform/ref.h"
+#include "platform/type_key.h"
 
 namespace convoy {
 
@@ -137,17 +138,17 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        attach(std::move(owned));
+        attach(std::move(owned), type_key<T>());
         return ref;
     }
     // First component of type T (including disabled ones); null when there is none.
     template <typename T>
     [[nodiscard]] T* get_component() const {
         if constexpr (std::is_final_v<T>) {
-            // Nothing derives from T: a comparison of the exact type answers as the cast
-            // would, for less.
+            // Nothing derives from T: a comparison of the exact type (noted when the
+            // component was added) answers as the cast would, for less.
             for (const auto& c : components_) {
-                if (c != nullptr && typeid(*c) == typeid(T)) {
+                if (c != nullptr && c->exact_type_ == type_key<T>()) {
                     return static_cast<T*>(c.get());
                 }
             }
@@ -182,7 +183,7 @@ public:
 
 private:
     friend class Engine;
-    void attach(std::unique_ptr<Component> component);
+    void attach(std::unique_ptr<Component> component, TypeKey exact_type);
     void propagate_activation(bool was_active);
     // Sets active_in_hierarchy_ from the parent's flag and this object's own, and the
     // subtree's below it when it changed.

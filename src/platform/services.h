@@ -1,9 +1,10 @@
 #pragma once
 
 #include <memory>
-#include <typeindex>
 #include <utility>
 #include <vector>
+
+#include "platform/type_key.h"
 
 namespace convoy {
 
@@ -22,7 +23,7 @@ public:
     T& set(std::unique_ptr<T> service) {
         T& ref = *service;
         remove<T>();
-        entries_.push_back({std::type_index(typeid(T)), Holder(service.release(), [](void* p) {
+        entries_.push_back({type_key<T>(), Holder(service.release(), [](void* p) {
                                 delete static_cast<T*>(p);  // NOLINT(cppcoreguidelines-owning-memory)
                             })});
         return ref;
@@ -31,7 +32,7 @@ public:
     template <typename T>
     [[nodiscard]] T* find() const {
         for (const auto& e : entries_) {
-            if (e.type == std::type_index(typeid(T))) {
+            if (e.type == type_key<T>()) {
                 return static_cast<T*>(e.holder.get());
             }
         }
@@ -40,7 +41,7 @@ public:
     template <typename T>
     void remove() {
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->type == std::type_index(typeid(T))) {
+            if (it->type == type_key<T>()) {
                 entries_.erase(it);
                 return;
             }
@@ -55,7 +56,7 @@ public:
 private:
     using Holder = std::unique_ptr<void, void (*)(void*)>;
     struct Entry {
-        std::type_index type;
+        TypeKey type;
         Holder holder;
     };
     std::vector<Entry> entries_;
