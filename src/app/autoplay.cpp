@@ -74,6 +74,12 @@ void Autoplay::before_frame(Engine& engine) {
     if (result_ || now < screen_since_ + kSettleSeconds || now < last_press_ + kPressPauseSeconds) {
         return;
     }
+    // On the level screen there is only the objective's dialog to close, and only while
+    // it holds the game frozen: a running level is left to its driver without the looks
+    // below.
+    if (current == screen_index::kLevelScreen && engine.time().time_scale() != 0.0) {
+        return;
+    }
     // A player waits while an ad or the loading splash covers the screen.
     if (!visible_overlays(engine.services()).empty() || shown(engine, "LoadingAdSplash")) {
         return;
