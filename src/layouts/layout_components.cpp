@@ -346,25 +346,45 @@ void ChaseFraming::update() {
         return;
     }
     // Each body's box, down to the ground under its wheels.
+    struct Box {
+        SceneObject* object = nullptr;
+        glm::vec3 lo{0.0F};
+        glm::vec3 hi{0.0F};
+    };
     auto box_of = [](SceneObject& o, const VehicleSettings& s) {
         const glm::vec3 half = s.size * 0.5F;
         const float wheels = half.y + s.suspension_rest_length + s.wheel_radius;
-        return CameraController::FramedBox{&o, {-half.x, -wheels, -half.z}, half};
+        return Box{&o, {-half.x, -wheels, -half.z}, half};
     };
     const VehicleSettings& settings = vehicle->get_component<VehicleBody>()->settings;
-    // Refilled in place every frame: the list keeps its room, so no frame allocates.
-    chase->framed.clear();
-    chase->framed.push_back(box_of(*vehicle, settings));
+    std::array<Box, 2> boxes{box_of(*vehicle, settings)};
+    std::size_t count = 1;
     float trailer_length = 0.0F;
     if (auto* hitch = vehicle->get_component<CargoHitch>(); hitch != nullptr && hitch->hitched()) {
         if (SceneObject* trailer = hitch->trailer.get()) {
             if (auto* body = trailer->get_component<VehicleBody>()) {
                 trailer_length = body->settings.size.z;
-                chase->framed.push_back(box_of(*trailer, body->settings));
+                boxes[count++] = box_of(*trailer, body->settings);
             }
         }
     }
-    chase->cab_eye = vehicle->find_child("CabEye");
+    // The boxes change only when the vehicle, its trailer or their sizes do: the list is
+    // refilled (in place, keeping its room, so no frame allocates) only then.
+    std::vector<CameraController::FramedBox>& framed = chase->framed;
+    bool same = framed.size() == count;
+    for (std::size_t i = 0; same && i < count; ++i) {
+        same = framed[i].object.get() == boxes[i].object && framed[i].lo == boxes[i].lo &&
+               framed[i].hi == boxes[i].hi;
+    }
+    if (!same) {
+        framed.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            framed.push_back({boxes[i].object, boxes[i].lo, boxes[i].hi});
+        }
+    }
+    if (SceneObject* eye = vehicle->find_child("CabEye"); chase->cab_eye.get() != eye) {
+        chase->cab_eye = eye;
+    }
     // As near as suits the vehicle alone; a trailer then moves it back as far as it needs.
     chase->min_distance = chase_settings(settings.size.z, settings.size.y, 0.0F).distance;
     const ChaseSettings s = chase_settings(settings.size.z, settings.size.y, trailer_length);

@@ -148,11 +148,20 @@ void SceneObject::compute_pose() const {
     ++pose_serial_;
 }
 
+const glm::mat4& SceneObject::world_inverse() const {
+    refresh_pose();
+    if (inverse_serial_ != pose_serial_) {
+        world_inverse_ = glm::inverse(world_matrix_);
+        inverse_serial_ = pose_serial_;
+    }
+    return world_inverse_;
+}
+
 void SceneObject::set_position(glm::vec3 world) {
     if (parent_ == nullptr) {
         local_position_ = world;
     } else {
-        local_position_ = glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(world, 1.0F));
+        local_position_ = glm::vec3(parent_->world_inverse() * glm::vec4(world, 1.0F));
     }
     pose_changed();
 }

@@ -192,6 +192,9 @@ private:
         refresh_pose();
         return world_matrix_;
     }
+    // The inverse of world_matrix(), worked out once per pose: children placed in world
+    // coordinates ask for it each time (the scene root's, every frame).
+    [[nodiscard]] const glm::mat4& world_inverse() const;
     // Clears the cached world pose of this object and its subtree.
     void pose_changed();
     void refresh_pose() const {
@@ -224,6 +227,8 @@ private:
     mutable glm::vec3 world_position_{0.0F};
     mutable glm::quat world_rotation_{1.0F, 0.0F, 0.0F, 0.0F};
     mutable std::uint64_t pose_serial_ = 0;
+    mutable glm::mat4 world_inverse_{1.0F};
+    mutable std::uint64_t inverse_serial_ = 0;  // the pose_serial_ world_inverse_ is of; 0: none
     PoseWatcher* pose_watcher_ = nullptr;
 };
 

@@ -15,8 +15,13 @@ namespace {
 // frame carries only its core's number, which a std::function holds without a heap
 // allocation, and finds its core here; a core leaves when it is destroyed.
 struct LiveCores {
+    struct Core {
+        std::uint64_t number = 0;
+        std::weak_ptr<SimCore> watch;
+        SimCore* core = nullptr;
+    };
     std::mutex mutex;
-    std::vector<std::pair<std::uint64_t, std::weak_ptr<SimCore>>> cores;
+    std::vector<Core> cores;
     std::uint64_t next = 1;
 };
 
@@ -26,12 +31,13 @@ LiveCores& live_cores() {
     return *live;
 }
 
-std::shared_ptr<SimCore> live_core(std::uint64_t number) {
-    LiveCores& live = live_cores();
-    std::lock_guard lock(live.mutex);
-    for (const auto& [n, core] : live.cores) {
-        if (n == number) {
-            return core.lock();
+// Core `number` if it is alive, else null; the caller holds the registry's lock. While the
+// lock is held the core cannot go (its destructor takes the lock before anything else), so
+// the pump of every frame takes and drops no reference to it.
+SimCore* find_live(const LiveCores& live, std::uint64_t number) {
+    for (const LiveCores::Core& c : live.cores) {
+        if (c.number == number) {
+            return c.watch.expired() ? nullptr : c.core;
         }
     }
     return nullptr;
@@ -52,7 +58,7 @@ std::shared_ptr<SimCore> SimCore::create(Engine& engine, std::string network, Si
         LiveCores& live = live_cores();
         std::lock_guard lock(live.mutex);
         core->number_ = live.next++;
-        live.cores.emplace_back(core->number_, core);
+        live.cores.push_back({core->number_, core, core.get()});
     }
     if (!core->scripted()) {
         core->start_worker();
@@ -64,7 +70,7 @@ SimCore::~SimCore() {
     {
         LiveCores& live = live_cores();
         std::lock_guard lock(live.mutex);
-        std::erase_if(live.cores, [this](const auto& entry) { return entry.first == number_; });
+        std::erase_if(live.cores, [this](const LiveCores::Core& c) { return c.number == number_; });
     }
     if (worker_.joinable()) {
         {
@@ -134,7 +140,9 @@ void SimCore::start_worker() {
 
 void SimCore::post_pump() {
     queue_.post([number = number_] {
-        if (auto core = live_core(number)) {
+        LiveCores& live = live_cores();
+        std::lock_guard lock(live.mutex);
+        if (SimCore* core = find_live(live, number)) {
             core->pump();
         }
     });
