@@ -40,16 +40,32 @@ struct PhysicsWorld::Impl::BoundsQuery final : btBroadphaseAabbCallback {
 };
 
 // Every trigger zone that a moving shape's path meets, with the fraction of the path.
+// Zones that the shape's collider is paired with already are not swept: a pair that was
+// there before the step is never entered again by a sweep (it stays, or it leaves), so what
+// its sweep found would go unused.
 struct PhysicsWorld::Impl::ZoneSweep final : btCollisionWorld::ConvexResultCallback {
-    ZoneSweep(const ObjectEntry& s, std::vector<std::pair<Collider*, btScalar>>& into)
-        : self(&s), hits(&into) {}
+    ZoneSweep(const Impl& w, const ObjectEntry& s, Collider* m,
+              std::vector<std::pair<Collider*, btScalar>>& into)
+        : world(&w), self(&s), mover(m), hits(&into) {}
+    const Impl* world;
     const ObjectEntry* self;
+    Collider* mover;
     std::vector<std::pair<Collider*, btScalar>>* hits;
     [[nodiscard]] bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         const auto* e = static_cast<const ObjectEntry*>(other->getUserPointer());
-        return e != nullptr && e != self &&
-               (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0;
+        if (e == nullptr || e == self ||
+            (other->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0) {
+            return false;
+        }
+        auto* zone = static_cast<Collider*>(other->getCollisionShape()->getUserPointer());
+        if (zone != nullptr && mover != nullptr) {
+            if (std::optional<PairKey> key = world->pair_key(*zone, *mover);
+                key && world->pairs.count(*key) != 0) {
+                return false;
+            }
+        }
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool /*normal_in_world*/) override {
         auto* c = static_cast<Collider*>(result.m_hitCollisionObject->getCollisionShape()->getUserPointer());
@@ -198,7 +214,7 @@ void PhysicsWorld::Impl::sweep_movers(std::vector<KeyedCandidate>& swept) {
             auto* mover = static_cast<Collider*>(shape->getUserPointer());
             const btTransform& local = e->compound->getChildTransform(c);
             sweep_hits.clear();
-            ZoneSweep sweep(*e, sweep_hits);
+            ZoneSweep sweep(*this, *e, mover, sweep_hits);
             world->convexSweepTest(shape, from * local, to * local, sweep);
             for (auto& [zone, fraction] : sweep_hits) {
                 add_candidate(swept, *zone, *mover, fraction);
