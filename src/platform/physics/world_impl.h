@@ -372,8 +372,13 @@ struct PhysicsWorld::Impl {
     // the next call (or objects_near).
     const std::vector<btCollisionObject*>& zones_near(const ObjectEntry& self, const btVector3& lo,
                                                       const btVector3& hi);
-    // Whether any zone's bounds come near the body's path from `from` to `to`.
+    // Whether the bounds of any zone that a sweep of the body could enter come near its path
+    // from `from` to `to`.
     bool zone_near_path(const ObjectEntry& e, const btTransform& from, const btTransform& to);
+    // Whether what a sweep of `mover` found in `zone` would go unused: the pair raises no
+    // events, or it was there before the step (a pair that was there is never entered again
+    // by a sweep: it stays, or it leaves).
+    [[nodiscard]] bool sweep_unused(Collider& zone, Collider& mover) const;
 
     // --- Trigger tracking (world_triggers.cpp) ----------------------------------------
     // The key of a candidate pair, or nothing when the pair raises no trigger events.

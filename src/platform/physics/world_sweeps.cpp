@@ -39,10 +39,8 @@ struct PhysicsWorld::Impl::BoundsQuery final : btBroadphaseAabbCallback {
     }
 };
 
-// Every trigger zone that a moving shape's path meets, with the fraction of the path.
-// Zones that the shape's collider is paired with already are not swept: a pair that was
-// there before the step is never entered again by a sweep (it stays, or it leaves), so what
-// its sweep found would go unused.
+// Every trigger zone that a moving shape's path meets, with the fraction of the path; zones
+// whose sweep would go unused (sweep_unused) are left out.
 struct PhysicsWorld::Impl::ZoneSweep final : btCollisionWorld::ConvexResultCallback {
     ZoneSweep(const Impl& w, const ObjectEntry& s, Collider* m,
               std::vector<std::pair<Collider*, btScalar>>& into)
@@ -59,13 +57,7 @@ struct PhysicsWorld::Impl::ZoneSweep final : btCollisionWorld::ConvexResultCallb
             return false;
         }
         auto* zone = static_cast<Collider*>(other->getCollisionShape()->getUserPointer());
-        if (zone != nullptr && mover != nullptr) {
-            if (std::optional<PairKey> key = world->pair_key(*zone, *mover);
-                key && world->pairs.count(*key) != 0) {
-                return false;
-            }
-        }
-        return true;
+        return zone == nullptr || mover == nullptr || !world->sweep_unused(*zone, *mover);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool /*normal_in_world*/) override {
         auto* c = static_cast<Collider*>(result.m_hitCollisionObject->getCollisionShape()->getUserPointer());
@@ -192,7 +184,24 @@ bool PhysicsWorld::Impl::zone_near_path(const ObjectEntry& e, const btTransform&
     hi.setMax(hi_to);
     const btScalar grow = 4 * e.compound->getAngularMotionDisc() * sin_half + kSweepMargin;
     const btVector3 g(grow, grow, grow);
-    return !zones_near(e, lo - g, hi + g).empty();
+    for (btCollisionObject* near : zones_near(e, lo - g, hi + g)) {
+        auto* zone = static_cast<Collider*>(near->getCollisionShape()->getUserPointer());
+        if (zone == nullptr) {
+            return true;
+        }
+        for (int c = 0; c < e.compound->getNumChildShapes(); ++c) {
+            auto* mover = static_cast<Collider*>(e.compound->getChildShape(c)->getUserPointer());
+            if (mover == nullptr || !sweep_unused(*zone, *mover)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool PhysicsWorld::Impl::sweep_unused(Collider& zone, Collider& mover) const {
+    std::optional<PairKey> key = pair_key(zone, mover);
+    return !key || pairs.count(*key) != 0;
 }
 
 void PhysicsWorld::Impl::sweep_movers(std::vector<KeyedCandidate>& swept) {

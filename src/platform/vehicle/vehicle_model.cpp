@@ -708,6 +708,9 @@ void VehicleModel::start() {
         o.set_local_scale(part.scale);
         auto& r = o.add_component<Renderer>(part.mesh, part.colour);
         parts_.push_back(Built{Ref<Renderer>(&r), part.colour, part.role});
+        if (part.role == PartRole::kBrakeLight || part.role == PartRole::kReverseLight) {
+            lamps_.push_back(parts_.back());
+        }
     }
     object().create_child("CabEye").set_local_position(cab_eye(look, settings));
     const float radius = settings.wheel_radius;
@@ -767,7 +770,7 @@ void VehicleModel::light_lamps() {
     const auto* vehicle = object().get_component<VehicleBody>();
     const bool braking = vehicle != nullptr && vehicle->controls().brake > 0.05F && !vehicle->reversing();
     const bool reversing = vehicle != nullptr && vehicle->reversing();
-    for (const Built& part : parts_) {
+    for (const Built& part : lamps_) {
         Renderer* r = part.renderer.get();
         if (r == nullptr || charred_) {
             continue;

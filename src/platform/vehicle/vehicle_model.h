@@ -99,6 +99,7 @@ private:
 
     std::vector<Ref<SceneObject>> wheels_;
     std::vector<Built> parts_;
+    std::vector<Built> lamps_;  // the brake and reverse lights of parts_, lit every frame
     bool built_ = false;
     bool charred_ = false;
 };
