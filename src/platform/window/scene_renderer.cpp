@@ -918,7 +918,10 @@ struct SceneRenderer::Impl {
         const glm::mat4 view_projection = setup.projection * setup.view;
         const auto time = static_cast<float>(std::fmod(seconds, 3600.0));
         const bool shadows = high && ids == nullptr;
-        world.begin_frame(engine, view_projection, setup.eye, seconds, WorldDrawSettings{shadows, high});
+        // Low quality's larger pixels hide the ground's coarser levels of detail nearer the eye.
+        world.begin_frame(
+            engine, view_projection, setup.eye, seconds,
+            WorldDrawSettings{shadows, high, high ? 1.0F : 0.5F});
 
         const std::array<glm::vec4, 6> view_planes = frustum_planes(view_projection);
         // Pixels a metre spans at a metre's distance from the eye.

@@ -946,8 +946,7 @@ struct WorldRenderer::Impl {
         }
         std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         GLuint bound = 0;
-        auto use_land_program = [&](bool detail, bool shadowed_chunk) {
-            const GLuint program = land_programs[detail ? 1 : 0][shadowed_chunk ? 1 : 0];
+        auto use_land_program = [&](GLuint program) {
             if (program == bound) {
                 return;
             }
@@ -962,22 +961,40 @@ struct WorldRenderer::Impl {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
         glBindVertexArray(ground.vao);
+        // The chunks one program draws in a row go to the renderer in one call.
+        std::vector<GLsizei> counts;
+        std::vector<const void*> firsts;
+        auto flush = [&] {
+            if (!counts.empty()) {
+                glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(),
+                                    static_cast<GLsizei>(counts.size()));
+                counts.clear();
+                firsts.clear();
+            }
+        };
         for (const auto& [distance, c] : order) {
             std::size_t lod = 0;
-            while (lod + 1 < kLevelsOfDetail && distance >= kDetailFrom[lod + 1] &&
-                   (lod + 2 < kLevelsOfDetail || c->error[lod + 1] <= distance * kCoarsestError)) {
+            const float seen_at = distance / std::max(settings.coarser_from, 0.01F);
+            while (lod + 1 < kLevelsOfDetail && seen_at >= kDetailFrom[lod + 1] &&
+                   (lod + 2 < kLevelsOfDetail || c->error[lod + 1] <= seen_at * kCoarsestError)) {
                 ++lod;
             }
-            use_land_program(distance < kDetailReach,
-                             shadows_drawn && box_visible(shadow_planes, c->lo, c->hi));
-            glDrawElements(GL_TRIANGLES, c->count[lod], GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(static_cast<std::uintptr_t>(c->first[lod]) *
-                                                         sizeof(std::uint32_t)));  // NOLINT
+            const GLuint program =
+                land_programs[distance < kDetailReach ? 1 : 0]
+                             [shadows_drawn && box_visible(shadow_planes, c->lo, c->hi) ? 1 : 0];
+            if (program != bound) {
+                flush();
+                use_land_program(program);
+            }
+            counts.push_back(c->count[lod]);
+            firsts.push_back(reinterpret_cast<const void*>(  // NOLINT
+                static_cast<std::uintptr_t>(c->first[lod]) * sizeof(std::uint32_t)));
         }
+        flush();
         glDisable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
         if (skirt.vao != 0) {
-            use_land_program(false, false);
+            use_land_program(land_programs[0][0]);
             glBindVertexArray(skirt.vao);
             glDrawArrays(GL_TRIANGLES, 0, skirt.count);
         }

@@ -25,6 +25,9 @@ struct WorldLook;
 struct WorldDrawSettings {
     bool shadows = true;
     bool minor_scenery = true;
+    // Scales the distances from which the ground is drawn coarser: below 1 for a frame of
+    // larger pixels, so that the coarser ground lies off the fine one by as many pixels.
+    float coarser_from = 1.0F;
 };
 
 // Draws a level's land (the active Terrain: ground, road, the skirt of land past its edge),
