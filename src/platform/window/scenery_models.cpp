@@ -35,7 +35,7 @@ public:
         triangle(a, b, c, colour);
         triangle(a, c, d, colour);
     }
-    // An axis-aligned block from lo to hi, its top lighter than its sides.
+    // An axis-aligned block from lo to hi, its top lighter than its sides, closed below.
     void block(glm::vec3 lo, glm::vec3 hi, glm::vec3 colour) {
         const std::array<glm::vec3, 8> p{{{lo.x, lo.y, lo.z},
                                           {hi.x, lo.y, lo.z},
@@ -50,8 +50,10 @@ public:
         quad(p[4], p[7], p[3], p[0], colour);
         quad(p[1], p[2], p[6], p[5], colour);
         quad(p[3], p[7], p[6], p[2], colour * 1.1F);
+        quad(p[0], p[1], p[5], p[4], colour);
     }
-    // A tapering prism about a vertical axis at `at`: radius r0 at y0 to r1 at y1.
+    // A tapering prism about a vertical axis at `at`: radius r0 at y0 to r1 at y1, closed
+    // at both ends.
     void column(glm::vec3 at, float r0, float r1, float y0, float y1, int sides, glm::vec3 colour) {
         for (int i = 0; i < sides; ++i) {
             const float a0 = 2.0F * kPi * static_cast<float>(i) / static_cast<float>(sides);
@@ -68,6 +70,7 @@ public:
             } else {
                 triangle(b0, t0, b1, colour);
             }
+            triangle(at + glm::vec3{0.0F, y0, 0.0F}, b0, b1, colour);
         }
     }
     // A lumpy ball: an octahedron split once, pushed out to `radius` with a bump per corner.
@@ -106,7 +109,8 @@ private:
     }
 };
 
-// A ridge roof (or tent) over x in [-w, w], z in [-l, l], from eaves at y0 to the ridge at y1.
+// A ridge roof (or tent) over x in [-w, w], z in [-l, l], from eaves at y0 to the ridge at
+// y1, closed below.
 void ridge(Model& m, float w, float l, float y0, float y1, glm::vec3 colour) {
     const glm::vec3 a{-w, y0, -l};
     const glm::vec3 b{w, y0, -l};
@@ -114,10 +118,11 @@ void ridge(Model& m, float w, float l, float y0, float y1, glm::vec3 colour) {
     const glm::vec3 d{-w, y0, l};
     const glm::vec3 r0{0.0F, y1, -l};
     const glm::vec3 r1{0.0F, y1, l};
-    m.quad(a, r0, r1, d, colour);
-    m.quad(c, r1, r0, b, colour);
-    m.triangle(b, r0, a, colour * 0.9F);
-    m.triangle(d, r1, c, colour * 0.9F);
+    m.quad(a, d, r1, r0, colour);
+    m.quad(c, b, r0, r1, colour);
+    m.triangle(b, a, r0, colour * 0.9F);
+    m.triangle(d, c, r1, colour * 0.9F);
+    m.quad(a, b, c, d, colour);
 }
 
 }  // namespace

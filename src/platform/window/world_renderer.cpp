@@ -832,7 +832,12 @@ struct WorldRenderer::Impl {
         return c;
     }
 
+    // Draws each kind's instances in `lists`. The models are closed, their triangles turning
+    // clockwise seen from outside: only the sides facing the eye are drawn.
     void draw_instances(const std::array<std::vector<Instance>, std::size(kSceneryKinds)>& lists) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
         for (std::size_t k = 0; k < lists.size(); ++k) {
             if (lists[k].empty()) {
                 continue;
@@ -844,6 +849,8 @@ struct WorldRenderer::Impl {
             glBindVertexArray(m.vao);
             glDrawArraysInstanced(GL_TRIANGLES, 0, m.count, static_cast<GLsizei>(lists[k].size()));
         }
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         glBindVertexArray(0);
     }
 
