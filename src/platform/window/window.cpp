@@ -42,6 +42,7 @@
 #include "platform/window/sdl_audio_backend.h"
 #include "platform/window/ui_layout.h"
 #include "platform/window/ui_look.h"
+#include "platform/window/ui_painter.h"
 
 namespace convoy {
 
@@ -434,6 +435,7 @@ private:
     bool imgui_gl_ = false;
     ImFont* font_ = nullptr;
     std::unique_ptr<SceneRenderer> renderer_;
+    std::unique_ptr<UiPainter> ui_painter_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     DrivingInput* driving_ = nullptr;
     SettingsStore* settings_ = nullptr;
@@ -465,6 +467,7 @@ WindowRun::~WindowRun() {
         *driving_ = DrivingInput{};  // nothing keeps driving once the window is gone
     }
     renderer_.reset();
+    ui_painter_.reset();
     if (imgui_gl_) {
         ImGui_ImplOpenGL3_Shutdown();
     }
@@ -575,6 +578,10 @@ bool WindowRun::open() {
     renderer_ = std::make_unique<SceneRenderer>(quality_);
     if (!renderer_->ready()) {
         fail("the scene shaders did not build: " + renderer_->error());
+    }
+    ui_painter_ = std::make_unique<UiPainter>();
+    if (!ui_painter_->ready()) {
+        fail("the UI shaders did not build (Dear ImGui's own draw the UI): " + ui_painter_->error());
     }
 
     if (options_.sound) {
@@ -1039,7 +1046,11 @@ void WindowRun::render() {
     draw_ui();
     ImGui::Render();
     glViewport(0, 0, w, h);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (ui_painter_->ready()) {
+        ui_painter_->draw(*ImGui::GetDrawData(), w, h);
+    } else {
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
 
     if ((last_frame_ || engine_.quit_requested()) && !options_.screenshot.empty()) {
         screenshot_failed_ = !write_screenshot(options_.screenshot);
