@@ -285,7 +285,8 @@ std::vector<Vertex> build_mesh(MeshId id, std::size_t detail = 0) {
     return b.vertices;
 }
 
-// A frame buffer of its own with a colour and a depth render buffer of one size.
+// A frame buffer of its own with a colour texture (BGRA, to be sampled when it is scaled up)
+// and a depth render buffer of one size.
 struct FrameTarget {
     GLuint fbo = 0;
     GLuint colour = 0;
@@ -297,14 +298,20 @@ struct FrameTarget {
     bool make(glm::ivec2 wanted) {
         release();
         glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &colour);
+        glGenTextures(1, &colour);
         glGenRenderbuffers(1, &depth);
-        glBindRenderbuffer(GL_RENDERBUFFER, colour);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, wanted.x, wanted.y);
+        glBindTexture(GL_TEXTURE_2D, colour);
+        // An unsized format given BGRA bytes: Mesa then stores it as BGRA (RGBA8 it stores as
+        // RGBA, which its fast path does not read).
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, wanted.x, wanted.y, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, wanted.x, wanted.y);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             release();
@@ -316,7 +323,7 @@ struct FrameTarget {
 
     void release() {
         glDeleteFramebuffers(1, &fbo);
-        glDeleteRenderbuffers(1, &colour);
+        glDeleteTextures(1, &colour);
         glDeleteRenderbuffers(1, &depth);
         fbo = colour = depth = 0;
         size = glm::ivec2{0};
@@ -528,6 +535,29 @@ void main() {
 }
 )";
 
+// The scaled frame drawn over the whole window: one rectangle (two triangles from their
+// vertex numbers, no vertex buffer) sampling the frame's texture. Mesa's software renderer
+// draws such a plain texture copy on a fast path of its own when the texture is BGRA and
+// the frame buffer drawn into has no depth buffer: a third of what a blit or any other
+// shader costs it per pixel.
+const char* const kUpscaleVertex = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+    int i = gl_VertexID;
+    v_uv = vec2(float(i == 1 || i == 2 || i == 4), float(i == 2 || i == 4 || i == 5));
+    gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFragment = R"(#version 330 core
+uniform sampler2D u_frame;
+in vec2 v_uv;
+out vec4 frag;
+void main() {
+    frag = texture(u_frame, v_uv);
+}
+)";
+
 // The object shader's builds, one per Pattern (a software renderer runs every branch of a
 // shader, so each pattern is a shader of its own).
 constexpr std::size_t kPatterns = 10;
@@ -615,6 +645,8 @@ struct SceneRenderer::Impl {
     GLint depth_view_projection = -1;
     GLuint instance_buffer = 0;
     std::vector<Instance> instances;
+    GLuint upscale_program = 0;
+    GLuint upscale_vao = 0;  // draws from vertex numbers alone
     ObjectProgram* current = nullptr;
     glm::mat4 frame_view_projection{1.0F};
     float frame_time = 0.0F;
@@ -644,6 +676,13 @@ struct SceneRenderer::Impl {
         id_program = make_program(gl::build_program({version, kObjectVertex}, {kIdFragment}, error));
         depth_instanced_program = gl::build_program({kDepthInstancedVertex}, {kDepthFragment}, error);
         depth_view_projection = glGetUniformLocation(depth_instanced_program, "u_view_projection");
+        upscale_program = gl::build_program({kUpscaleVertex}, {kUpscaleFragment}, error);
+        if (upscale_program != 0) {
+            glUseProgram(upscale_program);
+            glUniform1i(glGetUniformLocation(upscale_program, "u_frame"), 0);
+            glUseProgram(0);
+        }
+        glGenVertexArrays(1, &upscale_vao);
         error += world.error();
         glGenBuffers(1, &instance_buffer);
         for (MeshId id :
@@ -673,6 +712,8 @@ struct SceneRenderer::Impl {
         }
         glDeleteProgram(id_program.id);
         glDeleteProgram(depth_instanced_program);
+        glDeleteProgram(upscale_program);
+        glDeleteVertexArrays(1, &upscale_vao);
     }
 
     static ObjectProgram make_program(GLuint id) {
@@ -688,7 +729,7 @@ struct SceneRenderer::Impl {
     }
 
     [[nodiscard]] bool programs_built() const {
-        bool built = id_program.id != 0 && depth_instanced_program != 0;
+        bool built = id_program.id != 0 && depth_instanced_program != 0 && upscale_program != 0;
         for (const auto& kind : {&object_programs, &instanced_programs}) {
             for (const auto& programs : *kind) {
                 for (const ObjectProgram& p : programs) {
@@ -903,10 +944,9 @@ struct SceneRenderer::Impl {
         // is in the pixels it shades.
         const float scale = high ? kHighResolutionScale : kLowResolutionScale;
         const glm::ivec2 size = glm::max(glm::ivec2{glm::vec2{drawable} * scale}, glm::ivec2{1});
-        // A blit cannot scale into a multisampled window: such a window is drawn into directly.
-        GLint window_samples = 0;
-        glGetIntegerv(GL_SAMPLE_BUFFERS, &window_samples);
-        const bool scaled = ids == nullptr && size != drawable && window_samples == 0 && bind_target(size);
+        // The window has no depth buffer: the scene is drawn into a frame buffer of its own and
+        // then over the whole window (the id pass straight into the one it is given).
+        const bool scaled = ids == nullptr && bind_target(size);
         const glm::ivec2 frame = scaled ? size : drawable;
         if (!scaled) {
             // (Scaled, the window is covered whole by the scaled frame and needs no clearing.)
@@ -1083,16 +1123,24 @@ struct SceneRenderer::Impl {
         glDisable(GL_DEPTH_TEST);
         glBindVertexArray(0);
         glUseProgram(0);
-        if (scaled) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, base);
-            // Low quality's frame is half the window's size: each of its pixels is drawn as
-            // four, which costs a software renderer a third less than filtering.
-            glBlitFramebuffer(0, 0, frame.x, frame.y, 0, 0, drawable.x, drawable.y, GL_COLOR_BUFFER_BIT,
-                              high ? GL_LINEAR : GL_NEAREST);
-        }
         glBindFramebuffer(GL_FRAMEBUFFER, base);
         glViewport(0, 0, drawable.x, drawable.y);
+        if (scaled) {
+            // Low quality's frame is half the window's size: each of its pixels is drawn as
+            // four, which costs a software renderer less than filtering.
+            const GLint filter = high ? GL_LINEAR : GL_NEAREST;
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, target.colour);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glDisable(GL_CULL_FACE);
+            glUseProgram(upscale_program);
+            glBindVertexArray(upscale_vao);
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+            glBindVertexArray(0);
+            glUseProgram(0);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
         if (ids == nullptr) {
             drew_land = false;
             for (Terrain* t : engine.find_components<Terrain>()) {

@@ -501,7 +501,9 @@ bool WindowRun::open() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // No depth buffer: the scene renderer draws into frame buffers of its own and then over
+    // the window, which Mesa's software renderer does much faster into a window without one.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     settings_ = engine_.services().find<SettingsStore>();
     int w = std::max(options_.width, 64);
     int h = std::max(options_.height, 64);
