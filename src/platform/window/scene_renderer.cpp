@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #define GL_GLEXT_PROTOTYPES 1
@@ -566,13 +567,19 @@ constexpr std::array<const char*, kPatterns> kPatternDefines{
     "#define PATTERN 4\n", "#define PATTERN 5\n", "#define PATTERN 6\n", "#define PATTERN 7\n",
     "#define PATTERN 8\n", "#define PATTERN 9\n"};
 
-// Whether a mesh of build_mesh() (each lies within the cube from -0.5 to 0.5, the fire's sway a
-// little past it) placed by `model` may be seen in the frustum of `planes`.
-bool mesh_visible(const std::array<glm::vec4, 6>& planes, const glm::mat4& model) {
+// A box (lo, hi) holding a mesh of build_mesh() placed by `model` (each lies within the
+// cube from -0.5 to 0.5, the fire's sway a little past it).
+std::pair<glm::vec3, glm::vec3> mesh_bounds(const glm::mat4& model) {
     const glm::vec3 centre{model[3]};
     const glm::vec3 half = 0.55F * (glm::abs(glm::vec3{model[0]}) + glm::abs(glm::vec3{model[1]}) +
                                     glm::abs(glm::vec3{model[2]}));
-    return box_visible(planes, centre - half, centre + half);
+    return {centre - half, centre + half};
+}
+
+// Whether a mesh of build_mesh() placed by `model` may be seen in the frustum of `planes`.
+bool mesh_visible(const std::array<glm::vec4, 6>& planes, const glm::mat4& model) {
+    const auto [lo, hi] = mesh_bounds(model);
+    return box_visible(planes, lo, hi);
 }
 
 // The largest half-extent of a mesh of build_mesh() placed by `model`.
@@ -959,9 +966,8 @@ struct SceneRenderer::Impl {
         const auto time = static_cast<float>(std::fmod(seconds, 3600.0));
         const bool shadows = high && ids == nullptr;
         // Low quality's larger pixels hide the ground's coarser levels of detail nearer the eye.
-        world.begin_frame(
-            engine, view_projection, setup.eye, seconds,
-            WorldDrawSettings{shadows, high, high ? 1.0F : 0.5F});
+        world.begin_frame(engine, view_projection, setup.eye, seconds,
+                          WorldDrawSettings{shadows, high, high ? 1.0F : 0.5F});
 
         const std::array<glm::vec4, 6> view_planes = frustum_planes(view_projection);
         // Pixels a metre spans at a metre's distance from the eye.
@@ -1034,7 +1040,14 @@ struct SceneRenderer::Impl {
             const std::array<glm::vec4, 6> sun_planes = frustum_planes(world.shadow_view_projection());
             const float texels_per_metre = world.shadow_texels_per_metre();
             const std::vector<Batch> casters = batched(
-                [&](const Draw& d) { return mesh_visible(sun_planes, d.model); },
+                [&](const Draw& d) {
+                    if (!mesh_visible(sun_planes, d.model)) {
+                        return false;
+                    }
+                    const auto [lo, hi] = mesh_bounds(d.model);
+                    world.add_shadow_caster(lo, hi);
+                    return true;
+                },
                 [&](const Draw& d) {
                     return round_mesh(d.part.mesh) ? round_detail(mesh_reach(d.model) * texels_per_metre) : 0;
                 });

@@ -382,9 +382,24 @@ constexpr float kCoarsestError = 1.0F / 400.0F;
 // Metres from the eye at which the ground's fine detail has faded out.
 constexpr float kDetailReach = 100.0F;
 
+// Cells a side of a chunk's tiles: near the eye each tile is drawn, or left out, on its own.
+constexpr int kTileCells = 8;
+// The levels of detail drawn tile by tile (the nearer ones).
+constexpr std::size_t kTiledLevels = 2;
+
+struct Tile {
+    std::array<GLsizei, kLevelsOfDetail> first{};  // index of the tile's first index, per level of detail
+    std::array<GLsizei, kLevelsOfDetail> count{};
+    glm::vec3 lo{1e9F};
+    glm::vec3 hi{-1e9F};
+};
+
 struct Chunk {
+    // Per level of detail: its cells tile by tile, then its curtain, all in one range.
     std::array<GLsizei, kLevelsOfDetail> first{};  // index of the first index, per level of detail
     std::array<GLsizei, kLevelsOfDetail> count{};
+    std::array<GLsizei, kLevelsOfDetail> curtain_first{};
+    std::vector<Tile> tiles;
     // Metres that the ground drawn at a level of detail lies off the heightfield at most.
     std::array<float, kLevelsOfDetail> error{};
     glm::vec3 lo{0.0F};
@@ -394,6 +409,28 @@ struct Chunk {
 struct Instance {
     glm::vec4 place;  // x, y, z, yaw (radians)
     glm::vec4 tint;   // r, g, b, scale
+};
+
+// Ranges of an index buffer to draw with one call, a range that continues the last one
+// joined to it.
+struct IndexRanges {
+    std::vector<GLsizei> counts;
+    std::vector<const void*> firsts;
+    GLsizei end = -1;
+
+    void add(GLsizei first, GLsizei count) {
+        if (count <= 0) {
+            return;
+        }
+        if (first == end) {
+            counts.back() += count;
+        } else {
+            counts.push_back(count);
+            firsts.push_back(reinterpret_cast<const void*>(  // NOLINT
+                static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+        }
+        end = first + count;
+    }
 };
 
 }  // namespace
@@ -426,6 +463,10 @@ struct WorldRenderer::Impl {
     std::vector<Chunk> chunks;
 
     std::array<GpuBuffer, std::size(kSceneryKinds)> models{};
+    // Each kind's model's reach from its axis and its lowest and highest point, at scale 1.
+    std::array<glm::vec3, std::size(kSceneryKinds)> model_extents{};
+    // The boxes (lo, hi) holding what this frame's shadow map was drawn from.
+    std::vector<std::pair<glm::vec3, glm::vec3>> caster_boxes;
     std::array<std::vector<Instance>, std::size(kSceneryKinds)> visible{};
     std::array<std::vector<Instance>, std::size(kSceneryKinds)> casters{};
 
@@ -533,9 +574,13 @@ struct WorldRenderer::Impl {
         const std::vector<ColourVertex> model = scenery_model(kSceneryKinds[k]);
         std::vector<LandVertex> vertices;
         vertices.reserve(model.size());
+        glm::vec3 extent{0.0F, 1e9F, -1e9F};
         for (const ColourVertex& v : model) {
             vertices.push_back({v.position, v.normal, v.colour});
+            extent = glm::vec3{std::max(extent.x, glm::length(glm::vec2{v.position.x, v.position.z})),
+                               std::min(extent.y, v.position.y), std::max(extent.z, v.position.y)};
         }
+        model_extents[k] = extent;
         GpuBuffer b = upload_land(vertices, nullptr);
         glBindVertexArray(b.vao);
         glGenBuffers(1, &b.instances);
@@ -605,24 +650,41 @@ struct WorldRenderer::Impl {
                 chunk.hi = glm::vec3{-1e9F};
                 const int i_end = std::min(ci + kChunkCells, f.columns - 1);
                 const int j_end = std::min(cj + kChunkCells, f.rows - 1);
+                for (int tj = cj; tj < j_end; tj += kTileCells) {
+                    for (int ti = ci; ti < i_end; ti += kTileCells) {
+                        chunk.tiles.emplace_back();
+                    }
+                }
                 for (std::size_t lod = 0; lod < kLevelsOfDetail; ++lod) {
                     const int step = 1 << lod;
                     chunk.first[lod] = static_cast<GLsizei>(indices.size());
                     auto at = [&](int i, int j) { return index(std::min(i, i_end), std::min(j, j_end)); };
-                    for (int j = cj; j < j_end; j += step) {
-                        for (int i = ci; i < i_end; i += step) {
-                            // Split from (i, j) to (i + 1, j + 1), as the physics world does.
-                            for (std::uint32_t v : {at(i, j), at(i + step, j + step), at(i + step, j),
-                                                    at(i, j), at(i, j + step), at(i + step, j + step)}) {
-                                indices.push_back(v);
-                                chunk.lo = glm::min(chunk.lo, vertices[v].position);
-                                chunk.hi = glm::max(chunk.hi, vertices[v].position);
+                    std::size_t tile_index = 0;
+                    for (int tj = cj; tj < j_end; tj += kTileCells) {
+                        for (int ti = ci; ti < i_end; ti += kTileCells) {
+                            Tile& tile = chunk.tiles[tile_index++];
+                            tile.first[lod] = static_cast<GLsizei>(indices.size());
+                            for (int j = tj; j < std::min(tj + kTileCells, j_end); j += step) {
+                                for (int i = ti; i < std::min(ti + kTileCells, i_end); i += step) {
+                                    // Split from (i, j) to (i + 1, j + 1), as the physics world does.
+                                    for (std::uint32_t v :
+                                         {at(i, j), at(i + step, j + step), at(i + step, j), at(i, j),
+                                          at(i, j + step), at(i + step, j + step)}) {
+                                        indices.push_back(v);
+                                        tile.lo = glm::min(tile.lo, vertices[v].position);
+                                        tile.hi = glm::max(tile.hi, vertices[v].position);
+                                    }
+                                    chunk.error[lod] = std::max(chunk.error[lod],
+                                                                cell_error(f, i, j, std::min(i + step, i_end),
+                                                                           std::min(j + step, j_end)));
+                                }
                             }
-                            chunk.error[lod] = std::max(
-                                chunk.error[lod],
-                                cell_error(f, i, j, std::min(i + step, i_end), std::min(j + step, j_end)));
+                            tile.count[lod] = static_cast<GLsizei>(indices.size()) - tile.first[lod];
+                            chunk.lo = glm::min(chunk.lo, tile.lo);
+                            chunk.hi = glm::max(chunk.hi, tile.hi);
                         }
                     }
+                    chunk.curtain_first[lod] = static_cast<GLsizei>(indices.size());
                     if (lod > 0) {
                         const glm::vec2 middle{f.origin.x + static_cast<float>(ci + i_end) * 0.5F * f.cell,
                                                f.origin.y + static_cast<float>(cj + j_end) * 0.5F * f.cell};
@@ -782,6 +844,7 @@ struct WorldRenderer::Impl {
         for (auto& list : casters) {
             list.clear();
         }
+        caster_boxes.clear();
         for (SceneryField* field_component : engine.find_components<SceneryField>()) {
             if (!field_component->is_active_and_enabled()) {
                 continue;
@@ -806,6 +869,9 @@ struct WorldRenderer::Impl {
                     std::abs(item.position.x - centre.x) < kShadowReach + radius &&
                     std::abs(item.position.z - centre.z) < kShadowReach + radius) {
                     casters[k].push_back(instance);
+                    const glm::vec3 e = model_extents[k] * item.scale;
+                    caster_boxes.emplace_back(item.position + glm::vec3{-e.x, e.y, -e.x},
+                                              item.position + glm::vec3{e.x, e.z, e.x});
                 }
             }
         }
@@ -878,6 +944,25 @@ struct WorldRenderer::Impl {
         shadows_drawn = true;
     }
 
+    // Whether the shadow of anything in caster_boxes may fall within the box from lo to hi.
+    [[nodiscard]] bool shadow_may_fall_on(glm::vec3 lo, glm::vec3 hi) const {
+        // Metres a point's shadow moves away from it, across the ground, per metre it stands
+        // above it; and a margin for the shadow map's texels and its filter.
+        const glm::vec2 away = -glm::vec2{sun.x, sun.z} / std::max(sun.y, 0.05F);
+        const float margin = 0.5F;
+        for (const auto& [box_lo, box_hi] : caster_boxes) {
+            const glm::vec2 shift = away * std::max(box_hi.y - lo.y, 0.0F);
+            const glm::vec2 from{box_lo.x, box_lo.z};
+            const glm::vec2 to{box_hi.x, box_hi.z};
+            const glm::vec2 shade_lo = glm::min(from, from + shift) - margin;
+            const glm::vec2 shade_hi = glm::max(to, to + shift) + margin;
+            if (shade_lo.x <= hi.x && shade_hi.x >= lo.x && shade_lo.y <= hi.z && shade_hi.y >= lo.z) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void apply_light(GLuint program) const {
         auto loc = [program](const char* name) { return glGetUniformLocation(program, name); };
         glUniform3fv(loc("u_sun"), 1, glm::value_ptr(sun));
@@ -941,7 +1026,9 @@ struct WorldRenderer::Impl {
         }
 
         // The chunks in view, near to far, each with the cheapest program that draws it as it
-        // looks: without the fine detail past its reach, without shadow lookups off the map.
+        // looks: without the fine detail past its reach, without shadow lookups where no
+        // shadow falls. Near the eye each tile of a chunk is chosen so on its own, and left
+        // out when it lies outside the view.
         const std::array<glm::vec4, 6> planes = frustum_planes(view_projection);
         const std::array<glm::vec4, 6> shadow_planes = frustum_planes(shadow_view_projection);
         std::vector<std::pair<float, const Chunk*>> order;
@@ -968,16 +1055,14 @@ struct WorldRenderer::Impl {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
         glBindVertexArray(ground.vao);
-        // The chunks one program draws in a row go to the renderer in one call.
-        std::vector<GLsizei> counts;
-        std::vector<const void*> firsts;
-        auto flush = [&] {
-            if (!counts.empty()) {
-                glMultiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(),
-                                    static_cast<GLsizei>(counts.size()));
-                counts.clear();
-                firsts.clear();
-            }
+        // What each land program draws, in ranges of the index buffer, near to far; each
+        // program's ranges go to the renderer in one call.
+        std::array<std::array<IndexRanges, 2>, 2> ranges;
+        auto add = [&](glm::vec3 lo, glm::vec3 hi, GLsizei first, GLsizei count) {
+            const float distance = glm::length(glm::clamp(eye, lo, hi) - eye);
+            const bool shadowed =
+                shadows_drawn && box_visible(shadow_planes, lo, hi) && shadow_may_fall_on(lo, hi);
+            ranges[distance < kDetailReach ? 1 : 0][shadowed ? 1 : 0].add(first, count);
         };
         for (const auto& [distance, c] : order) {
             std::size_t lod = 0;
@@ -986,18 +1071,28 @@ struct WorldRenderer::Impl {
                    (lod + 2 < kLevelsOfDetail || c->error[lod + 1] <= seen_at * kCoarsestError)) {
                 ++lod;
             }
-            const GLuint program =
-                land_programs[distance < kDetailReach ? 1 : 0]
-                             [shadows_drawn && box_visible(shadow_planes, c->lo, c->hi) ? 1 : 0];
-            if (program != bound) {
-                flush();
-                use_land_program(program);
+            if (lod >= kTiledLevels) {
+                add(c->lo, c->hi, c->first[lod], c->count[lod]);
+                continue;
             }
-            counts.push_back(c->count[lod]);
-            firsts.push_back(reinterpret_cast<const void*>(  // NOLINT
-                static_cast<std::uintptr_t>(c->first[lod]) * sizeof(std::uint32_t)));
+            for (const Tile& tile : c->tiles) {
+                if (box_visible(planes, tile.lo, tile.hi)) {
+                    add(tile.lo, tile.hi, tile.first[lod], tile.count[lod]);
+                }
+            }
+            add(c->lo, c->hi, c->curtain_first[lod], c->first[lod] + c->count[lod] - c->curtain_first[lod]);
         }
-        flush();
+        for (const auto& detail : {1, 0}) {
+            for (const auto& shadowed : {1, 0}) {
+                IndexRanges& r = ranges[static_cast<std::size_t>(detail)][static_cast<std::size_t>(shadowed)];
+                if (!r.counts.empty()) {
+                    use_land_program(
+                        land_programs[static_cast<std::size_t>(detail)][static_cast<std::size_t>(shadowed)]);
+                    glMultiDrawElements(GL_TRIANGLES, r.counts.data(), GL_UNSIGNED_INT, r.firsts.data(),
+                                        static_cast<GLsizei>(r.counts.size()));
+                }
+            }
+        }
         glDisable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
         if (skirt.vao != 0) {
@@ -1081,6 +1176,9 @@ const glm::mat4& WorldRenderer::shadow_view_projection() const {
 }
 bool WorldRenderer::shadows_drawn() const {
     return impl_->shadows_drawn;
+}
+void WorldRenderer::add_shadow_caster(glm::vec3 lo, glm::vec3 hi) {
+    impl_->caster_boxes.emplace_back(lo, hi);
 }
 void WorldRenderer::apply_light(unsigned program) const {
     impl_->apply_light(program);

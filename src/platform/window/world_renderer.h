@@ -67,6 +67,10 @@ public:
     // Whether this frame's shadow map is drawn: the lit shaders are then the ones built
     // with world_light.h's kShadowsDefine.
     [[nodiscard]] bool shadows_drawn() const;
+    // Notes that the box from `lo` to `hi` holds something `draw_casters` drew into this
+    // frame's shadow map: the ground looks the map up only where the shadow of the scenery
+    // near the eye or of such a box may fall.
+    void add_shadow_caster(glm::vec3 lo, glm::vec3 hi);
     // Sets the uniforms of world_light.h on the bound `program` (the shadow map on texture
     // unit 3).
     void apply_light(unsigned program) const;
