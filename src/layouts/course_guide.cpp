@@ -64,11 +64,12 @@ void CourseGuide::update() {
     SceneObject* course = checkpoints_.get();
     const SceneObject* next = course != nullptr && course->child_count() > 0 ? course->child(0) : nullptr;
     const glm::vec3 here = object().position();
+    const float yaw = yaw_of(object());
     if (next != nullptr) {
         next_at_ = next->position();
         has_next_ = true;
         const glm::vec3 to = next_at_ - here;
-        bearing_ = std::remainder(std::atan2(to.x, to.z) - yaw_of(object()), kTau);
+        bearing_ = std::remainder(std::atan2(to.x, to.z) - yaw, kTau);
         metres_ = std::hypot(to.x, to.z);
     }
     if (SceneObject* a = arrow.get()) {
@@ -93,7 +94,7 @@ void CourseGuide::update() {
         const CheckPointManager* counter = counter_.get();
         m->first_number = (counter != nullptr ? counter->counted() : 0) + 1;
         m->vehicle = here;
-        m->vehicle_heading = yaw_of(object());
+        m->vehicle_heading = yaw;
         m->show_vehicle = true;
     }
     const CheckPointManager* counter = counter_.get();

@@ -33,8 +33,8 @@ public:
     // Once, before the first update, in the first frame it is active and enabled.
     virtual void start() {}
     // Every frame, after physics. (The base versions of update and late_update note that the
-    // component has nothing to do there; once it has neither, the engine leaves it out of
-    // its frame passes. An override must not call them.)
+    // component has nothing to do there; the engine then leaves it out of that pass, and out
+    // of its frame passes altogether once it has neither. An override must not call them.)
     virtual void update() { no_update_ = true; }
     // Every frame, after the delayed calls and sequences.
     virtual void late_update() { no_late_update_ = true; }

@@ -454,14 +454,19 @@ void Engine::run_frame(double real_step) {
     if (physics_step_) {
         physics_step_(time_.delta());
     }
-    // 6. Update.
-    for_each_active([](const Component& c) { return c.started_; }, [](Component& c) { c.update(); });
+    // 6. Update. A component found to have nothing to do at a pass (its hook is the base's)
+    // is left out of that pass from then on, and out of the passes altogether once it has
+    // nothing to do at either, from the next frame on.
+    bool idle_found = false;
+    for_each_active([](const Component& c) { return c.started_ && !c.no_update_; },
+                    [&idle_found](Component& c) {
+                        c.update();
+                        idle_found = idle_found || (c.no_update_ && c.no_late_update_);
+                    });
     // 7. Delayed calls, then sequences.
     scheduler_.run_due();
-    // 8. Late update. Components found to have nothing to do at either pass leave the
-    // passes from the next frame on.
-    bool idle_found = false;
-    for_each_active([](const Component& c) { return c.started_; },
+    // 8. Late update.
+    for_each_active([](const Component& c) { return c.started_ && !c.no_late_update_; },
                     [&idle_found](Component& c) {
                         c.late_update();
                         idle_found = idle_found || (c.no_update_ && c.no_late_update_);
