@@ -55,38 +55,40 @@ SceneObject& Engine::create_object(std::string name) {
     return scene_root_->create_child(std::move(name));
 }
 
-void Engine::visit_active(const std::function<bool(SceneObject&)>& visit) const {
-    // Depth-first in scene order; inactive subtrees are skipped.
-    std::function<bool(SceneObject&)> walk = [&](SceneObject& o) {
-        if (!o.active_self_) {
-            return true;
-        }
-        if (!o.is_container_ && !visit(o)) {
+bool Engine::walk_active(SceneObject& o, const std::function<bool(SceneObject&)>& visit) {
+    if (!o.active_self_) {
+        return true;
+    }
+    if (!o.is_container_ && !visit(o)) {
+        return false;
+    }
+    for (const auto& c : o.children_) {
+        if (!walk_active(*c, visit)) {
             return false;
         }
-        for (const auto& c : o.children_) {
-            if (!walk(*c)) {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (walk(*scene_root_)) {
-        walk(*persistent_root_);
+    }
+    return true;
+}
+
+void Engine::visit_active(const std::function<bool(SceneObject&)>& visit) const {
+    // Depth-first in scene order; inactive subtrees are skipped.
+    if (walk_active(*scene_root_, visit)) {
+        walk_active(*persistent_root_, visit);
+    }
+}
+
+void Engine::walk_all(SceneObject& o, const std::function<void(SceneObject&)>& visit) {
+    if (!o.is_container_) {
+        visit(o);
+    }
+    for (const auto& c : o.children_) {
+        walk_all(*c, visit);
     }
 }
 
 void Engine::visit_all(const std::function<void(SceneObject&)>& visit) const {
-    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (!o.is_container_) {
-            visit(o);
-        }
-        for (const auto& c : o.children_) {
-            walk(*c);
-        }
-    };
-    walk(*scene_root_);
-    walk(*persistent_root_);
+    walk_all(*scene_root_, visit);
+    walk_all(*persistent_root_, visit);
 }
 
 SceneObject* Engine::find(const std::string& name) const {
@@ -311,7 +313,8 @@ void Engine::for_each_active(Wanted wanted, Hook hook) {
     }
     for (std::size_t i = 0; i < active_.size(); ++i) {
         Component* c = active_[i];
-        if (!c->is_active_and_enabled() || !wanted(*c)) {
+        // The pass's own test first: it reads only the component.
+        if (!wanted(*c) || !c->is_active_and_enabled()) {
             continue;
         }
         hook(*c);

@@ -192,6 +192,9 @@ private:
     template <typename Wanted, typename Hook>
     void for_each_active(Wanted wanted, Hook hook);
     void visit_active(const std::function<bool(SceneObject&)>& visit) const;
+    // The walks of visit_active and visit_all from `o` down (false: visit_active stopped).
+    static bool walk_active(SceneObject& o, const std::function<bool(SceneObject&)>& visit);
+    static void walk_all(SceneObject& o, const std::function<void(SceneObject&)>& visit);
     template <typename Hook>
     void dispatch(SceneObject& receiver, Hook hook);
 

@@ -196,6 +196,11 @@ void PhysicsWorld::Impl::settle() {
 
 // Zones and static scenery follow their objects.
 void PhysicsWorld::Impl::place_static(ObjectEntry& e) {
+    const bool zones = std::any_of(e.colliders.begin(), e.colliders.end(),
+                                   [](const ColliderSlot& slot) { return slot.trigger_object != nullptr; });
+    if (!e.solid && !zones) {
+        return;  // a body without zones: nothing of it follows the object here
+    }
     const SceneObject& object = *e.object;
     btTransform pose = pose_of(object);
     if (e.solid) {

@@ -98,7 +98,10 @@ void PhysicsWorld::Impl::read_wheels(ObjectEntry& e) {
         const btCollisionObject* ground = s.contact ? e.raycaster->hit(static_cast<std::size_t>(i)) : nullptr;
         const auto* under =
             ground != nullptr ? static_cast<const ObjectEntry*>(ground->getUserPointer()) : nullptr;
-        s.ground = under != nullptr ? under->object : nullptr;
+        // Set again only when it changes: a ref costs a count of the object's token.
+        if (SceneObject* met = under != nullptr ? under->object : nullptr; s.ground.get() != met) {
+            s.ground = met;
+        }
         s.contact_point = s.contact ? to_glm(info.m_raycastInfo.m_contactPointWS) : glm::vec3(0.0F);
         s.spin = static_cast<float>(info.m_rotation);
     }
