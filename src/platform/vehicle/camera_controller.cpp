@@ -87,7 +87,10 @@ bool CameraController::frame_boxes(float dt) {
     std::vector<glm::vec3>& corners = corners_;
     corners.clear();
     glm::vec3 front{0.0F};
-    glm::vec3 back{0.0F};
+    // The last box met, its place and its turn.
+    const FramedBox* last = nullptr;
+    glm::vec3 last_at{0.0F};
+    glm::quat last_turn{1.0F, 0.0F, 0.0F, 0.0F};
     for (const FramedBox& box : framed) {
         const SceneObject* o = box.object.get();
         if (o == nullptr || !o->active_in_hierarchy()) {
@@ -102,16 +105,17 @@ bool CameraController::frame_boxes(float dt) {
             corners.push_back(at + turn * local);
         }
         // The heading runs from the back of the last box to the front of the first.
-        const glm::vec3 box_front = at + turn * glm::vec3{0.0F, 0.0F, box.hi.z};
-        const glm::vec3 box_back = at + turn * glm::vec3{0.0F, 0.0F, box.lo.z};
         if (corners.size() == 8) {
-            front = box_front;
+            front = at + turn * glm::vec3{0.0F, 0.0F, box.hi.z};
         }
-        back = box_back;
+        last = &box;
+        last_at = at;
+        last_turn = turn;
     }
-    if (corners.empty()) {
+    if (last == nullptr) {
         return false;
     }
+    const glm::vec3 back = last_at + last_turn * glm::vec3{0.0F, 0.0F, last->lo.z};
     glm::vec3 along = front - back;
     along.y = 0.0F;
     float want = has_yaw_ ? yaw_ : 0.0F;
