@@ -2,8 +2,9 @@
 # What a frame of the level screen costs in a window: the game process's CPU time (user +
 # system, the renderer's threads included; the X server's own time left out) over FRAMES
 # frames of a --screenshot run, less that of a run of 60 frames (start-up, the intro's first
-# frames and the PNG), divided by the difference. Runs under an Xvfb of its own, started once
-# on a free display (Mesa's software renderer when there is no GPU).
+# frames and the PNG), divided by the difference; and the same of the wall time (frames are
+# not paced in such a run, so it is what a frame takes). Runs under an Xvfb of its own,
+# started once on a free display (Mesa's software renderer when there is no GPU).
 #
 #   bench/window_frames.sh BUILD_DIR [LEVEL] [QUALITY] [FRAMES]
 #
@@ -47,16 +48,18 @@ export DISPLAY=":$(head -n1 "$work/display")"
 pin=()
 [[ -n ${CONVOY_BENCH_CPU:-} ]] && pin=(taskset -c "$CONVOY_BENCH_CPU")
 
-cpu_of() {
+times_of() {
     local dir="$work/run$1"
     mkdir -p "$dir"
     printf '{"GDPRPolicy": 1, "unlocklevelno": 10, "levelno": %s}\n' "$level" >"$dir/prefs.json"
-    "${pin[@]}" /usr/bin/time -f "%U %S" -o "$dir/time" "$convoy" --autoplay --screen 5 --fps 20 --frames "$1" \
+    "${pin[@]}" /usr/bin/time -f "%U %S %e" -o "$dir/time" "$convoy" --autoplay --screen 5 --fps 20 --frames "$1" \
         --quality "$quality" --data-dir "$dir" --screenshot "$dir/frame.png" >/dev/null 2>&1
-    awk '{print $1 + $2}' "$dir/time"
+    awk '{print $1 + $2, $3}' "$dir/time"
 }
 
-short=$(cpu_of 60)
-long=$(cpu_of "$frames")
+short=$(times_of 60)
+long=$(times_of "$frames")
 awk -v a="$short" -v b="$long" -v n="$((frames - 60))" -v l="$level" -v q="$quality" -v c="${CONVOY_BENCH_CPU:+, on core $CONVOY_BENCH_CPU alone}" \
-    'BEGIN { printf "level %s, quality %s, 1280x720%s: %.1f ms of CPU per frame\n", l, q, c, (b - a) / n * 1000 }'
+    'BEGIN { split(a, s, " "); split(b, e, " ");
+             printf "level %s, quality %s, 1280x720%s: %.1f ms of CPU per frame, %.1f ms of wall time\n",
+                    l, q, c, (e[1] - s[1]) / n * 1000, (e[2] - s[2]) / n * 1000 }'

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
@@ -53,6 +54,45 @@ using Clock = std::chrono::steady_clock;
 constexpr double kLongestStep = 0.1;  // seconds; a longer stall is run as this step
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kFontAtlasPixels = 48.0F;
+
+// Mesa's software renderer (llvmpipe) rasterises with one thread per core unless
+// LP_NUM_THREADS says otherwise. At this game's frame sizes threads past four cost more CPU
+// than they save in time (bench/README.md), so a context made while this lives gets at most
+// four; a count the player set is left alone, and the environment is as before once it goes
+// (programs the game starts, a browser for a link, keep their own default).
+class SoftwareRendererThreads {
+public:
+    static constexpr unsigned kMost = 4;
+
+    SoftwareRendererThreads() {
+        const unsigned cores = std::thread::hardware_concurrency();
+        if (std::getenv("LP_NUM_THREADS") == nullptr && cores > kMost) {
+            set_ = setenv("LP_NUM_THREADS", std::to_string(kMost).c_str(), 0) == 0;
+            cores_ = cores;
+        }
+    }
+    ~SoftwareRendererThreads() {
+        if (set_) {
+            unsetenv("LP_NUM_THREADS");
+        }
+    }
+    SoftwareRendererThreads(const SoftwareRendererThreads&) = delete;
+    SoftwareRendererThreads& operator=(const SoftwareRendererThreads&) = delete;
+
+    // The log line for a context made meanwhile whose renderer is `renderer`; empty when
+    // nothing was chosen or the renderer is not llvmpipe.
+    [[nodiscard]] std::string note(const char* renderer) const {
+        if (!set_ || renderer == nullptr || std::strstr(renderer, "llvmpipe") == nullptr) {
+            return {};
+        }
+        return "window: Mesa's software renderer draws with " + std::to_string(kMost) + " threads of " +
+               std::to_string(cores_) + " cores (LP_NUM_THREADS sets another count)";
+    }
+
+private:
+    bool set_ = false;
+    unsigned cores_ = 0;
+};
 
 ImU32 to_imgui(glm::vec4 c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4{c.r, c.g, c.b, c.a});
@@ -492,6 +532,7 @@ WindowRun::~WindowRun() {
 }
 
 bool WindowRun::open() {
+    const SoftwareRendererThreads threads;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         fail(std::string("cannot start SDL video: ") + SDL_GetError());
         return false;
@@ -547,6 +588,10 @@ bool WindowRun::open() {
         }
     }
     SDL_GL_MakeCurrent(window_, gl_);
+    if (const std::string note = threads.note(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        !note.empty()) {
+        engine_.log().write(note);
+    }
     apply_settings();  // vsync is set on the new context before anything is drawn
     const RgbaImage icon = draw_app_icon(64);
     if (SDL_Surface* surface =

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -538,6 +541,59 @@ TEST(Window, UnwritableScreenshotIsReportedAndLogged) {
     options.screenshot = "/nonexistent-dir/shot.png";
     EXPECT_EQ(run_window(t.engine(), options), 1);
     EXPECT_TRUE(t.log().contains("window: cannot write the screenshot \"/nonexistent-dir/shot.png\""));
+}
+
+// Mesa's software renderer names its rasteriser threads "llvmpipe-N".
+int llvmpipe_threads() {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name.rfind("llvmpipe-", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+TEST(Window, TheSoftwareRendererGetsAtMostFourThreadsUnlessThePlayerChoseACount) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    const unsigned cores = std::thread::hardware_concurrency();
+    struct Case {
+        std::optional<std::string> player;  // LP_NUM_THREADS before the run
+        int threads;                        // llvmpipe's threads while it runs (-1: its own default)
+        bool noted;                         // the window's log names the count it chose
+    };
+    const bool many_cores = cores > 4;
+    const std::vector<Case> cases{
+        {"2", 2, false},
+        {std::nullopt, many_cores ? 4 : -1, many_cores},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.player.value_or("unset"));
+        if (c.player) {
+            ::setenv("LP_NUM_THREADS", c.player->c_str(), 1);
+        } else {
+            ::unsetenv("LP_NUM_THREADS");
+        }
+        TestEngine t;
+        WindowOptions options;
+        options.frames = 3;
+        options.max_fps = 0;
+        int threads = 0;
+        options.before_frame = [&](WindowControl&) { threads = llvmpipe_threads(); };
+        ASSERT_EQ(run_window(t.engine(), options), 0);
+        if (c.threads >= 0) {
+            EXPECT_EQ(threads, c.threads);
+        }
+        EXPECT_EQ(t.log().contains("window: Mesa's software renderer draws with 4 threads of " +
+                                   std::to_string(cores) + " cores (LP_NUM_THREADS sets another count)"),
+                  c.noted);
+        // What the player set stays; what the game chose is gone with its window.
+        const char* after = std::getenv("LP_NUM_THREADS");
+        EXPECT_EQ(after != nullptr ? std::optional<std::string>(after) : std::nullopt, c.player);
+        ::unsetenv("LP_NUM_THREADS");
+    }
 }
 
 }  // namespace
