@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <SDL.h>
+#include <sched.h>
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -65,7 +66,7 @@ public:
     static constexpr unsigned kMost = 4;
 
     SoftwareRendererThreads() {
-        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned cores = usable_cores();
         if (std::getenv("LP_NUM_THREADS") == nullptr && cores > kMost) {
             set_ = setenv("LP_NUM_THREADS", std::to_string(kMost).c_str(), 0) == 0;
             cores_ = cores;
@@ -90,6 +91,17 @@ public:
     }
 
 private:
+    // The cores this process may run on (as llvmpipe counts them: one core alone, as under
+    // taskset, and it draws on the calling thread).
+    static unsigned usable_cores() {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof(set), &set) == 0) {
+            return static_cast<unsigned>(CPU_COUNT(&set));
+        }
+        return std::thread::hardware_concurrency();
+    }
+
     bool set_ = false;
     unsigned cores_ = 0;
 };

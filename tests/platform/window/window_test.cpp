@@ -8,10 +8,10 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -558,7 +558,10 @@ int llvmpipe_threads() {
 
 TEST(Window, TheSoftwareRendererGetsAtMostFourThreadsUnlessThePlayerChoseACount) {
     CONVOY_DRAW_UNDER_A_DISPLAY();
-    const unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(usable), &usable), 0);
+    const auto cores = static_cast<unsigned>(CPU_COUNT(&usable));
     struct Case {
         std::optional<std::string> player;  // LP_NUM_THREADS before the run
         int threads;                        // llvmpipe's threads while it runs (-1: its own default)
