@@ -157,6 +157,15 @@ const glm::mat4& SceneObject::world_inverse() const {
     return world_inverse_;
 }
 
+const glm::quat& SceneObject::rotation_inverse() const {
+    refresh_pose();
+    if (rotation_inverse_serial_ != pose_serial_) {
+        rotation_inverse_ = glm::inverse(world_rotation_);
+        rotation_inverse_serial_ = pose_serial_;
+    }
+    return rotation_inverse_;
+}
+
 void SceneObject::set_position(glm::vec3 world) {
     if (parent_ == nullptr) {
         local_position_ = world;
@@ -168,7 +177,7 @@ void SceneObject::set_position(glm::vec3 world) {
 
 void SceneObject::set_rotation(glm::quat world) {
     world = glm::normalize(world);
-    local_rotation_ = parent_ != nullptr ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+    local_rotation_ = parent_ != nullptr ? glm::normalize(parent_->rotation_inverse() * world) : world;
     pose_changed();
 }
 

@@ -192,9 +192,10 @@ private:
         refresh_pose();
         return world_matrix_;
     }
-    // The inverse of world_matrix(), worked out once per pose: children placed in world
-    // coordinates ask for it each time (the scene root's, every frame).
+    // The inverses of world_matrix() and rotation(), worked out once per pose: children
+    // placed in world coordinates ask for them each time (the scene root's, every frame).
     [[nodiscard]] const glm::mat4& world_inverse() const;
+    [[nodiscard]] const glm::quat& rotation_inverse() const;
     // Clears the cached world pose of this object and its subtree.
     void pose_changed();
     void refresh_pose() const {
@@ -228,7 +229,10 @@ private:
     mutable glm::quat world_rotation_{1.0F, 0.0F, 0.0F, 0.0F};
     mutable std::uint64_t pose_serial_ = 0;
     mutable glm::mat4 world_inverse_{1.0F};
-    mutable std::uint64_t inverse_serial_ = 0;  // the pose_serial_ world_inverse_ is of; 0: none
+    mutable glm::quat rotation_inverse_{1.0F, 0.0F, 0.0F, 0.0F};
+    // The pose_serial_ that world_inverse_ and rotation_inverse_ are of; 0: none.
+    mutable std::uint64_t inverse_serial_ = 0;
+    mutable std::uint64_t rotation_inverse_serial_ = 0;
     PoseWatcher* pose_watcher_ = nullptr;
 };
 
