@@ -209,13 +209,22 @@ constexpr std::array<int, 3> kRoundSegments{28, 16, 10};
     return id == MeshId::kCylinder || id == MeshId::kWheel || id == MeshId::kSphere || id == MeshId::kCone;
 }
 
-// The level of detail at which a round mesh of `radius` pixels on the screen (or texels in
-// the shadow map) looks as it does at the finest: its outline off the true circle by a
-// third of a pixel at most.
-[[nodiscard]] std::size_t round_detail(float radius) {
+// Segments round the axis of round mesh `id` at level of detail `detail`.
+[[nodiscard]] int round_segments(MeshId id, std::size_t detail) {
+    const int n = kRoundSegments[detail];
+    return id == MeshId::kSphere ? n * 6 / 7 : n;  // 24 at the finest
+}
+
+// The level of detail at which round mesh `id` of `radius` pixels on the screen (or texels
+// in the shadow map) looks as it does at the finest: its outline off the true circle by a
+// third of a pixel at most. Another mesh has one level only.
+[[nodiscard]] std::size_t round_detail(MeshId id, float radius) {
+    if (!round_mesh(id)) {
+        return 0;
+    }
     std::size_t detail = kRoundSegments.size() - 1;
     while (detail > 0 &&
-           radius * (1.0F - std::cos(kPi / static_cast<float>(kRoundSegments[detail]))) > 0.33F) {
+           radius * (1.0F - std::cos(kPi / static_cast<float>(round_segments(id, detail)))) > 0.33F) {
         --detail;
     }
     return detail;
@@ -253,7 +262,7 @@ std::vector<Vertex> build_mesh(MeshId id, std::size_t detail = 0) {
             b.quad({-0.5F, 0.0F, -0.5F}, {-0.5F, 0.0F, 0.5F}, {0.5F, 0.0F, 0.5F}, {0.5F, 0.0F, -0.5F});
             break;
         case MeshId::kSphere:
-            b.sphere(0.5F, n / 2, n * 6 / 7);  // 14 rings of 24 segments at the finest
+            b.sphere(0.5F, n / 2, round_segments(id, detail));
             break;
         case MeshId::kPuff:
             b.sphere(0.5F, 6, 10);  // a soft blob: many are drawn at once
@@ -613,8 +622,8 @@ struct SceneRenderer::Impl {
         glm::vec4 color;
         glm::vec4 look;  // emissive, then the model's scale along its x, y and z
     };
-    // Instances of one mesh and pattern, drawn in one call: `count` from `first` on in
-    // `instance_buffer`.
+    // Instances of one mesh, level of detail, pattern and handedness, drawn in one call:
+    // `count` from `first` on in `instance_buffer`.
     struct Batch {
         MeshId mesh;
         std::size_t detail;
@@ -977,13 +986,11 @@ struct SceneRenderer::Impl {
             const bool seen = mesh_visible(view_planes, model);
             const float distance = glm::length(glm::vec3{model[3]} - setup.eye);
             const float reach = mesh_reach(model);
-            // (The wheels' spokes are drawn at the finest level only.)
-            const std::size_t detail =
-                round_detail(reach * pixels_per_metre / std::max(distance - reach, 0.3F));
+            const float pixels = reach * pixels_per_metre / std::max(distance - reach, 0.3F);
             for (const MeshPart& part : parts_of(r->mesh)) {
-                const bool rounded = round_mesh(part.mesh) && part.mesh != MeshId::kWheel;
-                const Draw d{model, r->material_color,   part, distance, r->object().id(),
-                             seen,  rounded ? detail : 0};
+                // (The wheels' spokes are drawn at the finest level only.)
+                const std::size_t detail = part.mesh == MeshId::kWheel ? 0 : round_detail(part.mesh, pixels);
+                const Draw d{model, r->material_color, part, distance, r->object().id(), seen, detail};
                 if (!part.transparent && r->material_color.a >= 1.0F) {
                     opaque.push_back(d);
                 } else if (seen) {
@@ -1043,7 +1050,7 @@ struct SceneRenderer::Impl {
                     return true;
                 },
                 [&](const Draw& d) {
-                    return round_mesh(d.part.mesh) ? round_detail(mesh_reach(d.model) * texels_per_metre) : 0;
+                    return round_detail(d.part.mesh, mesh_reach(d.model) * texels_per_metre);
                 });
             glUseProgram(depth_instanced_program);
             glUniformMatrix4fv(depth_view_projection, 1, GL_FALSE,
