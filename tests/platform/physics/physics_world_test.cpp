@@ -106,6 +106,25 @@ INSTANTIATE_TEST_SUITE_P(Speeds, FastBodyThroughZones, ::testing::Values(10.0F, 
                              return std::to_string(static_cast<int>(info.param)) + "_m_per_s";
                          });
 
+// A body that stays in a wide zone meanwhile still collects the thin zones it crosses within
+// a step: the zone it is in already is left out of its sweeps, the others are not.
+TEST(PhysicsWorld, BodyInsideAWideZoneCollectsTheThinZonesItCrosses) {
+    for (const float speed : {60.0F, 300.0F}) {
+        World w;
+        w.zone("wide", {20, 0, 0}, {60, 4, 4});
+        for (int i = 0; i < 3; ++i) {
+            w.zone("thin" + std::to_string(i), {12.3F + 9.7F * static_cast<float>(i), 0, 0}, {0.1F, 4, 4});
+        }
+        SceneObject& car = w.body("car", {0, 0, 0}, {0.5F, 0.5F, 0.5F});
+        car.get_component<RigidBody>()->set_velocity({speed, 0, 0});
+        w.t.step_until([&] { return car.position().x > 70.0F; }, 30.0);
+        EXPECT_EQ(World::journal(car).events,
+                  (std::vector<std::string>{"enter:wide", "enter:thin0", "exit:thin0", "enter:thin1",
+                                            "exit:thin1", "enter:thin2", "exit:thin2", "exit:wide"}))
+            << speed << " m/s";
+    }
+}
+
 TEST(PhysicsWorld, BodyThatReversesOutOfAZoneGetsOneEnterAndOneExit) {
     World w;
     SceneObject& gate = w.zone("barrier", {5, 0, 0}, {2, 4, 4});
