@@ -102,6 +102,7 @@ void PhysicsWorld::Impl::build(ObjectEntry& e) {
             e.compound->addChildShape(local, slot.shape.get());
         }
     }
+    e.motion_disc = e.compound->getAngularMotionDisc();
     if (e.body != nullptr) {
         RigidBody& body = *e.body;
         bool kinematic = body.is_kinematic();

@@ -171,6 +171,8 @@ struct PhysicsWorld::Impl {
         glm::vec3 written_position{0.0F};
         glm::quat written_rotation{1.0F, 0.0F, 0.0F, 0.0F};
         btTransform before_step = btTransform::getIdentity();
+        // The compound's angular motion disc, worked out once it is built (for the sweeps).
+        btScalar motion_disc = 0;
         [[nodiscard]] bool dynamic() const { return rigid != nullptr && !body->is_kinematic(); }
     };
 

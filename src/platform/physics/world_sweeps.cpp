@@ -182,7 +182,7 @@ bool PhysicsWorld::Impl::zone_near_path(const ObjectEntry& e, const btTransform&
     e.compound->getAabb(to, lo_to, hi_to);
     lo.setMin(lo_to);
     hi.setMax(hi_to);
-    const btScalar grow = 4 * e.compound->getAngularMotionDisc() * sin_half + kSweepMargin;
+    const btScalar grow = 4 * e.motion_disc * sin_half + kSweepMargin;
     const btVector3 g(grow, grow, grow);
     for (btCollisionObject* near : zones_near(e, lo - g, hi + g)) {
         auto* zone = static_cast<Collider*>(near->getCollisionShape()->getUserPointer());
