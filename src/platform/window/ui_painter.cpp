@@ -1,12 +1,13 @@
 #include "platform/window/ui_painter.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 #include <imgui.h>
 
 #include "platform/window/gl_program.h"
@@ -107,18 +108,13 @@ void UiPainter::draw(const ImDrawData& data, int width, int height) {
     glEnable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
 
-    const float l = data.DisplayPos.x;
-    const float r = data.DisplayPos.x + data.DisplaySize.x;
-    const float t = data.DisplayPos.y;
-    const float b = data.DisplayPos.y + data.DisplaySize.y;
-    const std::array<float, 16> projection{
-        2.0F / (r - l), 0.0F, 0.0F, 0.0F,  0.0F, 2.0F / (t - b),    0.0F,
-        0.0F,           0.0F, 0.0F, -1.0F, 0.0F, (r + l) / (l - r), (t + b) / (b - t),
-        0.0F,           1.0F};
+    // Dear ImGui's display rectangle, y down.
+    const glm::mat4 projection = glm::ortho(data.DisplayPos.x, data.DisplayPos.x + data.DisplaySize.x,
+                                            data.DisplayPos.y + data.DisplaySize.y, data.DisplayPos.y);
     glUseProgram(plain_);
-    glUniformMatrix4fv(plain_projection_, 1, GL_FALSE, projection.data());
+    glUniformMatrix4fv(plain_projection_, 1, GL_FALSE, glm::value_ptr(projection));
     glUseProgram(textured_);
-    glUniformMatrix4fv(textured_projection_, 1, GL_FALSE, projection.data());
+    glUniformMatrix4fv(textured_projection_, 1, GL_FALSE, glm::value_ptr(projection));
     unsigned current = textured_;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);  // with its index buffer; the vertex buffer binding is not the array's

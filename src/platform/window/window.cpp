@@ -57,8 +57,8 @@ constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 constexpr float kFontAtlasPixels = 48.0F;
 
 // Mesa's software renderer (llvmpipe) rasterises with one thread per core unless
-// LP_NUM_THREADS says otherwise. At this game's frame sizes threads past four cost more CPU
-// than they save in time (bench/README.md), so a context made while this lives gets at most
+// LP_NUM_THREADS says otherwise. At this game's frame sizes threads past four cost much more
+// CPU and save little time (bench/README.md), so a context made while this lives gets at most
 // four; a count the player set is left alone, and the environment is as before once it goes
 // (programs the game starts, a browser for a link, keep their own default).
 class SoftwareRendererThreads {
@@ -640,7 +640,7 @@ bool WindowRun::open() {
     }
     ui_painter_ = std::make_unique<UiPainter>();
     if (!ui_painter_->ready()) {
-        fail("the UI shaders did not build (Dear ImGui's own draw the UI): " + ui_painter_->error());
+        fail("the UI shaders did not build (Dear ImGui's own backend draws the UI): " + ui_painter_->error());
     }
 
     if (options_.sound) {
