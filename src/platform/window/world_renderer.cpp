@@ -1062,7 +1062,8 @@ struct WorldRenderer::Impl {
             const float distance = glm::length(glm::clamp(eye, lo, hi) - eye);
             const bool shadowed =
                 shadows_drawn && box_visible(shadow_planes, lo, hi) && shadow_may_fall_on(lo, hi);
-            ranges[distance < kDetailReach ? 1 : 0][shadowed ? 1 : 0].add(first, count);
+            ranges[settings.ground_detail && distance < kDetailReach ? 1 : 0][shadowed ? 1 : 0].add(first,
+                                                                                                    count);
         };
         for (const auto& [distance, c] : order) {
             std::size_t lod = 0;

@@ -28,6 +28,9 @@ struct WorldDrawSettings {
     // Scales the distances from which the ground is drawn coarser: below 1 for a frame of
     // larger pixels, so that the coarser ground lies off the fine one by as many pixels.
     float coarser_from = 1.0F;
+    // The fine detail texture on the ground near the eye; without it the ground's colours
+    // come from its vertices alone (one texture lookup a pixel fewer).
+    bool ground_detail = true;
 };
 
 // Draws a level's land (the active Terrain: ground, road, the skirt of land past its edge),
