@@ -1014,8 +1014,14 @@ struct SceneRenderer::Impl {
                     continue;
                 }
                 for (const MeshPart& part : parts) {
-                    blended.push_back(Draw{model, ParticleCloud::drawn_colour(p), part,
-                                           glm::length(p.position - setup.eye), cloud->object().id(), true});
+                    glm::vec4 colour = ParticleCloud::drawn_colour(p);
+                    if (part.mesh == MeshId::kPuff && !part.additive) {
+                        // A puff is drawn by its near side only (its far side culled): seen
+                        // through both, it covered what lies behind it twice, 1 - (1 - a)^2.
+                        colour.a *= 2.0F - colour.a;
+                    }
+                    blended.push_back(Draw{model, colour, part, glm::length(p.position - setup.eye),
+                                           cloud->object().id(), true});
                 }
             }
         }
@@ -1128,8 +1134,17 @@ struct SceneRenderer::Impl {
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             }
             plane_offset(d);
+            // (A puff's triangles, like every closed mesh's, turn clockwise seen from outside.)
+            if (d.part.mesh == MeshId::kPuff && !d.part.additive) {
+                glEnable(GL_CULL_FACE);
+                glFrontFace(GL_CW);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
             draw_with_id(d);
         }
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CCW);
         glPolygonOffset(0.0F, 0.0F);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
