@@ -52,6 +52,9 @@ uniform mat4 u_view_projection;
 uniform float u_detail_scale;
 uniform float u_detail_gain;
 uniform float u_detail_reach;
+#ifdef PLAIN
+out vec3 v_lit;
+#else
 out vec3 v_colour;
 out vec3 v_ambient;
 out float v_sun;
@@ -59,9 +62,13 @@ out float v_fog;
 out vec3 v_shadow;
 out vec2 v_detail;
 out float v_gain;
+#endif
 void main() {
     vec4 light = vertex_light(normalize(a_normal));
     float fog = fog_amount(a_position);
+#ifdef PLAIN
+    v_lit = a_colour * (light.rgb + kSunColour * light.a) * (1.0 - fog) + u_haze * fog;
+#else
     // The ground's detail fades out towards u_detail_reach, where it is too fine to be seen.
     v_gain = u_detail_gain * clamp((u_detail_reach - length(u_eye - a_position)) / 30.0, 0.0, 1.0);
     v_colour = a_colour;
@@ -70,7 +77,18 @@ void main() {
     v_fog = fog;
     v_shadow = shadow_coord(a_position, vec3(0.0, 1.0, 0.0));
     v_detail = a_position.xz * u_detail_scale;
+#endif
     gl_Position = u_view_projection * vec4(a_position, 1.0);
+}
+)";
+
+// The land without its fine detail and without shadow lookups (PLAIN): lit per vertex
+// alone, one interpolated colour a pixel.
+const char* const kPlainLandFragment = R"(
+in vec3 v_lit;
+out vec4 frag;
+void main() {
+    frag = vec4(v_lit, 1.0);
 }
 )";
 
@@ -485,10 +503,13 @@ struct WorldRenderer::Impl {
             const char* const shadows = shadowed != 0 ? kShadowsDefine : "";
             for (std::size_t detail = 0; detail < 2; ++detail) {
                 land_programs[detail][shadowed] =
-                    gl::build_program({kVersion, shadows, kWorldLightGlsl, kLandVertex},
-                                      {kVersion, shadows, detail != 0 ? "#define DETAIL 1\n" : "",
-                                       kWorldLightGlsl, kLandLight, kLandFragment},
-                                      error);
+                    detail == 0 && shadowed == 0
+                        ? gl::build_program({kVersion, "#define PLAIN 1\n", kWorldLightGlsl, kLandVertex},
+                                            {kVersion, kPlainLandFragment}, error)
+                        : gl::build_program({kVersion, shadows, kWorldLightGlsl, kLandVertex},
+                                            {kVersion, shadows, detail != 0 ? "#define DETAIL 1\n" : "",
+                                             kWorldLightGlsl, kLandLight, kLandFragment},
+                                            error);
             }
             for (std::size_t surface = 0; surface < kRoadSurfaces; ++surface) {
                 road_programs[surface][shadowed] = gl::build_program(
