@@ -157,7 +157,6 @@ layout(location = 3) in vec4 a_place;
 layout(location = 4) in vec4 a_tint;
 uniform mat4 u_view_projection;
 out vec3 v_lit;
-out float v_fog;
 void main() {
     float c = cos(a_place.w);
     float s = sin(a_place.w);
@@ -165,19 +164,18 @@ void main() {
     vec3 world = a_place.xyz + vec3(p.x * c + p.z * s, p.y, -p.x * s + p.z * c);
     vec3 n = vec3(a_normal.x * c + a_normal.z * s, a_normal.y, -a_normal.x * s + a_normal.z * c);
     if (dot(n, u_eye - world) < 0.0) n = -n;
-    v_lit = apply_vertex_light(a_colour * a_tint.rgb, vertex_light(n), sun_visible(world, n));
-    v_fog = fog_amount(world);
+    // Lit and fogged per vertex whole: one interpolated colour a pixel.
+    v_lit = mix(apply_vertex_light(a_colour * a_tint.rgb, vertex_light(n), sun_visible(world, n)), u_haze,
+                fog_amount(world));
     gl_Position = u_view_projection * vec4(world, 1.0);
 }
 )";
 
 const char* const kSceneryFragment = R"(
 in vec3 v_lit;
-in float v_fog;
-uniform vec3 u_haze_colour;
 out vec4 frag;
 void main() {
-    frag = vec4(mix(v_lit, u_haze_colour, v_fog), 1.0);
+    frag = vec4(v_lit, 1.0);
 }
 )";
 
@@ -1026,7 +1024,6 @@ struct WorldRenderer::Impl {
         glUniformMatrix4fv(glGetUniformLocation(scenery_program, "u_view_projection"), 1, GL_FALSE,
                            glm::value_ptr(view_projection));
         apply_light(scenery_program);
-        glUniform3fv(glGetUniformLocation(scenery_program, "u_haze_colour"), 1, glm::value_ptr(look.haze));
         draw_instances(visible);
 
         if (!land_shown) {
