@@ -127,7 +127,11 @@ uniform float u_half_width;
 void main() {
     float a = abs(v_colour.x);
     float along = v_colour.y;
+#ifdef PLAIN_GRAIN
+    float grain = 0.5;
+#else
     float grain = texture(u_detail, v_detail).r;
+#endif
 #if SURFACE == 0
     vec3 base = vec3(0.23, 0.23, 0.24) * (0.8 + 0.35 * grain);
     float centre = step(a, 0.1) * step(0.45, fract(along / 7.0));
@@ -228,6 +232,7 @@ void main() {
     glow *= glow;
     glow *= glow;
     colour += vec3(1.0, 0.9, 0.7) * (smoothstep(0.9985, 0.9993, sun) * 1.5 + glow * 0.16);
+#ifdef CLOUDS
     if (ray.y > 0.01) {
         vec2 uv = ray.xz / (ray.y + 0.08) * 0.35 + vec2(u_time * 0.004, u_time * 0.0015);
         float c = texture(u_clouds, uv).r;
@@ -236,6 +241,7 @@ void main() {
         vec3 lit = mix(vec3(0.72, 0.74, 0.78), vec3(1.0, 0.98, 0.95), c);
         colour = mix(colour, lit, cloud * 0.85);
     }
+#endif
     frag = vec4(colour, 1.0);
 }
 )";
@@ -459,7 +465,10 @@ struct WorldRenderer::Impl {
     std::array<std::array<GLuint, 2>, kRoadSurfaces> road_programs{};
     std::array<GLuint, 2> scenery_programs{};
     GLuint depth_scenery_program = 0;
+    // Without shadows and the fine detail: the road's surface without its grain.
+    std::array<GLuint, kRoadSurfaces> plain_road_programs{};
     GLuint sky_program = 0;
+    GLuint cloudless_sky_program = 0;
     GLuint sky_vao = 0;
     GLuint detail_texture = 0;
     GLuint cloud_texture = 0;
@@ -515,12 +524,23 @@ struct WorldRenderer::Impl {
                     {kVersion, shadows, kSurfaceDefines[surface], kWorldLightGlsl, kLandLight, kRoadFragment},
                     error);
             }
+            if (shadowed == 0) {
+                for (std::size_t surface = 0; surface < kRoadSurfaces; ++surface) {
+                    plain_road_programs[surface] =
+                        gl::build_program({kVersion, kWorldLightGlsl, kLandVertex},
+                                          {kVersion, "#define PLAIN_GRAIN 1\n", kSurfaceDefines[surface],
+                                           kWorldLightGlsl, kLandLight, kRoadFragment},
+                                          error);
+                }
+            }
             scenery_programs[shadowed] = gl::build_program(
                 {kVersion, shadows, kWorldLightGlsl, kSceneryVertex}, {kVersion, kSceneryFragment}, error);
         }
         depth_scenery_program =
             gl::build_program({kVersion, kDepthSceneryVertex}, {kVersion, kDepthFragment}, error);
-        sky_program = gl::build_program({kVersion, kSkyVertex}, {kVersion, kSkyFragment}, error);
+        sky_program =
+            gl::build_program({kVersion, kSkyVertex}, {kVersion, "#define CLOUDS 1\n", kSkyFragment}, error);
+        cloudless_sky_program = gl::build_program({kVersion, kSkyVertex}, {kVersion, kSkyFragment}, error);
         glGenVertexArrays(1, &sky_vao);
         detail_texture = make_texture(noise_texture(256, 8, 5, 17U), 256);
         cloud_texture = make_texture(noise_texture(256, 4, 5, 91U), 256);
@@ -562,7 +582,10 @@ struct WorldRenderer::Impl {
         glDeleteTextures(1, &detail_texture);
         glDeleteTextures(1, &cloud_texture);
         glDeleteVertexArrays(1, &sky_vao);
-        for (GLuint p : {depth_scenery_program, sky_program}) {
+        for (GLuint p : {depth_scenery_program, sky_program, cloudless_sky_program}) {
+            glDeleteProgram(p);
+        }
+        for (GLuint p : plain_road_programs) {
             glDeleteProgram(p);
         }
         for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
@@ -578,7 +601,10 @@ struct WorldRenderer::Impl {
     Impl& operator=(const Impl&) = delete;
 
     [[nodiscard]] bool ready() const {
-        bool built = depth_scenery_program != 0 && sky_program != 0;
+        bool built = depth_scenery_program != 0 && sky_program != 0 && cloudless_sky_program != 0;
+        for (GLuint p : plain_road_programs) {
+            built = built && p != 0;
+        }
         for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
             built = built && land_programs[0][shadowed] != 0 && land_programs[1][shadowed] != 0 &&
                     scenery_programs[shadowed] != 0;
@@ -1032,8 +1058,10 @@ struct WorldRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, detail_texture);
         if (road.vao != 0) {
-            const GLuint road_program =
-                road_programs[std::min(static_cast<std::size_t>(road_surface), kRoadSurfaces - 1)][shadowed];
+            const std::size_t surface = std::min(static_cast<std::size_t>(road_surface), kRoadSurfaces - 1);
+            const GLuint road_program = !settings.ground_detail && shadowed == 0
+                                            ? plain_road_programs[surface]
+                                            : road_programs[surface][shadowed];
             use_lit_program(road_program, 0.7F);
             glUniform1f(glGetUniformLocation(road_program, "u_half_width"), road_width * 0.5F);
             glEnable(GL_POLYGON_OFFSET_FILL);
@@ -1126,19 +1154,20 @@ struct WorldRenderer::Impl {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
-        glUseProgram(sky_program);
+        const GLuint sky = settings.clouds ? sky_program : cloudless_sky_program;
+        glUseProgram(sky);
         const glm::mat4 inverse = glm::inverse(view_projection);
-        glUniformMatrix4fv(glGetUniformLocation(sky_program, "u_inverse_view_projection"), 1, GL_FALSE,
+        glUniformMatrix4fv(glGetUniformLocation(sky, "u_inverse_view_projection"), 1, GL_FALSE,
                            glm::value_ptr(inverse));
-        glUniform3fv(glGetUniformLocation(sky_program, "u_sky_eye"), 1, glm::value_ptr(eye));
-        glUniform3fv(glGetUniformLocation(sky_program, "u_sky_sun"), 1, glm::value_ptr(sun));
-        glUniform3fv(glGetUniformLocation(sky_program, "u_sky_haze"), 1, glm::value_ptr(look.haze));
-        glUniform3fv(glGetUniformLocation(sky_program, "u_zenith"), 1, glm::value_ptr(look.sky_zenith));
-        glUniform1f(glGetUniformLocation(sky_program, "u_cloud_cover"), look.cloud_cover);
-        glUniform1f(glGetUniformLocation(sky_program, "u_time"), time);
+        glUniform3fv(glGetUniformLocation(sky, "u_sky_eye"), 1, glm::value_ptr(eye));
+        glUniform3fv(glGetUniformLocation(sky, "u_sky_sun"), 1, glm::value_ptr(sun));
+        glUniform3fv(glGetUniformLocation(sky, "u_sky_haze"), 1, glm::value_ptr(look.haze));
+        glUniform3fv(glGetUniformLocation(sky, "u_zenith"), 1, glm::value_ptr(look.sky_zenith));
+        glUniform1f(glGetUniformLocation(sky, "u_cloud_cover"), look.cloud_cover);
+        glUniform1f(glGetUniformLocation(sky, "u_time"), time);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, cloud_texture);
-        glUniform1i(glGetUniformLocation(sky_program, "u_clouds"), 0);
+        glUniform1i(glGetUniformLocation(sky, "u_clouds"), 0);
         glBindVertexArray(sky_vao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glBindVertexArray(0);

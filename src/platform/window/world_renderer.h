@@ -29,8 +29,11 @@ struct WorldDrawSettings {
     // larger pixels, so that the coarser ground lies off the fine one by as many pixels.
     float coarser_from = 1.0F;
     // The fine detail texture on the ground near the eye; without it the ground's colours
-    // come from its vertices alone (one texture lookup a pixel fewer).
+    // come from its vertices alone (one texture lookup a pixel fewer), and the road (when
+    // unshadowed) has no grain.
     bool ground_detail = true;
+    // The sky's clouds; without them the sky is its gradient and the sun's glow alone.
+    bool clouds = true;
 };
 
 // Draws a level's land (the active Terrain: ground, road, the skirt of land past its edge),
