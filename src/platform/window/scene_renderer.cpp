@@ -970,7 +970,7 @@ struct SceneRenderer::Impl {
         const bool shadows = high && ids == nullptr;
         // Low quality's larger pixels hide the ground's coarser levels of detail nearer the eye.
         world.begin_frame(engine, view_projection, setup.eye, seconds,
-                          WorldDrawSettings{shadows, high, high ? 1.0F : 0.5F, high, high});
+                          WorldDrawSettings{shadows, high, high ? 1.0F : 0.35F, high, high});
 
         const std::array<glm::vec4, 6> view_planes = frustum_planes(view_projection);
         // Pixels a metre spans at a metre's distance from the eye.
