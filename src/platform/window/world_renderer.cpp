@@ -210,6 +210,12 @@ void main() {
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     vec4 far_point = u_inverse_view_projection * vec4(p, 1.0, 1.0);
     v_ray = far_point.xyz - u_sky_eye * far_point.w;
+    // Only what lies above a line a little below the horizon is drawn (linear across the
+    // screen too): below it the land covers the sky, or the frame's clear colour (the haze)
+    // is what the sky would be there.
+    vec4 centre = u_inverse_view_projection * vec4(0.0, 0.0, 1.0, 1.0);
+    vec3 forward = normalize(centre.xyz / centre.w - u_sky_eye);
+    gl_ClipDistance[0] = v_ray.y + 0.1 * dot(v_ray, forward);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
@@ -1169,7 +1175,9 @@ struct WorldRenderer::Impl {
         glBindTexture(GL_TEXTURE_2D, cloud_texture);
         glUniform1i(glGetUniformLocation(sky, "u_clouds"), 0);
         glBindVertexArray(sky_vao);
+        glEnable(GL_CLIP_DISTANCE0);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_CLIP_DISTANCE0);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
