@@ -82,9 +82,9 @@ void main() {
 }
 )";
 
-// The land without its fine detail and without shadow lookups (PLAIN): lit per vertex
-// alone, one interpolated colour a pixel.
-const char* const kPlainLandFragment = R"(
+// What is lit and fogged per vertex whole (the land without its fine detail and without
+// shadow lookups, PLAIN, and the scenery): one interpolated colour a pixel.
+const char* const kVertexLitFragment = R"(
 in vec3 v_lit;
 out vec4 frag;
 void main() {
@@ -172,14 +172,6 @@ void main() {
     v_lit = mix(apply_vertex_light(a_colour * a_tint.rgb, vertex_light(n), sun_visible(world, n)), u_haze,
                 fog_amount(world));
     gl_Position = u_view_projection * vec4(world, 1.0);
-}
-)";
-
-const char* const kSceneryFragment = R"(
-in vec3 v_lit;
-out vec4 frag;
-void main() {
-    frag = vec4(v_lit, 1.0);
 }
 )";
 
@@ -518,7 +510,7 @@ struct WorldRenderer::Impl {
                 land_programs[detail][shadowed] =
                     detail == 0 && shadowed == 0
                         ? gl::build_program({kVersion, "#define PLAIN 1\n", kWorldLightGlsl, kLandVertex},
-                                            {kVersion, kPlainLandFragment}, error)
+                                            {kVersion, kVertexLitFragment}, error)
                         : gl::build_program({kVersion, shadows, kWorldLightGlsl, kLandVertex},
                                             {kVersion, shadows, detail != 0 ? "#define DETAIL 1\n" : "",
                                              kWorldLightGlsl, kLandLight, kLandFragment},
@@ -540,7 +532,7 @@ struct WorldRenderer::Impl {
                 }
             }
             scenery_programs[shadowed] = gl::build_program(
-                {kVersion, shadows, kWorldLightGlsl, kSceneryVertex}, {kVersion, kSceneryFragment}, error);
+                {kVersion, shadows, kWorldLightGlsl, kSceneryVertex}, {kVersion, kVertexLitFragment}, error);
         }
         depth_scenery_program =
             gl::build_program({kVersion, kDepthSceneryVertex}, {kVersion, kDepthFragment}, error);
