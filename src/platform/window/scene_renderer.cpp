@@ -591,10 +591,16 @@ bool mesh_visible(const std::array<glm::vec4, 6>& planes, const glm::mat4& model
     return box_visible(planes, lo, hi);
 }
 
+// How much `model` scales along each of its axes.
+glm::vec3 model_scale(const glm::mat4& model) {
+    return {glm::length(glm::vec3{model[0]}), glm::length(glm::vec3{model[1]}),
+            glm::length(glm::vec3{model[2]})};
+}
+
 // The largest half-extent of a mesh of build_mesh() placed by `model`.
 float mesh_reach(const glm::mat4& model) {
-    return 0.5F * std::max({glm::length(glm::vec3{model[0]}), glm::length(glm::vec3{model[1]}),
-                            glm::length(glm::vec3{model[2]})});
+    const glm::vec3 scale = model_scale(model);
+    return 0.5F * std::max({scale.x, scale.y, scale.z});
 }
 
 // The normal matrix as the cofactor of the model's 3x3 part: it stays finite for flat
@@ -673,6 +679,7 @@ struct SceneRenderer::Impl {
     // The lower internal resolution of low quality, scaled up to the window.
     FrameTarget target;
     bool drew_land = false;
+    bool programs_built = false;  // every program above, checked once when they are made
 
     explicit Impl(QualityChoice choice) : governor(choice) {
         const char* const version = "#version 330 core\n";
@@ -708,6 +715,7 @@ struct SceneRenderer::Impl {
                 meshes[id].push_back(upload(build_mesh(id, detail)));
             }
         }
+        programs_built = every_program_built();
     }
     ~Impl() {
         for (auto& [id, details] : meshes) {
@@ -744,7 +752,7 @@ struct SceneRenderer::Impl {
         return p;
     }
 
-    [[nodiscard]] bool programs_built() const {
+    [[nodiscard]] bool every_program_built() const {
         bool built = id_program.id != 0 && depth_instanced_program != 0 && upscale_program != 0;
         for (const auto& kind : {&object_programs, &instanced_programs}) {
             for (const auto& programs : *kind) {
@@ -824,10 +832,8 @@ struct SceneRenderer::Impl {
             batches[b].first = static_cast<GLsizei>(instances.size());
             batches[b].count = static_cast<GLsizei>(members[b].size());
             for (const Draw* d : members[b]) {
-                const glm::vec3 scale{glm::length(glm::vec3{d->model[0]}),
-                                      glm::length(glm::vec3{d->model[1]}),
-                                      glm::length(glm::vec3{d->model[2]})};
-                instances.push_back(Instance{d->model, d->color, glm::vec4{d->part.emissive, scale}});
+                instances.push_back(
+                    Instance{d->model, d->color, glm::vec4{d->part.emissive, model_scale(d->model)}});
             }
         }
         glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
@@ -910,8 +916,7 @@ struct SceneRenderer::Impl {
 
     void draw_one(const Draw& d) {
         const Uniforms& u = current->u;
-        const glm::vec3 scale{glm::length(glm::vec3{d.model[0]}), glm::length(glm::vec3{d.model[1]}),
-                              glm::length(glm::vec3{d.model[2]})};
+        const glm::vec3 scale = model_scale(d.model);
         glUniformMatrix4fv(u.model, 1, GL_FALSE, glm::value_ptr(d.model));
         const glm::mat3 nm = normal_matrix(d.model);
         glUniformMatrix3fv(u.normal_matrix, 1, GL_FALSE, glm::value_ptr(nm));
@@ -945,7 +950,7 @@ struct SceneRenderer::Impl {
         glViewport(0, 0, drawable.x, drawable.y);
         const glm::vec3 clear = ids != nullptr ? glm::vec3{0.0F} : world.look().haze;
         glClearColor(clear.r, clear.g, clear.b, ids != nullptr ? 0.0F : 1.0F);
-        if (!programs_built() || !world.ready() || drawable.x <= 0 || drawable.y <= 0) {
+        if (!programs_built || !world.ready() || drawable.x <= 0 || drawable.y <= 0) {
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             return;
         }
@@ -1212,7 +1217,7 @@ SceneRenderer::SceneRenderer(QualityChoice quality) : impl_(std::make_unique<Imp
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::ready() const {
-    return impl_->programs_built() && impl_->world.ready();
+    return impl_->programs_built && impl_->world.ready();
 }
 
 const std::string& SceneRenderer::error() const {
