@@ -66,15 +66,15 @@ glm::vec2 MinimapFrame::at(glm::vec3 world) const {
     return centre_screen_ + glm::vec2{world.x - centre_world_.x, -(world.z - centre_world_.y)} * scale_;
 }
 
-void paint_minimap(ImDrawList& draw, ImFont& font, const Minimap& map, const ScreenRect& rect) {
-    const MinimapFrame frame(map, rect);
-    draw.PushClipRect(im(rect.min), im(rect.max), true);
+namespace {
+
+// Water, the road and the checkpoints.
+void paint_course(ImDrawList& draw, ImFont& font, const Minimap& map, const MinimapFrame& frame, float side) {
     for (const MinimapZone& z : map.water) {
         const auto c = corners_of(z);
         draw.AddQuadFilled(im(frame.at(c[0])), im(frame.at(c[1])), im(frame.at(c[2])), im(frame.at(c[3])),
                            IM_COL32(60, 120, 200, 220));
     }
-    const float side = std::min(rect.size().x, rect.size().y);
     if (map.road.size() >= 2) {
         std::vector<ImVec2> line;
         for (const glm::vec3& p : map.road) {
@@ -99,19 +99,40 @@ void paint_minimap(ImDrawList& draw, ImFont& font, const Minimap& map, const Scr
         draw.AddText(&font, pixels, ImVec2{p.x - size.x * 0.5F, p.y - size.y * 0.5F},
                      IM_COL32(20, 20, 20, 255), n.c_str());
     }
-    if (map.show_vehicle) {
-        const glm::vec2 p = frame.at(map.vehicle);
-        const glm::vec2 ahead{std::sin(map.vehicle_heading), -std::cos(map.vehicle_heading)};
-        const glm::vec2 right{-ahead.y, ahead.x};
-        const float s = std::max(7.0F, side * 0.06F);
-        const glm::vec2 tip = p + ahead * s;
-        const glm::vec2 l = p - ahead * s * 0.7F - right * s * 0.65F;
-        const glm::vec2 r = p - ahead * s * 0.7F + right * s * 0.65F;
-        const glm::vec2 notch = p - ahead * s * 0.35F;
-        draw.AddTriangleFilled(im(tip), im(l), im(notch), IM_COL32(230, 40, 30, 255));
-        draw.AddTriangleFilled(im(tip), im(notch), im(r), IM_COL32(230, 40, 30, 255));
-        draw.AddLine(im(tip), im(l), IM_COL32(255, 255, 255, 255), 1.5F);
-        draw.AddLine(im(tip), im(r), IM_COL32(255, 255, 255, 255), 1.5F);
+}
+
+// The vehicle as an arrow along its heading.
+void paint_vehicle(ImDrawList& draw, const Minimap& map, const MinimapFrame& frame, float side) {
+    const glm::vec2 p = frame.at(map.vehicle);
+    const glm::vec2 ahead{std::sin(map.vehicle_heading), -std::cos(map.vehicle_heading)};
+    const glm::vec2 right{-ahead.y, ahead.x};
+    const float s = std::max(7.0F, side * 0.06F);
+    const glm::vec2 tip = p + ahead * s;
+    const glm::vec2 l = p - ahead * s * 0.7F - right * s * 0.65F;
+    const glm::vec2 r = p - ahead * s * 0.7F + right * s * 0.65F;
+    const glm::vec2 notch = p - ahead * s * 0.35F;
+    draw.AddTriangleFilled(im(tip), im(l), im(notch), IM_COL32(230, 40, 30, 255));
+    draw.AddTriangleFilled(im(tip), im(notch), im(r), IM_COL32(230, 40, 30, 255));
+    draw.AddLine(im(tip), im(l), IM_COL32(255, 255, 255, 255), 1.5F);
+    draw.AddLine(im(tip), im(r), IM_COL32(255, 255, 255, 255), 1.5F);
+}
+
+}  // namespace
+
+void paint_minimap(ImDrawList& draw, ImFont& font, const Minimap& map, const ScreenRect& rect,
+                   MinimapParts parts) {
+    const bool vehicle = map.show_vehicle && parts != MinimapParts::kCourse;
+    if (parts == MinimapParts::kVehicle && !vehicle) {
+        return;
+    }
+    const MinimapFrame frame(map, rect);
+    const float side = std::min(rect.size().x, rect.size().y);
+    draw.PushClipRect(im(rect.min), im(rect.max), true);
+    if (parts != MinimapParts::kVehicle) {
+        paint_course(draw, font, map, frame, side);
+    }
+    if (vehicle) {
+        paint_vehicle(draw, map, frame, side);
     }
     draw.PopClipRect();
 }

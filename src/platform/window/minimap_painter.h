@@ -28,8 +28,17 @@ private:
     float scale_ = 1.0F;
 };
 
+// What of a map to draw: the course stays the same for long (the window keeps a picture of
+// it), the vehicle moves at every frame.
+enum class MinimapParts {
+    kCourse,   // water, the road, the checkpoints
+    kVehicle,  // the vehicle, over the course
+    kAll
+};
+
 // Draws `map` inside `rect`: water, the road, the checkpoints numbered in order (the next
 // one large and bright) and the vehicle as an arrow along its heading.
-void paint_minimap(ImDrawList& draw, ImFont& font, const Minimap& map, const ScreenRect& rect);
+void paint_minimap(ImDrawList& draw, ImFont& font, const Minimap& map, const ScreenRect& rect,
+                   MinimapParts parts = MinimapParts::kAll);
 
 }  // namespace convoy

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <type_traits>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -10,11 +12,14 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <imgui.h>
 
+#include "platform/window/fan_spreader.h"
 #include "platform/window/gl_program.h"
 
 namespace convoy {
 
 namespace {
+
+static_assert(std::is_same_v<ImDrawIdx, unsigned short>, "the painter keeps Dear ImGui's 16-bit indices");
 
 constexpr const char* kVertex = R"(#version 330 core
 uniform mat4 u_projection;
@@ -65,10 +70,10 @@ UiPainter::UiPainter() {
     }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vertices_);
-    glGenBuffers(1, &indices_);
+    glGenBuffers(1, &index_buffer_);
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vertices_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
@@ -84,8 +89,11 @@ UiPainter::UiPainter() {
 }
 
 UiPainter::~UiPainter() {
+    while (!layers_.empty()) {
+        drop_layer(layers_.begin()->first);
+    }
     glDeleteBuffers(1, &vertices_);
-    glDeleteBuffers(1, &indices_);
+    glDeleteBuffers(1, &index_buffer_);
     glDeleteVertexArrays(1, &vao_);
     glDeleteProgram(textured_);
     glDeleteProgram(plain_);
@@ -95,10 +103,7 @@ bool UiPainter::ready() const {
     return textured_ != 0 && plain_ != 0;
 }
 
-void UiPainter::draw(const ImDrawData& data, int width, int height) {
-    if (!ready() || width <= 0 || height <= 0 || data.CmdListsCount == 0) {
-        return;
-    }
+void UiPainter::begin(ImVec2 display_pos, ImVec2 display_size, int width, int height) {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -109,104 +114,192 @@ void UiPainter::draw(const ImDrawData& data, int width, int height) {
     glViewport(0, 0, width, height);
 
     // Dear ImGui's display rectangle, y down.
-    const glm::mat4 projection = glm::ortho(data.DisplayPos.x, data.DisplayPos.x + data.DisplaySize.x,
-                                            data.DisplayPos.y + data.DisplaySize.y, data.DisplayPos.y);
+    const glm::mat4 projection = glm::ortho(display_pos.x, display_pos.x + display_size.x,
+                                            display_pos.y + display_size.y, display_pos.y);
     glUseProgram(plain_);
     glUniformMatrix4fv(plain_projection_, 1, GL_FALSE, glm::value_ptr(projection));
     glUseProgram(textured_);
     glUniformMatrix4fv(textured_projection_, 1, GL_FALSE, glm::value_ptr(projection));
-    unsigned current = textured_;
+    current_ = textured_;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);  // with its index buffer; the vertex buffer binding is not the array's
     glBindBuffer(GL_ARRAY_BUFFER, vertices_);
+}
 
-    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    const ImTextureID atlas_texture = atlas != nullptr ? atlas->TexID : ImTextureID{};
-    const ImVec2 white = atlas != nullptr ? atlas->TexUvWhitePixel : ImVec2{-1.0F, -1.0F};
-    const ImVec2 clip_offset = data.DisplayPos;
-    const ImVec2 clip_scale = data.FramebufferScale;
-    constexpr GLenum kIndexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-
-    for (int n = 0; n < data.CmdListsCount; ++n) {
-        const ImDrawList& list = *data.CmdLists[n];
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.VtxBuffer.Size) * sizeof(ImDrawVert),
-                     list.VtxBuffer.Data, GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(list.IdxBuffer.Size) * sizeof(ImDrawIdx), list.IdxBuffer.Data,
-                     GL_STREAM_DRAW);
-        const ImDrawVert* vertices = list.VtxBuffer.Data;
-        const ImDrawIdx* indices = list.IdxBuffer.Data;
-        for (const ImDrawCmd& cmd : list.CmdBuffer) {
-            if (cmd.UserCallback != nullptr) {
-                if (cmd.UserCallback != ImDrawCallback_ResetRenderState) {
-                    cmd.UserCallback(&list, &cmd);
-                }
-                continue;
-            }
-            const ImVec2 lo{(cmd.ClipRect.x - clip_offset.x) * clip_scale.x,
-                            (cmd.ClipRect.y - clip_offset.y) * clip_scale.y};
-            const ImVec2 hi{(cmd.ClipRect.z - clip_offset.x) * clip_scale.x,
-                            (cmd.ClipRect.w - clip_offset.y) * clip_scale.y};
-            if (hi.x <= lo.x || hi.y <= lo.y || cmd.ElemCount == 0) {
-                continue;
-            }
-            glScissor(static_cast<int>(lo.x), static_cast<int>(static_cast<float>(height) - hi.y),
-                      static_cast<int>(hi.x - lo.x), static_cast<int>(hi.y - lo.y));
-            glBindTexture(GL_TEXTURE_2D,
-                          static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID())));
-            const bool on_atlas = cmd.GetTexID() == atlas_texture;
-            auto plain_at = [&](unsigned i) {
-                const ImDrawIdx* tri = indices + cmd.IdxOffset + i;
-                for (int k = 0; k < 3; ++k) {
-                    const ImVec2 uv = vertices[cmd.VtxOffset + tri[k]].uv;
-                    if (uv.x != white.x || uv.y != white.y) {
-                        return false;
-                    }
-                }
-                return true;
-            };
-            auto draw_run = [&](unsigned first, unsigned end, unsigned program) {
-                if (end <= first) {
-                    return;
-                }
-                if (program != current) {
-                    current = program;
-                    glUseProgram(program);
-                }
-                glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(end - first), kIndexType,
-                                         reinterpret_cast<const void*>(
-                                             static_cast<std::uintptr_t>(cmd.IdxOffset + first) *  // NOLINT
-                                             sizeof(ImDrawIdx)),
-                                         static_cast<GLint>(cmd.VtxOffset));
-            };
-            // Walks the command's triangles, drawing each long untextured run with the plain
-            // program and everything between with the textured one.
-            unsigned textured_from = 0;
-            unsigned i = 0;
-            while (i < cmd.ElemCount) {
-                if (!on_atlas || !plain_at(i)) {
-                    i += 3;
-                    continue;
-                }
-                unsigned end = i + 3;
-                while (end < cmd.ElemCount && plain_at(end)) {
-                    end += 3;
-                }
-                if ((end - i) / 3 >= kShortestPlainRun) {
-                    draw_run(textured_from, i, textured_);
-                    draw_run(i, end, plain_);
-                    textured_from = end;
-                }
-                i = end;
-            }
-            draw_run(textured_from, cmd.ElemCount, textured_);
-        }
-    }
+void UiPainter::end() {
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
+}
+
+void UiPainter::draw(const ImDrawData& data, int width, int height) {
+    if (!ready() || width <= 0 || height <= 0 || data.CmdListsCount == 0) {
+        return;
+    }
+    begin(data.DisplayPos, data.DisplaySize, width, height);
+    for (int n = 0; n < data.CmdListsCount; ++n) {
+        draw_list(*data.CmdLists[n], data.DisplayPos, data.FramebufferScale, height);
+    }
+    end();
+}
+
+void UiPainter::draw_list(const ImDrawList& list, ImVec2 clip_offset, ImVec2 clip_scale, int height) {
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const ImTextureID atlas_texture = atlas != nullptr ? atlas->TexID : ImTextureID{};
+    const ImVec2 white = atlas != nullptr ? atlas->TexUvWhitePixel : ImVec2{-1.0F, -1.0F};
+    constexpr GLenum kIndexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.VtxBuffer.Size) * sizeof(ImDrawVert),
+                 list.VtxBuffer.Data, GL_STREAM_DRAW);
+    const ImDrawVert* vertices = list.VtxBuffer.Data;
+    indices_.assign(list.IdxBuffer.Data, list.IdxBuffer.Data + list.IdxBuffer.Size);
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback == nullptr && cmd.IdxOffset + cmd.ElemCount <= indices_.size()) {
+            spread_fans(std::span<ImDrawIdx>(indices_).subspan(cmd.IdxOffset, cmd.ElemCount),
+                        vertices + cmd.VtxOffset, fan_scratch_);
+        }
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(ImDrawIdx)),
+                 indices_.data(), GL_STREAM_DRAW);
+    const ImDrawIdx* indices = indices_.data();
+    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+        if (cmd.UserCallback != nullptr) {
+            if (cmd.UserCallback != ImDrawCallback_ResetRenderState) {
+                cmd.UserCallback(&list, &cmd);
+            }
+            continue;
+        }
+        const ImVec2 lo{(cmd.ClipRect.x - clip_offset.x) * clip_scale.x,
+                        (cmd.ClipRect.y - clip_offset.y) * clip_scale.y};
+        const ImVec2 hi{(cmd.ClipRect.z - clip_offset.x) * clip_scale.x,
+                        (cmd.ClipRect.w - clip_offset.y) * clip_scale.y};
+        if (hi.x <= lo.x || hi.y <= lo.y || cmd.ElemCount == 0) {
+            continue;
+        }
+        glScissor(static_cast<int>(lo.x), static_cast<int>(static_cast<float>(height) - hi.y),
+                  static_cast<int>(hi.x - lo.x), static_cast<int>(hi.y - lo.y));
+        const auto texture = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID()));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const bool on_atlas = cmd.GetTexID() == atlas_texture;
+        // A layer holds its colours multiplied by their coverage already.
+        const bool layer = !on_atlas && layer_textures_.contains(texture);
+        if (layer) {
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        auto plain_at = [&](unsigned i) {
+            const ImDrawIdx* tri = indices + cmd.IdxOffset + i;
+            for (int k = 0; k < 3; ++k) {
+                const ImVec2 uv = vertices[cmd.VtxOffset + tri[k]].uv;
+                if (uv.x != white.x || uv.y != white.y) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        auto draw_run = [&](unsigned first, unsigned end, unsigned program) {
+            if (end <= first) {
+                return;
+            }
+            if (program != current_) {
+                current_ = program;
+                glUseProgram(program);
+            }
+            glDrawElementsBaseVertex(
+                GL_TRIANGLES, static_cast<GLsizei>(end - first), kIndexType,
+                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(cmd.IdxOffset + first) *  // NOLINT
+                                              sizeof(ImDrawIdx)),
+                static_cast<GLint>(cmd.VtxOffset));
+        };
+        // Walks the command's triangles, drawing each long untextured run with the plain
+        // program and everything between with the textured one.
+        unsigned textured_from = 0;
+        unsigned i = 0;
+        while (i < cmd.ElemCount) {
+            if (!on_atlas || !plain_at(i)) {
+                i += 3;
+                continue;
+            }
+            unsigned end = i + 3;
+            while (end < cmd.ElemCount && plain_at(end)) {
+                end += 3;
+            }
+            if ((end - i) / 3 >= kShortestPlainRun) {
+                draw_run(textured_from, i, textured_);
+                draw_run(i, end, plain_);
+                textured_from = end;
+            }
+            i = end;
+        }
+        draw_run(textured_from, cmd.ElemCount, textured_);
+        if (layer) {
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+    }
+}
+
+unsigned UiPainter::draw_layer(std::uintptr_t slot, const ImDrawList& list, glm::ivec2 origin,
+                               glm::ivec2 size) {
+    if (!ready() || size.x <= 0 || size.y <= 0) {
+        return 0;
+    }
+    Layer& layer = layers_[slot];
+    if (layer.texture == 0) {
+        glGenTextures(1, &layer.texture);
+        glGenFramebuffers(1, &layer.frame_buffer);
+        layer_textures_.insert(layer.texture);
+    }
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    if (layer.size != size) {
+        layer.size = size;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        // Drawn texel for pixel over the window.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, layer.frame_buffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+        layer.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, layer.frame_buffer);
+    if (layer.complete) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0F, 0.0F, 0.0F, 0.0F);
+        glClear(GL_COLOR_BUFFER_BIT);
+        // The layer's pixels are the window's from `origin` on: the same rasterisation, shifted
+        // by whole pixels. Blended onto nothing, its colours come out multiplied by coverage.
+        const ImVec2 at{static_cast<float>(origin.x), static_cast<float>(origin.y)};
+        begin(at, ImVec2{static_cast<float>(size.x), static_cast<float>(size.y)}, size.x, size.y);
+        draw_list(list, at, ImVec2{1.0F, 1.0F}, size.y);
+        end();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!layer.complete) {
+        drop_layer(slot);
+        return 0;
+    }
+    return layer.texture;
+}
+
+unsigned UiPainter::layer_texture(std::uintptr_t slot) const {
+    const auto it = layers_.find(slot);
+    return it != layers_.end() ? it->second.texture : 0;
+}
+
+void UiPainter::drop_layer(std::uintptr_t slot) {
+    const auto it = layers_.find(slot);
+    if (it == layers_.end()) {
+        return;
+    }
+    layer_textures_.erase(it->second.texture);
+    glDeleteFramebuffers(1, &it->second.frame_buffer);
+    glDeleteTextures(1, &it->second.texture);
+    layers_.erase(it);
 }
 
 }  // namespace convoy

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
@@ -42,6 +43,7 @@
 #include "platform/window/save_notice.h"
 #include "platform/window/scene_renderer.h"
 #include "platform/window/sdl_audio_backend.h"
+#include "platform/window/ui_layer_plan.h"
 #include "platform/window/ui_layout.h"
 #include "platform/window/ui_look.h"
 #include "platform/window/ui_painter.h"
@@ -407,6 +409,48 @@ void paint_ads(ImDrawList& draw, ImFont& font, const ServiceRegistry& services, 
                  IM_COL32(150, 160, 180, 255), "Simulated ad");
 }
 
+// Everything an element's layer shows depends on: its place, look, state, text and what its
+// map shows but the vehicle (the map's frame, which the vehicle can widen, included).
+std::string layer_key(const UiElement& e, const ElementState& state, const Minimap* map, glm::vec2 window) {
+    std::string key;
+    auto put = [&key](const auto& value) {
+        const auto* bytes = reinterpret_cast<const char*>(&value);
+        key.append(bytes, sizeof(value));
+    };
+    auto put_all = [&key](const auto& values) {
+        key.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(values[0]));
+        key.push_back('|');
+    };
+    put(window);
+    put(e.rect.min);
+    put(e.rect.max);
+    put(e.has_image);
+    put(e.image_color);
+    put(e.angle);
+    put(e.has_text);
+    put(e.font_pixels);
+    put(e.text_align);
+    put(state.button);
+    put(state.pressed);
+    put(state.hovered);
+    put_all(e.sprite);
+    put_all(e.text);
+    if (map != nullptr) {
+        const MinimapFrame frame(*map, e.rect);
+        put(frame.at(glm::vec3{0.0F}));
+        put(frame.scale());
+        put(map->first_number);
+        put_all(map->road);
+        put_all(map->checkpoints);
+        for (const MinimapZone& z : map->water) {
+            put(z.centre);
+            put(z.size);
+            put(z.yaw);
+        }
+    }
+    return key;
+}
+
 // Where `button` is drawn among `elements`; empty when it is not there.
 ScreenRect drawn_rect(const std::vector<UiElement>& elements, const UiButton* button) {
     const auto it = std::find_if(elements.begin(), elements.end(), [button](const UiElement& e) {
@@ -488,6 +532,15 @@ private:
     ImFont* font_ = nullptr;
     std::unique_ptr<SceneRenderer> renderer_;
     std::unique_ptr<UiPainter> ui_painter_;
+    // The UI elements drawn from layers of their own, and where each layer lies.
+    struct LayerPlace {
+        glm::ivec2 origin{0};
+        glm::ivec2 size{0};
+        TextLook text;  // how the element's text is drawn over its layer (a map's)
+    };
+    UiLayerPlan layer_plan_;
+    std::unordered_map<std::uintptr_t, LayerPlace> layer_places_;
+    std::unique_ptr<ImDrawList> layer_list_;  // what a layer is drawn from
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     DrivingInput* driving_ = nullptr;
     SettingsStore* settings_ = nullptr;
@@ -519,6 +572,7 @@ WindowRun::~WindowRun() {
         *driving_ = DrivingInput{};  // nothing keeps driving once the window is gone
     }
     renderer_.reset();
+    layer_list_.reset();
     ui_painter_.reset();
     if (imgui_gl_) {
         ImGui_ImplOpenGL3_Shutdown();
@@ -639,6 +693,7 @@ bool WindowRun::open() {
         fail("the scene shaders did not build: " + renderer_->error());
     }
     ui_painter_ = std::make_unique<UiPainter>();
+    layer_list_ = std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData());
     if (!ui_painter_->ready()) {
         fail("the UI shaders did not build (Dear ImGui's own backend draws the UI): " + ui_painter_->error());
     }
@@ -1038,22 +1093,79 @@ void WindowRun::draw_ui() {
     const glm::vec2 size = window_size();
     const std::vector<UiElement> elements = collect_ui_elements(engine_, size);
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
+    const ImGuiIO& io = ImGui::GetIO();
+    // A layer is a copy of window pixels: only where a window point is one pixel.
+    const bool layers =
+        ui_painter_->ready() && io.DisplayFramebufferScale.x == 1.0F && io.DisplayFramebufferScale.y == 1.0F;
     for (const UiElement& e : elements) {
         const UiButton* button = e.button.get();
         ElementState state;
         state.button = button != nullptr;
         state.pressed = button != nullptr && pointers_.holds(*button);
         state.hovered = button != nullptr && e.rect.contains(mouse_);
-        const TextLook text = paint_element(*draw, e, state);
+        const Minimap* map = nullptr;
         if (const SceneObject* o = e.object.get()) {
-            if (const auto* map = o->get_component<Minimap>();
-                map != nullptr && map->is_active_and_enabled()) {
-                paint_minimap(*draw, *font_, *map, e.rect);
+            if (const auto* m = o->get_component<Minimap>(); m != nullptr && m->is_active_and_enabled()) {
+                map = m;
             }
         }
-        if (e.has_text && !e.text.empty() && e.font_pixels > 0.0F) {
-            paint_text(*draw, *font_, e, text);
+        const bool has_text = e.has_text && !e.text.empty() && e.font_pixels > 0.0F;
+        // What a layer holds: the element, its map without the vehicle, its text (but over a
+        // map, which the vehicle lies under).
+        auto paint_still = [&](ImDrawList& list) {
+            const TextLook text = paint_element(list, e, state);
+            if (map != nullptr) {
+                paint_minimap(list, *font_, *map, e.rect, MinimapParts::kCourse);
+            } else if (has_text) {
+                paint_text(list, *font_, e, text);
+            }
+            return text;
+        };
+        auto paint_moving = [&](ImDrawList& list, const TextLook& text) {
+            if (map != nullptr) {
+                paint_minimap(list, *font_, *map, e.rect, MinimapParts::kVehicle);
+                if (has_text) {
+                    paint_text(list, *font_, e, text);
+                }
+            }
+        };
+        const auto slot = reinterpret_cast<std::uintptr_t>(e.object.get());
+        const UiLayerPlan::Use use = layers && slot != 0
+                                         ? layer_plan_.use(slot, layer_key(e, state, map, size))
+                                         : UiLayerPlan::Use::kLive;
+        if (use == UiLayerPlan::Use::kRender) {
+            ImDrawList& list = *layer_list_;
+            list._ResetForNewFrame();
+            list.Flags = draw->Flags;
+            list.PushClipRect(ImVec2{0.0F, 0.0F}, im(size));
+            list.PushTextureID(io.Fonts->TexID);
+            const TextLook text = paint_still(list);
+            // The layer covers the pixels its vertices reach, within the window.
+            glm::vec2 lo{size};
+            glm::vec2 hi{0.0F};
+            for (const ImDrawVert& v : list.VtxBuffer) {
+                lo = glm::min(lo, glm::vec2{v.pos.x, v.pos.y});
+                hi = glm::max(hi, glm::vec2{v.pos.x, v.pos.y});
+            }
+            const glm::ivec2 origin = glm::max(glm::ivec2{glm::floor(lo)}, glm::ivec2{0});
+            const glm::ivec2 end = glm::min(glm::ivec2{glm::ceil(hi)}, glm::ivec2{size});
+            layer_places_[slot] = LayerPlace{origin, end - origin, text};
+            ui_painter_->draw_layer(slot, list, origin, end - origin);
         }
+        const unsigned texture = use == UiLayerPlan::Use::kLive ? 0 : ui_painter_->layer_texture(slot);
+        if (texture != 0) {
+            const LayerPlace& place = layer_places_[slot];
+            const glm::vec2 from{place.origin};
+            draw->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture)), im(from),
+                           im(from + glm::vec2{place.size}), ImVec2{0.0F, 1.0F}, ImVec2{1.0F, 0.0F});
+            paint_moving(*draw, place.text);
+        } else {
+            paint_moving(*draw, paint_still(*draw));
+        }
+    }
+    for (const std::uintptr_t gone : layer_plan_.end_frame()) {
+        ui_painter_->drop_layer(gone);
+        layer_places_.erase(gone);
     }
     paint_ads(*draw, *font_, engine_.services(), size);
     // Over everything, until a save succeeds: the store tries again at every frame.

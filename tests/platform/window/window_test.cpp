@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "platform/ads/ad_surface.h"
 #include "platform/ads/admob_sdk.h"
 #include "platform/driving_input.h"
+#include "platform/minimap.h"
 #include "platform/scene_object.h"
 #include "platform/ui_button.h"
 #include "platform/ui_image.h"
@@ -132,6 +134,94 @@ TEST(Window, ToySceneShowsItsObjectsAndUi) {
     EXPECT_GT(face.g, face.b);
     std::filesystem::remove(empty_path);
     std::filesystem::remove(scene_path);
+}
+
+// The instruments that look the same from frame to frame are drawn from pictures of
+// themselves (layers); one whose look changes must be drawn anew, not from its old picture.
+// Each case changes one look mid-run and then holds it: the last frame must show what a run
+// that showed the new look from the start shows.
+TEST(Window, AnInstrumentThatChangesIsDrawnAsItLooksNow) {
+    CONVOY_DRAW_UNDER_A_DISPLAY();
+    struct Hud {
+        TestEngine t;
+        UiText* label = nullptr;
+        UiImage* panel = nullptr;
+        Minimap* map = nullptr;
+        Hud() {
+            SceneObject& box = t->create_object("Box");
+            box.add_component<UiRect>(glm::vec2{0.5F}, glm::vec2{-300.0F, 0.0F}, glm::vec2{300.0F, 160.0F});
+            panel = &box.add_component<UiImage>("panel");
+            label = &box.add_component<UiText>("Cash 120");
+            SceneObject& course = t->create_object("Map");
+            course.add_component<UiRect>(glm::vec2{0.5F}, glm::vec2{300.0F, 0.0F}, glm::vec2{300.0F, 300.0F});
+            course.add_component<UiImage>("minimap");
+            map = &course.add_component<Minimap>();
+            map->road = {
+                {0.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 200.0F}, {150.0F, 0.0F, 200.0F}, {150.0F, 0.0F, 400.0F}};
+            map->checkpoints = {{0.0F, 0.0F, 100.0F}, {80.0F, 0.0F, 200.0F}, {150.0F, 0.0F, 300.0F}};
+            map->show_vehicle = true;
+        }
+    };
+    struct Case {
+        std::string name;
+        std::function<void(Hud&)> change;
+    };
+    const std::vector<Case> cases{
+        {"a text", [](Hud& h) { h.label->text = "Cash 2480"; }},
+        {"a colour",
+         [](Hud& h) {
+             h.panel->color = glm::vec4{1.0F, 0.3F, 0.3F, 1.0F};
+         }},
+        {"the checkpoints still to take",
+         [](Hud& h) {
+             h.map->checkpoints.erase(h.map->checkpoints.begin());
+             h.map->first_number = 2;
+         }},
+        {"the map's frame, widened by the vehicle",
+         [](Hud& h) {
+             h.map->vehicle = {-300.0F, 0.0F, 0.0F};
+         }},
+    };
+    auto shoot = [](Hud& hud, const std::string& path, const std::function<void(Hud&)>& change_at_5) {
+        WindowOptions options;
+        options.frames = 10;
+        options.max_fps = 0;
+        options.screenshot = path;
+        options.before_frame = [&](WindowControl& control) {
+            if (control.frames_run() == 5 && change_at_5) {
+                change_at_5(hud);
+            }
+        };
+        ASSERT_EQ(run_window(hud.t.engine(), options), 0);
+    };
+    const std::string before_path = temp_png("hud-before");
+    {
+        Hud hud;
+        shoot(hud, before_path, nullptr);
+    }
+    const auto before = read_png(before_path);
+    ASSERT_TRUE(before.has_value());
+    for (const Case& c : cases) {
+        const std::string changed_path = temp_png("hud-changed");
+        const std::string fresh_path = temp_png("hud-fresh");
+        {
+            Hud hud;
+            shoot(hud, changed_path, c.change);
+        }
+        {
+            Hud hud;
+            c.change(hud);
+            shoot(hud, fresh_path, nullptr);
+        }
+        const auto changed = read_png(changed_path);
+        const auto fresh = read_png(fresh_path);
+        ASSERT_TRUE(changed.has_value() && fresh.has_value()) << c.name;
+        EXPECT_GT(testing::share_different(*fresh, *before, kSmallDifference), 0.0005) << c.name << " shows";
+        EXPECT_EQ(testing::share_different(*changed, *fresh, kSmallDifference), 0.0) << c.name;
+        std::filesystem::remove(changed_path);
+        std::filesystem::remove(fresh_path);
+    }
+    std::filesystem::remove(before_path);
 }
 
 TEST(Window, SdlMouseClickPressesOnDownAndReleasesOnUp) {
