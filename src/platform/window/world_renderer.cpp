@@ -430,6 +430,7 @@ struct Instance {
     glm::vec4 place;  // x, y, z, yaw (radians)
     glm::vec4 tint;   // r, g, b, scale
 };
+using SceneryLists = std::array<std::vector<Instance>, std::size(kSceneryKinds)>;
 
 // Ranges of an index buffer to draw with one call, a range that continues the last one
 // joined to it.
@@ -490,8 +491,10 @@ struct WorldRenderer::Impl {
     std::array<glm::vec3, std::size(kSceneryKinds)> model_extents{};
     // The boxes (lo, hi) holding what this frame's shadow map was drawn from.
     std::vector<std::pair<glm::vec3, glm::vec3>> caster_boxes;
-    std::array<std::vector<Instance>, std::size(kSceneryKinds)> visible{};
-    std::array<std::vector<Instance>, std::size(kSceneryKinds)> casters{};
+    // The scenery in view, each kind's instances near to far: [1] where the sun's shadow map
+    // may reach them, [0] where their every shadow lookup would read its lit border.
+    std::array<SceneryLists, 2> visible{};
+    SceneryLists casters{};
 
     WorldLook look;
     WorldLook default_look;
@@ -881,8 +884,17 @@ struct WorldRenderer::Impl {
         // Past this the fog hides four fifths of a piece.
         const float reach = look.fog_half_distance * 1.8F;
         const glm::vec3 centre = shadow_centre();
-        for (auto& list : visible) {
-            list.clear();
+        shadow_view_projection = shadow_matrix(centre);
+        // The sides of the shadow map's square, pushed out past the texels its filter reads
+        // around a lookup (and the lift of a lookup off its surface): a piece wholly outside
+        // them is lit everywhere.
+        std::array<glm::vec4, 6> shadow_sides = frustum_planes(shadow_view_projection);
+        shadow_sides[4] = shadow_sides[5] = glm::vec4{0.0F, 0.0F, 0.0F, 1.0F};
+        const glm::vec3 filter_margin{1.0F};
+        for (SceneryLists& lists : visible) {
+            for (auto& list : lists) {
+                list.clear();
+            }
         }
         for (auto& list : casters) {
             list.clear();
@@ -897,33 +909,45 @@ struct WorldRenderer::Impl {
                     continue;
                 }
                 const auto k = static_cast<std::size_t>(item.kind);
-                if (k >= visible.size()) {
+                if (k >= casters.size()) {
                     continue;
                 }
                 const Instance instance{glm::vec4{item.position, glm::radians(item.yaw_degrees)},
                                         glm::vec4{item.tint, item.scale}};
-                const float radius = 8.0F * item.scale;
-                if (glm::length(item.position - eye) < reach &&
-                    box_visible(planes, item.position - glm::vec3{radius},
-                                item.position + glm::vec3{radius})) {
-                    visible[k].push_back(instance);
+                // The box holding the piece at any yaw.
+                const glm::vec3 e = model_extents[k] * item.scale;
+                const glm::vec3 lo = item.position + glm::vec3{-e.x, e.y, -e.x};
+                const glm::vec3 hi = item.position + glm::vec3{e.x, e.z, e.x};
+                if (glm::length(item.position - eye) < reach && box_visible(planes, lo, hi)) {
+                    const bool shaded =
+                        settings.shadows && box_visible(shadow_sides, lo - filter_margin, hi + filter_margin);
+                    visible[shaded ? 1 : 0][k].push_back(instance);
                 }
+                const float radius = 8.0F * item.scale;
                 if (settings.shadows && !item.minor &&
                     std::abs(item.position.x - centre.x) < kShadowReach + radius &&
                     std::abs(item.position.z - centre.z) < kShadowReach + radius) {
                     casters[k].push_back(instance);
-                    const glm::vec3 e = model_extents[k] * item.scale;
-                    caster_boxes.emplace_back(item.position + glm::vec3{-e.x, e.y, -e.x},
-                                              item.position + glm::vec3{e.x, e.z, e.x});
+                    caster_boxes.emplace_back(lo, hi);
                 }
             }
         }
         // Near first, so that the far ones fail the depth test.
-        for (auto& list : visible) {
-            std::sort(list.begin(), list.end(), [this](const Instance& a, const Instance& b) {
-                return glm::length(glm::vec3{a.place} - eye) < glm::length(glm::vec3{b.place} - eye);
-            });
+        for (SceneryLists& lists : visible) {
+            for (auto& list : lists) {
+                std::sort(list.begin(), list.end(), [this](const Instance& a, const Instance& b) {
+                    return glm::length(glm::vec3{a.place} - eye) < glm::length(glm::vec3{b.place} - eye);
+                });
+            }
         }
+    }
+
+    // The sun's view of the shadow map centred at `centre`.
+    [[nodiscard]] glm::mat4 shadow_matrix(glm::vec3 centre) const {
+        const glm::mat4 view = glm::lookAtLH(centre + sun * 150.0F, centre, glm::vec3{0.0F, 0.0F, 1.0F});
+        const glm::mat4 projection =
+            glm::orthoLH_NO(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0F, 320.0F);
+        return projection * view;
     }
 
     // Where the shadow map is centred: ahead of the eye, on the ground, snapped to its texels
@@ -943,7 +967,7 @@ struct WorldRenderer::Impl {
 
     // Draws each kind's instances in `lists`. The models are closed, their triangles turning
     // clockwise seen from outside: only the sides facing the eye are drawn.
-    void draw_instances(const std::array<std::vector<Instance>, std::size(kSceneryKinds)>& lists) {
+    void draw_instances(const SceneryLists& lists) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
@@ -967,11 +991,6 @@ struct WorldRenderer::Impl {
         if (!settings.shadows) {
             return;
         }
-        const glm::vec3 centre = shadow_centre();
-        const glm::mat4 view = glm::lookAtLH(centre + sun * 150.0F, centre, glm::vec3{0.0F, 0.0F, 1.0F});
-        const glm::mat4 projection =
-            glm::orthoLH_NO(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0F, 320.0F);
-        shadow_view_projection = projection * view;
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
         glViewport(0, 0, kShadowSize, kShadowSize);
         glEnable(GL_DEPTH_TEST);
@@ -1043,12 +1062,15 @@ struct WorldRenderer::Impl {
         glBindTexture(GL_TEXTURE_2D, detail_texture);
 
         const std::size_t shadowed = shadows_drawn ? 1 : 0;
-        const GLuint scenery_program = scenery_programs[shadowed];
-        glUseProgram(scenery_program);
-        glUniformMatrix4fv(glGetUniformLocation(scenery_program, "u_view_projection"), 1, GL_FALSE,
-                           glm::value_ptr(view_projection));
-        apply_light(scenery_program);
-        draw_instances(visible);
+        // What the shadow map may reach first: it lies nearer.
+        for (const std::size_t shaded : {1, 0}) {
+            const GLuint scenery_program = scenery_programs[shaded & shadowed];
+            glUseProgram(scenery_program);
+            glUniformMatrix4fv(glGetUniformLocation(scenery_program, "u_view_projection"), 1, GL_FALSE,
+                               glm::value_ptr(view_projection));
+            apply_light(scenery_program);
+            draw_instances(visible[shaded]);
+        }
 
         if (!land_shown) {
             return;

@@ -68,7 +68,7 @@ public:
     void render_shadows(const std::function<void()>& draw_casters);
     // Texels of the shadow map a metre spans.
     [[nodiscard]] static float shadow_texels_per_metre();
-    // The sun's view of this frame's shadow map, set when render_shadows() starts drawing.
+    // The sun's view of this frame's shadow map, set by begin_frame().
     [[nodiscard]] const glm::mat4& shadow_view_projection() const;
     // Whether this frame's shadow map is drawn: the lit shaders are then the ones built
     // with world_light.h's kShadowsDefine.
