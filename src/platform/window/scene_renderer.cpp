@@ -974,12 +974,13 @@ struct SceneRenderer::Impl {
         const auto time = static_cast<float>(std::fmod(seconds, 3600.0));
         const bool shadows = high && ids == nullptr;
         // Low quality's larger pixels hide the ground's coarser levels of detail nearer the eye.
-        world.begin_frame(engine, view_projection, setup.eye, seconds,
-                          WorldDrawSettings{shadows, high, high ? 1.0F : 0.35F, high, high});
-
-        const std::array<glm::vec4, 6> view_planes = frustum_planes(view_projection);
         // Pixels a metre spans at a metre's distance from the eye.
         const float pixels_per_metre = setup.projection[1][1] * static_cast<float>(frame.y) * 0.5F;
+        world.begin_frame(
+            engine, view_projection, setup.eye, seconds,
+            WorldDrawSettings{shadows, high, high ? 1.0F : 0.35F, high, high, pixels_per_metre});
+
+        const std::array<glm::vec4, 6> view_planes = frustum_planes(view_projection);
         std::vector<Draw> opaque;
         std::vector<Draw> blended;
         for (Renderer* r : engine.find_components<Renderer>()) {

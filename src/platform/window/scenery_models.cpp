@@ -1,5 +1,6 @@
 #include "platform/window/scenery_models.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -23,6 +24,7 @@ const glm::vec3 kRed{0.80F, 0.12F, 0.10F};
 
 class Model {
 public:
+    explicit Model(std::size_t detail = 0) : detail_(detail) {}
     void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 colour) {
         glm::vec3 n = glm::cross(b - a, c - a);
         const float len = glm::length(n);
@@ -53,8 +55,9 @@ public:
         quad(p[0], p[1], p[5], p[4], colour);
     }
     // A tapering prism about a vertical axis at `at`: radius r0 at y0 to r1 at y1, closed
-    // at both ends.
+    // at both ends; `sides` at the finest detail, fewer at a coarser one (three at least).
     void column(glm::vec3 at, float r0, float r1, float y0, float y1, int sides, glm::vec3 colour) {
+        sides = std::max(sides - kFewerSides[detail_], 3);
         for (int i = 0; i < sides; ++i) {
             const float a0 = 2.0F * kPi * static_cast<float>(i) / static_cast<float>(sides);
             const float a1 = 2.0F * kPi * static_cast<float>(i + 1) / static_cast<float>(sides);
@@ -73,26 +76,55 @@ public:
             triangle(at + glm::vec3{0.0F, y0, 0.0F}, b0, b1, colour);
         }
     }
-    // A lumpy ball: an octahedron split once, pushed out to `radius` with a bump per corner.
+    // A lumpy ball pushed out to `radius` with a bump per corner: an octahedron split once at
+    // the finest detail (32 faces), an icosahedron at the next (20), the octahedron itself at
+    // the coarsest (8).
     void lump(glm::vec3 centre, glm::vec3 radius, float bumpiness, glm::vec3 colour) {
-        const std::array<glm::vec3, 6> v{
-            {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
-        const std::array<std::array<int, 3>, 8> faces{
-            {{2, 4, 0}, {2, 1, 4}, {2, 5, 1}, {2, 0, 5}, {3, 0, 4}, {3, 4, 1}, {3, 1, 5}, {3, 5, 0}}};
         auto shape = [&](glm::vec3 d) {
             d = glm::normalize(d);
             const float bump =
                 1.0F + bumpiness * std::sin(d.x * 5.1F + d.z * 3.7F) * std::cos(d.y * 4.3F + d.x * 2.9F);
             return centre + d * radius * bump;
         };
+        if (detail_ == 1) {
+            const float g = (1.0F + std::sqrt(5.0F)) * 0.5F;
+            const std::array<glm::vec3, 12> v{{{-1, g, 0},
+                                               {1, g, 0},
+                                               {-1, -g, 0},
+                                               {1, -g, 0},
+                                               {0, -1, g},
+                                               {0, 1, g},
+                                               {0, -1, -g},
+                                               {0, 1, -g},
+                                               {g, 0, -1},
+                                               {g, 0, 1},
+                                               {-g, 0, -1},
+                                               {-g, 0, 1}}};
+            const std::array<std::array<int, 3>, 20> faces{
+                {{0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+                 {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+                 {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}}};
+            for (const auto& f : faces) {
+                split(shape, v[static_cast<std::size_t>(f[0])], v[static_cast<std::size_t>(f[1])],
+                      v[static_cast<std::size_t>(f[2])], 0, colour);
+            }
+            return;
+        }
+        const std::array<glm::vec3, 6> v{
+            {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
+        const std::array<std::array<int, 3>, 8> faces{
+            {{2, 4, 0}, {2, 1, 4}, {2, 5, 1}, {2, 0, 5}, {3, 0, 4}, {3, 4, 1}, {3, 1, 5}, {3, 5, 0}}};
         for (const auto& f : faces) {
             split(shape, v[static_cast<std::size_t>(f[0])], v[static_cast<std::size_t>(f[1])],
-                  v[static_cast<std::size_t>(f[2])], 1, colour);
+                  v[static_cast<std::size_t>(f[2])], detail_ == 0 ? 1 : 0, colour);
         }
     }
     std::vector<ColourVertex> out;
 
 private:
+    // Sides a column has fewer than at the finest detail, by detail.
+    static constexpr std::array<int, kSceneryDetails> kFewerSides{0, 2, 3};
+    std::size_t detail_;
     template <typename Shape>
     void split(Shape& shape, glm::vec3 a, glm::vec3 b, glm::vec3 c, int depth, glm::vec3 colour) {
         if (depth == 0) {
@@ -127,8 +159,8 @@ void ridge(Model& m, float w, float l, float y0, float y1, glm::vec3 colour) {
 
 }  // namespace
 
-std::vector<ColourVertex> scenery_model(SceneryKind kind) {
-    Model m;
+std::vector<ColourVertex> scenery_model(SceneryKind kind, std::size_t detail) {
+    Model m{std::min(detail, kSceneryDetails - 1)};
     const glm::vec3 o{0.0F};
     switch (kind) {
         case SceneryKind::kPine:
@@ -264,6 +296,30 @@ std::vector<ColourVertex> scenery_model(SceneryKind kind) {
         }
     }
     return m.out;
+}
+
+float scenery_model_error(SceneryKind kind, std::size_t detail) {
+    // Measured: the farthest that a point of either model's surface lies from the other's.
+    static constexpr std::array<float, kSceneryDetails> kPine{0.0F, 0.32F, 0.45F};
+    static constexpr std::array<float, kSceneryDetails> kBroadleaf{0.0F, 0.87F, 1.21F};
+    static constexpr std::array<float, kSceneryDetails> kBush{0.0F, 0.36F, 0.46F};
+    static constexpr std::array<float, kSceneryDetails> kRock{0.0F, 0.49F, 0.55F};
+    static constexpr std::array<float, kSceneryDetails> kCactus{0.0F, 0.06F, 0.09F};
+    detail = std::min(detail, kSceneryDetails - 1);
+    switch (kind) {
+        case SceneryKind::kPine:
+            return kPine[detail];
+        case SceneryKind::kBroadleaf:
+            return kBroadleaf[detail];
+        case SceneryKind::kBush:
+            return kBush[detail];
+        case SceneryKind::kRock:
+            return kRock[detail];
+        case SceneryKind::kCactus:
+            return kCactus[detail];
+        default:
+            return 0.0F;
+    }
 }
 
 }  // namespace convoy

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -14,9 +15,17 @@ struct ColourVertex {
     glm::vec3 colour;  // linear RGB, 0..1
 };
 
+// Levels of detail of a scenery model: 0 the finest; the coarser ones have fewer sides
+// round their columns and fewer faces on their lumps (the trees, bushes, rocks and cacti;
+// the other kinds are the same at every level).
+inline constexpr std::size_t kSceneryDetails = 3;
+
 // The model of a kind of scenery as triangles (three vertices each), standing on y = 0 with
-// its front along +z, at the size scenery_field.h gives.
-[[nodiscard]] std::vector<ColourVertex> scenery_model(SceneryKind kind);
+// its front along +z, at the size scenery_field.h gives, at level of detail `detail`.
+[[nodiscard]] std::vector<ColourVertex> scenery_model(SceneryKind kind, std::size_t detail = 0);
+// How far (metres, at scale 1) the surface of kind's model at `detail` lies off the finest
+// one's at most; 0 for the finest.
+[[nodiscard]] float scenery_model_error(SceneryKind kind, std::size_t detail);
 
 // Every kind, in enum order.
 inline constexpr SceneryKind kSceneryKinds[] = {

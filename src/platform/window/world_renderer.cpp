@@ -430,7 +430,10 @@ struct Instance {
     glm::vec4 place;  // x, y, z, yaw (radians)
     glm::vec4 tint;   // r, g, b, scale
 };
-using SceneryLists = std::array<std::vector<Instance>, std::size(kSceneryKinds)>;
+// Scenery models and instance lists, by kind and level of detail: kind k's at detail d at
+// k * kSceneryDetails + d.
+constexpr std::size_t kSceneryModels = std::size(kSceneryKinds) * kSceneryDetails;
+using SceneryLists = std::array<std::vector<Instance>, kSceneryModels>;
 
 // Ranges of an index buffer to draw with one call, a range that continues the last one
 // joined to it.
@@ -486,9 +489,12 @@ struct WorldRenderer::Impl {
     GpuBuffer skirt;
     std::vector<Chunk> chunks;
 
-    std::array<GpuBuffer, std::size(kSceneryKinds)> models{};
-    // Each kind's model's reach from its axis and its lowest and highest point, at scale 1.
+    std::array<GpuBuffer, kSceneryModels> models{};
+    // Each kind's models' reach from their axis and their lowest and highest point, at scale 1,
+    // at any level of detail.
     std::array<glm::vec3, std::size(kSceneryKinds)> model_extents{};
+    // How far each model's surface lies off its kind's finest (metres at scale 1).
+    std::array<float, kSceneryModels> model_errors{};
     // The boxes (lo, hi) holding what this frame's shadow map was drawn from.
     std::vector<std::pair<glm::vec3, glm::vec3>> caster_boxes;
     // The scenery in view, each kind's instances near to far: [1] where the sun's shadow map
@@ -568,7 +574,13 @@ struct WorldRenderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
         for (std::size_t k = 0; k < std::size(kSceneryKinds); ++k) {
-            upload_model(k);
+            model_extents[k] = glm::vec3{0.0F, 1e9F, -1e9F};
+            // (A kind whose coarser levels are its finest has those levels left empty.)
+            for (std::size_t detail = 0; detail < kSceneryDetails; ++detail) {
+                if (detail == 0 || scenery_model_error(kSceneryKinds[k], detail) > 0.0F) {
+                    upload_model(k, detail);
+                }
+            }
         }
     }
     ~Impl() {
@@ -616,17 +628,17 @@ struct WorldRenderer::Impl {
         return built;
     }
 
-    void upload_model(std::size_t k) {
-        const std::vector<ColourVertex> model = scenery_model(kSceneryKinds[k]);
+    void upload_model(std::size_t k, std::size_t detail) {
+        const std::vector<ColourVertex> model = scenery_model(kSceneryKinds[k], detail);
         std::vector<LandVertex> vertices;
         vertices.reserve(model.size());
-        glm::vec3 extent{0.0F, 1e9F, -1e9F};
+        glm::vec3& extent = model_extents[k];
         for (const ColourVertex& v : model) {
             vertices.push_back({v.position, v.normal, v.colour});
             extent = glm::vec3{std::max(extent.x, glm::length(glm::vec2{v.position.x, v.position.z})),
                                std::min(extent.y, v.position.y), std::max(extent.z, v.position.y)};
         }
-        model_extents[k] = extent;
+        model_errors[k * kSceneryDetails + detail] = scenery_model_error(kSceneryKinds[k], detail);
         GpuBuffer b = upload_land(vertices, nullptr);
         glBindVertexArray(b.vao);
         glGenBuffers(1, &b.instances);
@@ -639,7 +651,7 @@ struct WorldRenderer::Impl {
                               reinterpret_cast<const void*>(offsetof(Instance, tint)));  // NOLINT
         glVertexAttribDivisor(4, 1);
         glBindVertexArray(0);
-        models[k] = b;
+        models[k * kSceneryDetails + detail] = b;
     }
 
     // The ground's colour at sample (i, j), from the look, the height, the slope and how bare it is.
@@ -909,7 +921,7 @@ struct WorldRenderer::Impl {
                     continue;
                 }
                 const auto k = static_cast<std::size_t>(item.kind);
-                if (k >= casters.size()) {
+                if (k >= model_extents.size()) {
                     continue;
                 }
                 const Instance instance{glm::vec4{item.position, glm::radians(item.yaw_degrees)},
@@ -918,16 +930,17 @@ struct WorldRenderer::Impl {
                 const glm::vec3 e = model_extents[k] * item.scale;
                 const glm::vec3 lo = item.position + glm::vec3{-e.x, e.y, -e.x};
                 const glm::vec3 hi = item.position + glm::vec3{e.x, e.z, e.x};
-                if (glm::length(item.position - eye) < reach && box_visible(planes, lo, hi)) {
+                const float distance = glm::length(item.position - eye);
+                if (distance < reach && box_visible(planes, lo, hi)) {
                     const bool shaded =
                         settings.shadows && box_visible(shadow_sides, lo - filter_margin, hi + filter_margin);
-                    visible[shaded ? 1 : 0][k].push_back(instance);
+                    visible[shaded ? 1 : 0][model_index(k, item.scale, distance)].push_back(instance);
                 }
                 const float radius = 8.0F * item.scale;
                 if (settings.shadows && !item.minor &&
                     std::abs(item.position.x - centre.x) < kShadowReach + radius &&
                     std::abs(item.position.z - centre.z) < kShadowReach + radius) {
-                    casters[k].push_back(instance);
+                    casters[k * kSceneryDetails].push_back(instance);
                     caster_boxes.emplace_back(lo, hi);
                 }
             }
@@ -940,6 +953,26 @@ struct WorldRenderer::Impl {
                 });
             }
         }
+    }
+
+    // The model to draw kind k's piece of `scale` with at `distance` from the eye: the
+    // coarsest whose surface lies within half a pixel of the finest's, a pixel's worth weighed
+    // by how much of the piece's colour the fog leaves there.
+    [[nodiscard]] std::size_t model_index(std::size_t k, float scale, float distance) const {
+        const std::size_t finest = k * kSceneryDetails;
+        if (settings.pixels_per_metre <= 0.0F) {
+            return finest;
+        }
+        const float d = distance / std::max(look.fog_half_distance, 1.0F);
+        const float fog = std::clamp(1.0F - std::exp(-0.6931F * d * std::sqrt(d)), 0.0F, 1.0F);
+        const float pixels_per_metre =
+            settings.pixels_per_metre * scale / std::max(distance, 1.0F) * (1.0F - fog);
+        std::size_t detail = 0;
+        while (detail + 1 < kSceneryDetails && model_errors[finest + detail + 1] > 0.0F &&
+               model_errors[finest + detail + 1] * pixels_per_metre <= 0.5F) {
+            ++detail;
+        }
+        return finest + detail;
     }
 
     // The sun's view of the shadow map centred at `centre`.
@@ -971,16 +1004,16 @@ struct WorldRenderer::Impl {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
-        for (std::size_t k = 0; k < lists.size(); ++k) {
-            if (lists[k].empty()) {
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            if (lists[i].empty()) {
                 continue;
             }
-            const GpuBuffer& m = models[k];
+            const GpuBuffer& m = models[i];
             glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists[k].size() * sizeof(Instance)),
-                         lists[k].data(), GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists[i].size() * sizeof(Instance)),
+                         lists[i].data(), GL_STREAM_DRAW);
             glBindVertexArray(m.vao);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, m.count, static_cast<GLsizei>(lists[k].size()));
+            glDrawArraysInstanced(GL_TRIANGLES, 0, m.count, static_cast<GLsizei>(lists[i].size()));
         }
         glDisable(GL_CULL_FACE);
         glFrontFace(GL_CCW);

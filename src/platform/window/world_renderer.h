@@ -34,6 +34,9 @@ struct WorldDrawSettings {
     bool ground_detail = true;
     // The sky's clouds; without them the sky is its gradient and the sun's glow alone.
     bool clouds = true;
+    // Pixels a metre spans at a metre's distance from the eye: the scenery is drawn at the
+    // coarsest level of detail that looks as the finest there. 0: always the finest.
+    float pixels_per_metre = 0.0F;
 };
 
 // Draws a level's land (the active Terrain: ground, road, the skirt of land past its edge),
