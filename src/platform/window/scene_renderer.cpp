@@ -1058,6 +1058,9 @@ struct SceneRenderer::Impl {
                         return false;
                     }
                     const auto [lo, hi] = mesh_bounds(d.model);
+                    if (!world.shadow_may_be_seen(lo, hi)) {
+                        return false;
+                    }
                     world.add_shadow_caster(lo, hi);
                     return true;
                 },

@@ -12,6 +12,7 @@
 #include <GL/glext.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/vector_relational.hpp>
 
 #include "platform/engine.h"
 #include "platform/heightfield.h"
@@ -497,6 +498,15 @@ struct WorldRenderer::Impl {
     std::array<float, kSceneryModels> model_errors{};
     // The boxes (lo, hi) holding what this frame's shadow map was drawn from.
     std::vector<std::pair<glm::vec3, glm::vec3>> caster_boxes;
+    // The boxes of the scenery in view that looks the shadow map up at its corners (some of
+    // which may lie outside the view), and the scenery near enough to cast a shadow into the
+    // map, before it is known whether its shadow can be seen.
+    std::vector<std::pair<glm::vec3, glm::vec3>> receiver_boxes;
+    std::vector<std::pair<std::size_t, Instance>> candidate_casters;
+    std::vector<std::pair<glm::vec3, glm::vec3>> candidate_boxes;
+    std::array<glm::vec4, 6> view_planes{};
+    // Below the lowest ground that the shadow map covers: no shadow falls further down.
+    float shadow_floor = 0.0F;
     // The scenery in view, each kind's instances near to far: [1] where the sun's shadow map
     // may reach them, [0] where their every shadow lookup would read its lit border.
     std::array<SceneryLists, 2> visible{};
@@ -912,6 +922,11 @@ struct WorldRenderer::Impl {
             list.clear();
         }
         caster_boxes.clear();
+        receiver_boxes.clear();
+        candidate_casters.clear();
+        candidate_boxes.clear();
+        view_planes = planes;
+        shadow_floor = lowest_ground_near(centre);
         for (SceneryField* field_component : engine.find_components<SceneryField>()) {
             if (!field_component->is_active_and_enabled()) {
                 continue;
@@ -935,14 +950,25 @@ struct WorldRenderer::Impl {
                     const bool shaded =
                         settings.shadows && box_visible(shadow_sides, lo - filter_margin, hi + filter_margin);
                     visible[shaded ? 1 : 0][model_index(k, item.scale, distance)].push_back(instance);
+                    if (shaded) {
+                        receiver_boxes.emplace_back(lo - filter_margin, hi + filter_margin);
+                    }
                 }
                 const float radius = 8.0F * item.scale;
                 if (settings.shadows && !item.minor &&
                     std::abs(item.position.x - centre.x) < kShadowReach + radius &&
                     std::abs(item.position.z - centre.z) < kShadowReach + radius) {
-                    casters[k * kSceneryDetails].push_back(instance);
-                    caster_boxes.emplace_back(lo, hi);
+                    candidate_casters.emplace_back(k * kSceneryDetails, instance);
+                    candidate_boxes.emplace_back(lo, hi);
                 }
+            }
+        }
+        // The shadow map is drawn from the pieces whose shadow may be seen.
+        for (std::size_t i = 0; i < candidate_casters.size(); ++i) {
+            const auto& [lo, hi] = candidate_boxes[i];
+            if (shadow_may_be_seen(lo, hi)) {
+                casters[candidate_casters[i].first].push_back(candidate_casters[i].second);
+                caster_boxes.emplace_back(lo, hi);
             }
         }
         // Near first, so that the far ones fail the depth test.
@@ -1037,6 +1063,47 @@ struct WorldRenderer::Impl {
         draw_casters();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         shadows_drawn = true;
+    }
+
+    // A little below the lowest ground that the shadow map centred at `centre` may cover
+    // (and far below without land).
+    [[nodiscard]] float lowest_ground_near(glm::vec3 centre) const {
+        if (chunks.empty()) {
+            return -1e4F;
+        }
+        // The map's square, seen along the sun onto the ground, lies within this of its centre.
+        const float cover = 2.0F * kShadowReach / std::max(sun.y, 0.05F);
+        float lowest = centre.y;
+        for (const Chunk& c : chunks) {
+            if (c.lo.x <= centre.x + cover && c.hi.x >= centre.x - cover && c.lo.z <= centre.z + cover &&
+                c.hi.z >= centre.z - cover) {
+                lowest = std::min(lowest, c.lo.y);
+            }
+        }
+        return lowest - 5.0F;
+    }
+
+    // Whether the shadow of something in the box from lo to hi may be seen: whether the box,
+    // swept away from the sun down to shadow_floor, reaches into the view (where the ground,
+    // the road and the objects look the map up per pixel) or into the box of a piece of
+    // scenery that looks it up at its corners.
+    [[nodiscard]] bool shadow_may_be_seen(glm::vec3 lo, glm::vec3 hi) const {
+        const glm::vec2 away = -glm::vec2{sun.x, sun.z} / std::max(sun.y, 0.05F);
+        const glm::vec2 shift = away * std::max(hi.y - shadow_floor, 0.0F);
+        // A margin for the shadow map's texels and its filter.
+        const glm::vec3 margin{1.0F};
+        const glm::vec3 swept_lo = glm::vec3{std::min(lo.x, lo.x + shift.x), std::min(lo.y, shadow_floor),
+                                             std::min(lo.z, lo.z + shift.y)} -
+                                   margin;
+        const glm::vec3 swept_hi =
+            glm::vec3{std::max(hi.x, hi.x + shift.x), hi.y, std::max(hi.z, hi.z + shift.y)} + margin;
+        if (box_visible(view_planes, swept_lo, swept_hi)) {
+            return true;
+        }
+        return std::any_of(receiver_boxes.begin(), receiver_boxes.end(), [&](const auto& box) {
+            return glm::all(glm::lessThanEqual(swept_lo, box.second)) &&
+                   glm::all(glm::lessThanEqual(box.first, swept_hi));
+        });
     }
 
     // Whether the shadow of anything in caster_boxes may fall within the box from lo to hi.
@@ -1279,6 +1346,9 @@ const glm::mat4& WorldRenderer::shadow_view_projection() const {
 }
 bool WorldRenderer::shadows_drawn() const {
     return impl_->shadows_drawn;
+}
+bool WorldRenderer::shadow_may_be_seen(glm::vec3 lo, glm::vec3 hi) const {
+    return impl_->shadow_may_be_seen(lo, hi);
 }
 void WorldRenderer::add_shadow_caster(glm::vec3 lo, glm::vec3 hi) {
     impl_->caster_boxes.emplace_back(lo, hi);

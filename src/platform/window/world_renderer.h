@@ -65,7 +65,8 @@ public:
     // The direction towards the sun (unit).
     [[nodiscard]] glm::vec3 sun() const;
 
-    // Renders the shadow map when shadows are on: the scenery near the eye, then whatever
+    // Renders the shadow map when shadows are on: the scenery near the eye whose shadow may be
+    // seen (shadow_may_be_seen()), then whatever
     // `draw_casters` draws, with a depth-only program of its own, seen through
     // shadow_view_projection(). Leaves the viewport and frame buffer for the caller to restore.
     void render_shadows(const std::function<void()>& draw_casters);
@@ -76,6 +77,9 @@ public:
     // Whether this frame's shadow map is drawn: the lit shaders are then the ones built
     // with world_light.h's kShadowsDefine.
     [[nodiscard]] bool shadows_drawn() const;
+    // Whether the shadow of something within the box from `lo` to `hi` may be seen in this
+    // frame: what may not is left out of the shadow map.
+    [[nodiscard]] bool shadow_may_be_seen(glm::vec3 lo, glm::vec3 hi) const;
     // Notes that the box from `lo` to `hi` holds something `draw_casters` drew into this
     // frame's shadow map: the ground looks the map up only where the shadow of the scenery
     // near the eye or of such a box may fall.
