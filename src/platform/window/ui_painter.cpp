@@ -8,8 +8,10 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/vector_relational.hpp>
 #include <imgui.h>
 
 #include "platform/window/fan_spreader.h"
@@ -50,6 +52,15 @@ out vec4 o_colour;
 void main() { o_colour = v_colour; }
 )";
 
+// A layer: its texel as it is (colours multiplied by coverage already).
+constexpr const char* kLayer = R"(#version 330 core
+uniform sampler2D u_atlas;
+in vec2 v_uv;
+in vec4 v_colour;
+out vec4 o_colour;
+void main() { o_colour = texture(u_atlas, v_uv); }
+)";
+
 // Shorter runs of untextured triangles are drawn with the textured ones around them: a draw
 // of its own would cost more than the filtering it saves.
 constexpr unsigned kShortestPlainRun = 24;
@@ -59,6 +70,7 @@ constexpr unsigned kShortestPlainRun = 24;
 UiPainter::UiPainter() {
     textured_ = gl::build_program({kVertex}, {kTextured}, error_);
     plain_ = gl::build_program({kVertex}, {kPlain}, error_);
+    layer_ = gl::build_program({kVertex}, {kLayer}, error_);
     if (textured_ != 0) {
         textured_projection_ = glGetUniformLocation(textured_, "u_projection");
         glUseProgram(textured_);
@@ -67,6 +79,12 @@ UiPainter::UiPainter() {
     }
     if (plain_ != 0) {
         plain_projection_ = glGetUniformLocation(plain_, "u_projection");
+    }
+    if (layer_ != 0) {
+        layer_projection_ = glGetUniformLocation(layer_, "u_projection");
+        glUseProgram(layer_);
+        glUniform1i(glGetUniformLocation(layer_, "u_atlas"), 0);
+        glUseProgram(0);
     }
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vertices_);
@@ -97,10 +115,13 @@ UiPainter::~UiPainter() {
     glDeleteVertexArrays(1, &vao_);
     glDeleteProgram(textured_);
     glDeleteProgram(plain_);
+    glDeleteProgram(layer_);
+    glDeleteFramebuffers(1, &scratch_frame_buffer_);
+    glDeleteTextures(1, &scratch_texture_);
 }
 
 bool UiPainter::ready() const {
-    return textured_ != 0 && plain_ != 0;
+    return textured_ != 0 && plain_ != 0 && layer_ != 0;
 }
 
 void UiPainter::begin(ImVec2 display_pos, ImVec2 display_size, int width, int height) {
@@ -118,6 +139,8 @@ void UiPainter::begin(ImVec2 display_pos, ImVec2 display_size, int width, int he
                                             display_pos.y + display_size.y, display_pos.y);
     glUseProgram(plain_);
     glUniformMatrix4fv(plain_projection_, 1, GL_FALSE, glm::value_ptr(projection));
+    glUseProgram(layer_);
+    glUniformMatrix4fv(layer_projection_, 1, GL_FALSE, glm::value_ptr(projection));
     glUseProgram(textured_);
     glUniformMatrix4fv(textured_projection_, 1, GL_FALSE, glm::value_ptr(projection));
     current_ = textured_;
@@ -214,6 +237,11 @@ void UiPainter::draw_list(const ImDrawList& list, ImVec2 clip_offset, ImVec2 cli
         };
         // Walks the command's triangles, drawing each long untextured run with the plain
         // program and everything between with the textured one.
+        if (layer) {
+            draw_run(0, cmd.ElemCount, layer_);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            continue;
+        }
         unsigned textured_from = 0;
         unsigned i = 0;
         while (i < cmd.ElemCount) {
@@ -233,9 +261,6 @@ void UiPainter::draw_list(const ImDrawList& list, ImVec2 clip_offset, ImVec2 cli
             i = end;
         }
         draw_run(textured_from, cmd.ElemCount, textured_);
-        if (layer) {
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
     }
 }
 
@@ -244,30 +269,30 @@ unsigned UiPainter::draw_layer(std::uintptr_t slot, const ImDrawList& list, glm:
     if (!ready() || size.x <= 0 || size.y <= 0) {
         return 0;
     }
-    Layer& layer = layers_[slot];
-    if (layer.texture == 0) {
-        glGenTextures(1, &layer.texture);
-        glGenFramebuffers(1, &layer.frame_buffer);
-        layer_textures_.insert(layer.texture);
-    }
     GLint previous = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
-    if (layer.size != size) {
-        layer.size = size;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        // Drawn texel for pixel over the window.
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    // Drawn in a frame buffer of its own, then copied into the layer's texture: llvmpipe
+    // samples a texture that is no frame buffer's, and holds BGRA, much faster.
+    if (scratch_texture_ == 0) {
+        glGenTextures(1, &scratch_texture_);
+        glGenFramebuffers(1, &scratch_frame_buffer_);
+    }
+    if (glm::any(glm::greaterThan(size, scratch_size_))) {
+        scratch_size_ = glm::max(size, scratch_size_);
+        glBindTexture(GL_TEXTURE_2D, scratch_texture_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, scratch_size_.x, scratch_size_.y, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindFramebuffer(GL_FRAMEBUFFER, layer.frame_buffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
-        layer.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, scratch_frame_buffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch_texture_, 0);
+        scratch_complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, layer.frame_buffer);
-    if (layer.complete) {
-        glDisable(GL_SCISSOR_TEST);
+    unsigned texture = 0;
+    if (scratch_complete_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, scratch_frame_buffer_);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, size.x, size.y);
         glClearColor(0.0F, 0.0F, 0.0F, 0.0F);
         glClear(GL_COLOR_BUFFER_BIT);
         // The layer's pixels are the window's from `origin` on: the same rasterisation, shifted
@@ -276,14 +301,28 @@ unsigned UiPainter::draw_layer(std::uintptr_t slot, const ImDrawList& list, glm:
         begin(at, ImVec2{static_cast<float>(size.x), static_cast<float>(size.y)}, size.x, size.y);
         draw_list(list, at, ImVec2{1.0F, 1.0F}, size.y);
         end();
+        Layer& layer = layers_[slot];
+        if (layer.texture == 0) {
+            glGenTextures(1, &layer.texture);
+            layer_textures_.insert(layer.texture);
+        }
+        glBindTexture(GL_TEXTURE_2D, layer.texture);
+        if (layer.size != size) {
+            layer.size = size;
+            // Unsized RGBA given BGRA bytes: llvmpipe keeps it as BGRA.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+            // Drawn texel for pixel over the window.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.x, size.y);
+        texture = layer.texture;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (!layer.complete) {
-        drop_layer(slot);
-        return 0;
-    }
-    return layer.texture;
+    return texture;
 }
 
 unsigned UiPainter::layer_texture(std::uintptr_t slot) const {
@@ -297,7 +336,6 @@ void UiPainter::drop_layer(std::uintptr_t slot) {
         return;
     }
     layer_textures_.erase(it->second.texture);
-    glDeleteFramebuffers(1, &it->second.frame_buffer);
     glDeleteTextures(1, &it->second.texture);
     layers_.erase(it);
 }

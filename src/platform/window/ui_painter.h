@@ -45,7 +45,8 @@ public:
 
     // Draws `list` (in window pixels, one pixel a frame buffer pixel) into the layer of
     // `slot`, which covers the window's pixels from `origin` to `origin + size`; returns its
-    // texture, 0 when none could be made. Keeps the frame buffer bound before.
+    // texture, 0 when none could be made. Keeps the frame buffer bound before; leaves the
+    // viewport to the next draw.
     unsigned draw_layer(std::uintptr_t slot, const ImDrawList& list, glm::ivec2 origin, glm::ivec2 size);
     // The texture of `slot`'s layer; 0 when it has none.
     [[nodiscard]] unsigned layer_texture(std::uintptr_t slot) const;
@@ -54,9 +55,7 @@ public:
 private:
     struct Layer {
         unsigned texture = 0;
-        unsigned frame_buffer = 0;
         glm::ivec2 size{0};
-        bool complete = false;
     };
 
     void begin(ImVec2 display_pos, ImVec2 display_size, int width, int height);
@@ -66,8 +65,10 @@ private:
     std::string error_;
     unsigned textured_ = 0;  // the backend's: colour times the atlas
     unsigned plain_ = 0;     // colour alone
+    unsigned layer_ = 0;     // a layer's texels as they are
     int textured_projection_ = -1;
     int plain_projection_ = -1;
+    int layer_projection_ = -1;
     unsigned current_ = 0;  // the program in use while drawing
     unsigned vao_ = 0;
     unsigned vertices_ = 0;
@@ -75,6 +76,11 @@ private:
     std::vector<unsigned short> indices_;  // a list's, with its fans spread (ImDrawIdx)
     std::vector<unsigned short> fan_scratch_;
     std::unordered_map<std::uintptr_t, Layer> layers_;
+    // Where layers are drawn before they are copied to their textures.
+    unsigned scratch_texture_ = 0;
+    unsigned scratch_frame_buffer_ = 0;
+    glm::ivec2 scratch_size_{0};
+    bool scratch_complete_ = false;
     std::unordered_set<unsigned> layer_textures_;
 };
 
