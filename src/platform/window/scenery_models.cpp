@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <map>
 #include <numbers>
+#include <numeric>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -157,9 +161,120 @@ void ridge(Model& m, float w, float l, float y0, float y1, glm::vec3 colour) {
     m.quad(a, b, c, d, colour);
 }
 
+// A corner's place to a tenth of a millimetre, to find the edges that triangles share (a
+// column's last side meets its first at an angle of 2 pi, not 0).
+using CornerKey = std::array<long, 3>;
+CornerKey corner_key(glm::vec3 p) {
+    return {std::lround(p.x * 1e4F), std::lround(p.y * 1e4F), std::lround(p.z * 1e4F)};
+}
+
+// Whether a ray from `from` along `direction` crosses the triangle (a, b, c).
+bool ray_crosses(glm::vec3 from, glm::vec3 direction, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    const glm::vec3 e1 = b - a;
+    const glm::vec3 e2 = c - a;
+    const glm::vec3 h = glm::cross(direction, e2);
+    const float det = glm::dot(e1, h);
+    if (std::abs(det) < 1e-9F) {
+        return false;
+    }
+    const glm::vec3 s = from - a;
+    const float u = glm::dot(s, h) / det;
+    const glm::vec3 q = glm::cross(s, e1);
+    const float v = glm::dot(direction, q) / det;
+    return u >= 0.0F && v >= 0.0F && u + v <= 1.0F && glm::dot(e2, q) / det > 0.0F;
+}
+
+// `whole` without the triangles that lie inside another closed piece of it (a trunk's top
+// inside the crown, a rail's end inside a post): they are never seen from outside.
+std::vector<ColourVertex> without_hidden(const std::vector<ColourVertex>& whole) {
+    const std::size_t triangles = whole.size() / 3;
+    auto corner = [&whole](std::size_t t, std::size_t i) { return whole[3 * t + i % 3].position; };
+    // The pieces: triangles joined where they share an edge.
+    std::map<std::pair<CornerKey, CornerKey>, std::size_t> edges;
+    std::vector<std::size_t> root(triangles);
+    std::iota(root.begin(), root.end(), std::size_t{0});
+    auto find = [&root](std::size_t t) {
+        while (root[t] != t) {
+            t = root[t] = root[root[t]];
+        }
+        return t;
+    };
+    for (std::size_t t = 0; t < triangles; ++t) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            edges.emplace(std::pair{corner_key(corner(t, i)), corner_key(corner(t, i + 1))}, t);
+        }
+    }
+    std::vector<bool> open(triangles, false);
+    for (const auto& [edge, t] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        if (back == edges.end()) {
+            open[t] = true;
+        } else {
+            root[find(t)] = find(back->second);
+        }
+    }
+    // A piece with an edge not met by one running the other way holds nothing inside.
+    std::map<std::size_t, std::vector<std::size_t>> closed;
+    for (std::size_t t = 0; t < triangles; ++t) {
+        closed[find(t)].push_back(t);
+    }
+    for (std::size_t t = 0; t < triangles; ++t) {
+        if (open[t]) {
+            closed.erase(find(t));
+        }
+    }
+    // Inside when two rays in unlike directions each cross the piece an odd number of times.
+    auto inside = [&](glm::vec3 p, const std::vector<std::size_t>& piece) {
+        for (const glm::vec3 direction :
+             {glm::vec3{1.0F, 0.0123F, 0.0371F}, glm::vec3{-0.0217F, 0.0419F, 1.0F}}) {
+            int crossings = 0;
+            for (const std::size_t s : piece) {
+                crossings += ray_crosses(p, direction, corner(s, 0), corner(s, 1), corner(s, 2)) ? 1 : 0;
+            }
+            if (crossings % 2 == 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Hidden when points on a grid across the triangle, each a centimetre in front of it, all
+    // lie inside one other closed piece.
+    constexpr int kSteps = 6;
+    auto hidden_by = [&](std::size_t t, const std::vector<std::size_t>& piece) {
+        const glm::vec3 front = whole[3 * t].normal * 0.01F;
+        for (int u = 0; u <= kSteps; ++u) {
+            for (int v = 0; u + v <= kSteps; ++v) {
+                const float fu = static_cast<float>(u) / kSteps;
+                const float fv = static_cast<float>(v) / kSteps;
+                if (!inside(corner(t, 0) * (1.0F - fu - fv) + corner(t, 1) * fu + corner(t, 2) * fv + front,
+                            piece)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    std::vector<ColourVertex> out;
+    out.reserve(whole.size());
+    for (std::size_t t = 0; t < triangles; ++t) {
+        const bool hidden = std::any_of(closed.begin(), closed.end(), [&](const auto& piece) {
+            return piece.first != find(t) && hidden_by(t, piece.second);
+        });
+        if (!hidden) {
+            out.insert(out.end(), whole.begin() + static_cast<std::ptrdiff_t>(3 * t),
+                       whole.begin() + static_cast<std::ptrdiff_t>(3 * t + 3));
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::vector<ColourVertex> scenery_model(SceneryKind kind, std::size_t detail) {
+    return without_hidden(scenery_model_whole(kind, detail));
+}
+
+std::vector<ColourVertex> scenery_model_whole(SceneryKind kind, std::size_t detail) {
     Model m{std::min(detail, kSceneryDetails - 1)};
     const glm::vec3 o{0.0F};
     switch (kind) {

@@ -21,8 +21,12 @@ struct ColourVertex {
 inline constexpr std::size_t kSceneryDetails = 3;
 
 // The model of a kind of scenery as triangles (three vertices each), standing on y = 0 with
-// its front along +z, at the size scenery_field.h gives, at level of detail `detail`.
+// its front along +z, at the size scenery_field.h gives, at level of detail `detail`. It is
+// made of closed pieces (blocks, columns, lumps, roofs) whose triangles turn clockwise seen
+// from outside, less the triangles that lie inside another piece.
 [[nodiscard]] std::vector<ColourVertex> scenery_model(SceneryKind kind, std::size_t detail = 0);
+// The same with every piece whole.
+[[nodiscard]] std::vector<ColourVertex> scenery_model_whole(SceneryKind kind, std::size_t detail = 0);
 // How far (metres, at scale 1) the surface of kind's model at `detail` lies off the finest
 // one's at most; 0 for the finest.
 [[nodiscard]] float scenery_model_error(SceneryKind kind, std::size_t detail);

@@ -111,12 +111,12 @@ float farthest_off(const std::vector<ColourVertex>& from, const std::vector<Colo
 TEST(SceneryModels, CoarserLevelsAreClosedFewerAndWithinTheirStatedError) {
     for (const SceneryKind kind : kSceneryKinds) {
         SCOPED_TRACE(static_cast<int>(kind));
-        const std::vector<ColourVertex> finest = scenery_model(kind, 0);
+        const std::vector<ColourVertex> finest = scenery_model_whole(kind, 0);
         EXPECT_EQ(scenery_model_error(kind, 0), 0.0F);
         std::size_t triangles = finest.size();
         for (std::size_t detail = 1; detail < kSceneryDetails; ++detail) {
             SCOPED_TRACE(detail);
-            const std::vector<ColourVertex> m = scenery_model(kind, detail);
+            const std::vector<ColourVertex> m = scenery_model_whole(kind, detail);
             const float error = scenery_model_error(kind, detail);
             if (error == 0.0F) {
                 EXPECT_EQ(m.size(), finest.size());
@@ -136,6 +136,71 @@ TEST(SceneryModels, CoarserLevelsAreClosedFewerAndWithinTheirStatedError) {
             }
             EXPECT_LE(std::max(farthest_off(m, finest), farthest_off(finest, m)), error);
             EXPECT_GE(error, scenery_model_error(kind, detail - 1));
+        }
+    }
+}
+
+// Where a ray from outside first meets `m` (the distance along it), or a large number.
+float first_hit(const std::vector<ColourVertex>& m, glm::vec3 from, glm::vec3 direction) {
+    float nearest = 1e9F;
+    for (std::size_t t = 0; t + 2 < m.size(); t += 3) {
+        const glm::vec3 e1 = m[t + 1].position - m[t].position;
+        const glm::vec3 e2 = m[t + 2].position - m[t].position;
+        const glm::vec3 h = glm::cross(direction, e2);
+        const float det = glm::dot(e1, h);
+        if (std::abs(det) < 1e-9F) {
+            continue;
+        }
+        const glm::vec3 s = from - m[t].position;
+        const float u = glm::dot(s, h) / det;
+        const glm::vec3 q = glm::cross(s, e1);
+        const float v = glm::dot(direction, q) / det;
+        const float along = glm::dot(e2, q) / det;
+        if (u >= 0.0F && v >= 0.0F && u + v <= 1.0F && along > 0.0F) {
+            nearest = std::min(nearest, along);
+        }
+    }
+    return nearest;
+}
+
+// The triangles left out of a model lie inside it: seen from anywhere around it, along rays
+// aimed all over it, the model drawn meets each ray where the whole one does.
+TEST(SceneryModels, WhatIsLeftOutIsNeverSeenFromOutside) {
+    for (const SceneryKind kind : kSceneryKinds) {
+        for (std::size_t detail = 0; detail < kSceneryDetails; ++detail) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << " at " << detail);
+            const std::vector<ColourVertex> whole = scenery_model_whole(kind, detail);
+            const std::vector<ColourVertex> drawn = scenery_model(kind, detail);
+            EXPECT_LE(drawn.size(), whole.size());
+            glm::vec3 lo{1e9F};
+            glm::vec3 hi{-1e9F};
+            for (const ColourVertex& v : whole) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+            const glm::vec3 middle = (lo + hi) * 0.5F;
+            const float reach = glm::length(hi - lo) + 1.0F;
+            int unlike = 0;
+            for (int i = 0; i < 24; ++i) {
+                for (int j = 0; j < 11; ++j) {
+                    // Eyes all round and above and below; targets on a grid through the box.
+                    const float yaw = static_cast<float>(i) * 0.2618F + 0.05F;
+                    const float pitch = static_cast<float>(j - 5) * 0.27F;
+                    const glm::vec3 eye =
+                        middle + reach * glm::vec3{std::cos(pitch) * std::cos(yaw), std::sin(pitch),
+                                                   std::cos(pitch) * std::sin(yaw)};
+                    for (int k = 0; k < 27; ++k) {
+                        const glm::vec3 f{static_cast<float>(k % 3) * 0.4F + 0.1F,
+                                          static_cast<float>(k / 3 % 3) * 0.4F + 0.1F,
+                                          static_cast<float>(k / 9) * 0.4F + 0.1F};
+                        const glm::vec3 direction = glm::normalize(lo + (hi - lo) * f - eye);
+                        const float a = first_hit(whole, eye, direction);
+                        const float b = first_hit(drawn, eye, direction);
+                        unlike += std::abs(a - b) > 1e-4F ? 1 : 0;
+                    }
+                }
+            }
+            EXPECT_EQ(unlike, 0);
         }
     }
 }
