@@ -206,11 +206,6 @@ void UiPainter::draw_list(const ImDrawList& list, ImVec2 clip_offset, ImVec2 cli
         const auto texture = static_cast<GLuint>(reinterpret_cast<std::intptr_t>(cmd.GetTexID()));
         glBindTexture(GL_TEXTURE_2D, texture);
         const bool on_atlas = cmd.GetTexID() == atlas_texture;
-        // A layer holds its colours multiplied by their coverage already.
-        const bool layer = !on_atlas && layer_textures_.contains(texture);
-        if (layer) {
-            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
         auto plain_at = [&](unsigned i) {
             const ImDrawIdx* tri = indices + cmd.IdxOffset + i;
             for (int k = 0; k < 3; ++k) {
@@ -235,13 +230,15 @@ void UiPainter::draw_list(const ImDrawList& list, ImVec2 clip_offset, ImVec2 cli
                                               sizeof(ImDrawIdx)),
                 static_cast<GLint>(cmd.VtxOffset));
         };
-        // Walks the command's triangles, drawing each long untextured run with the plain
-        // program and everything between with the textured one.
-        if (layer) {
+        if (!on_atlas && layer_textures_.contains(texture)) {
+            // A layer holds its colours multiplied by their coverage already.
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             draw_run(0, cmd.ElemCount, layer_);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             continue;
         }
+        // Walks the command's triangles, drawing each long untextured run with the plain
+        // program and everything between with the textured one.
         unsigned textured_from = 0;
         unsigned i = 0;
         while (i < cmd.ElemCount) {

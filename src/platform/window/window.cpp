@@ -176,11 +176,25 @@ void paint_lock(ImDrawList& draw, const ScreenRect& r, const SpriteLook& look) {
     draw.AddCircleFilled(im(c + glm::vec2{0.0F, 0.15F} * s), 0.06F * s, to_imgui(look.edge), 12);
 }
 
-void paint_steering_wheel(ImDrawList& draw, const ScreenRect& r, float angle, const SpriteLook& look) {
+// What of an element to draw: a steering wheel's rim stays as it is while its spokes turn,
+// so the window keeps a picture of the rim (and of any other element whole).
+enum class ElementParts {
+    kAll,
+    kStill,   // all but what turns inside the element
+    kTurning  // what turns inside it, over the rest (only for an element that turns_within())
+};
+
+void paint_steering_wheel(ImDrawList& draw, const ScreenRect& r, float angle, const SpriteLook& look,
+                          ElementParts parts) {
     const glm::vec2 c = (r.min + r.max) * 0.5F;
     const float radius = std::min(r.size().x, r.size().y) * 0.45F;
-    draw.AddCircleFilled(im(c), radius, to_imgui(look.fill), 48);
-    draw.AddCircle(im(c), radius * 0.9F, to_imgui(look.edge), 48, radius * 0.12F);
+    if (parts != ElementParts::kTurning) {
+        draw.AddCircleFilled(im(c), radius, to_imgui(look.fill), 48);
+        draw.AddCircle(im(c), radius * 0.9F, to_imgui(look.edge), 48, radius * 0.12F);
+    }
+    if (parts == ElementParts::kStill) {
+        return;
+    }
     for (float spoke : {0.0F, 2.1F, -2.1F}) {
         draw.AddLine(im(c), im(c + direction(angle + spoke + 3.1416F) * radius * 0.85F), to_imgui(look.edge),
                      radius * 0.1F);
@@ -204,8 +218,15 @@ void paint_arrow(ImDrawList& draw, const ScreenRect& r, float angle, const Sprit
     draw.AddPolyline(outline, 4, to_imgui(look.edge), ImDrawFlags_Closed, std::max(1.5F, s * 0.06F));
 }
 
-// Draws an element's image or button face; returns how its text is to be drawn.
-TextLook paint_element(ImDrawList& draw, const UiElement& e, const ElementState& state) {
+// Whether something turns inside the element (a steering wheel's spokes) while the rest
+// stays as it is.
+bool turns_within(const UiElement& e) {
+    return e.has_image && sprite_look(e.sprite, e.image_color, false).shape == SpriteShape::kSteeringWheel;
+}
+
+// Draws `parts` of an element's image or button face; returns how its text is to be drawn.
+TextLook paint_element(ImDrawList& draw, const UiElement& e, const ElementState& state,
+                       ElementParts parts = ElementParts::kAll) {
     const ScreenRect& r = e.rect;
     const glm::vec2 size = r.size();
     const float rounding = std::min(size.x, size.y) * 0.18F;
@@ -244,7 +265,7 @@ TextLook paint_element(ImDrawList& draw, const UiElement& e, const ElementState&
             paint_lock(draw, r, look);
             return text;
         case SpriteShape::kSteeringWheel:
-            paint_steering_wheel(draw, r, e.angle, look);
+            paint_steering_wheel(draw, r, e.angle, look, parts);
             return text;
         case SpriteShape::kArrow:
             paint_arrow(draw, r, e.angle, look);
@@ -409,9 +430,11 @@ void paint_ads(ImDrawList& draw, ImFont& font, const ServiceRegistry& services, 
                  IM_COL32(150, 160, 180, 255), "Simulated ad");
 }
 
-// Everything an element's layer shows depends on: its place, look, state, text and what its
-// map shows but the vehicle (the map's frame, which the vehicle can widen, included).
-std::string layer_key(const UiElement& e, const ElementState& state, const Minimap* map, glm::vec2 window) {
+// Everything an element's layer shows depends on: its place, look, state, text, its turn
+// unless `turning` (what turns is drawn over the layer) and what its map shows but the vehicle
+// (the map's frame, which the vehicle can widen, included).
+std::string layer_key(const UiElement& e, const ElementState& state, const Minimap* map, bool turning,
+                      glm::vec2 window) {
     std::string key;
     auto put = [&key](const auto& value) {
         const auto* bytes = reinterpret_cast<const char*>(&value);
@@ -426,7 +449,9 @@ std::string layer_key(const UiElement& e, const ElementState& state, const Minim
     put(e.rect.max);
     put(e.has_image);
     put(e.image_color);
-    put(e.angle);
+    if (!turning) {
+        put(e.angle);
+    }
     put(e.has_text);
     put(e.font_pixels);
     put(e.text_align);
@@ -1110,28 +1135,32 @@ void WindowRun::draw_ui() {
             }
         }
         const bool has_text = e.has_text && !e.text.empty() && e.font_pixels > 0.0F;
-        // What a layer holds: the element, its map without the vehicle, its text (but over a
-        // map, which the vehicle lies under).
+        const bool turning = turns_within(e);
+        // What a layer holds: the element but what turns inside it, its map without the
+        // vehicle, and its text unless something moving lies under the text.
         auto paint_still = [&](ImDrawList& list) {
-            const TextLook text = paint_element(list, e, state);
+            const TextLook text = paint_element(list, e, state, ElementParts::kStill);
             if (map != nullptr) {
                 paint_minimap(list, *font_, *map, e.rect, MinimapParts::kCourse);
-            } else if (has_text) {
+            } else if (has_text && !turning) {
                 paint_text(list, *font_, e, text);
             }
             return text;
         };
         auto paint_moving = [&](ImDrawList& list, const TextLook& text) {
+            if (turning) {
+                paint_element(list, e, state, ElementParts::kTurning);
+            }
             if (map != nullptr) {
                 paint_minimap(list, *font_, *map, e.rect, MinimapParts::kVehicle);
-                if (has_text) {
-                    paint_text(list, *font_, e, text);
-                }
+            }
+            if (has_text && (map != nullptr || turning)) {
+                paint_text(list, *font_, e, text);
             }
         };
         const auto slot = reinterpret_cast<std::uintptr_t>(e.object.get());
         const UiLayerPlan::Use use = layers && slot != 0
-                                         ? layer_plan_.use(slot, layer_key(e, state, map, size))
+                                         ? layer_plan_.use(slot, layer_key(e, state, map, turning, size))
                                          : UiLayerPlan::Use::kLive;
         if (use == UiLayerPlan::Use::kRender) {
             ImDrawList& list = *layer_list_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/types.h>
@@ -147,6 +148,7 @@ TEST(Window, AnInstrumentThatChangesIsDrawnAsItLooksNow) {
         UiText* label = nullptr;
         UiImage* panel = nullptr;
         Minimap* map = nullptr;
+        SceneObject* wheel = nullptr;
         Hud() {
             SceneObject& box = t->create_object("Box");
             box.add_component<UiRect>(glm::vec2{0.5F}, glm::vec2{-300.0F, 0.0F}, glm::vec2{300.0F, 160.0F});
@@ -160,6 +162,10 @@ TEST(Window, AnInstrumentThatChangesIsDrawnAsItLooksNow) {
                 {0.0F, 0.0F, 0.0F}, {0.0F, 0.0F, 200.0F}, {150.0F, 0.0F, 200.0F}, {150.0F, 0.0F, 400.0F}};
             map->checkpoints = {{0.0F, 0.0F, 100.0F}, {80.0F, 0.0F, 200.0F}, {150.0F, 0.0F, 300.0F}};
             map->show_vehicle = true;
+            wheel = &t->create_object("Wheel");
+            wheel->add_component<UiRect>(glm::vec2{0.5F}, glm::vec2{0.0F, -180.0F},
+                                         glm::vec2{240.0F, 240.0F});
+            wheel->add_component<UiImage>("steering_wheel");
         }
     };
     struct Case {
@@ -180,6 +186,10 @@ TEST(Window, AnInstrumentThatChangesIsDrawnAsItLooksNow) {
         {"the map's frame, widened by the vehicle",
          [](Hud& h) {
              h.map->vehicle = {-300.0F, 0.0F, 0.0F};
+         }},
+        {"a steering wheel's turn",
+         [](Hud& h) {
+             h.wheel->set_local_rotation(glm::angleAxis(0.7F, glm::vec3{0.0F, 0.0F, 1.0F}));
          }},
     };
     auto shoot = [](Hud& hud, const std::string& path, const std::function<void(Hud&)>& change_at_5) {
