@@ -415,11 +415,17 @@ struct Tile {
     glm::vec3 hi{-1e9F};
 };
 
+// A chunk's sides: towards -z, +z, -x and +x.
+constexpr std::size_t kSides = 4;
+
 struct Chunk {
-    // Per level of detail: its cells tile by tile, then its curtain, all in one range.
+    // Per level of detail: its cells tile by tile, then its curtain side by side, all in one range.
     std::array<GLsizei, kLevelsOfDetail> first{};  // index of the first index, per level of detail
     std::array<GLsizei, kLevelsOfDetail> count{};
-    std::array<GLsizei, kLevelsOfDetail> curtain_first{};
+    std::array<std::array<GLsizei, kSides>, kLevelsOfDetail> side_first{};
+    std::array<std::array<GLsizei, kSides>, kLevelsOfDetail> side_count{};
+    // The chunks next to it by side (an index into the chunks), -1 past the field's edge.
+    std::array<int, kSides> neighbour{-1, -1, -1, -1};
     std::vector<Tile> tiles;
     // Metres that the ground drawn at a level of detail lies off the heightfield at most.
     std::array<float, kLevelsOfDetail> error{};
@@ -752,7 +758,9 @@ struct WorldRenderer::Impl {
                             chunk.hi = glm::max(chunk.hi, tile.hi);
                         }
                     }
-                    chunk.curtain_first[lod] = static_cast<GLsizei>(indices.size());
+                    for (std::size_t side = 0; side < kSides; ++side) {
+                        chunk.side_first[lod][side] = static_cast<GLsizei>(indices.size());
+                    }
                     if (lod > 0) {
                         const glm::vec2 middle{f.origin.x + static_cast<float>(ci + i_end) * 0.5F * f.cell,
                                                f.origin.y + static_cast<float>(cj + j_end) * 0.5F * f.cell};
@@ -779,19 +787,36 @@ struct WorldRenderer::Impl {
                                 indices.push_back(v);
                             }
                         };
-                        for (int i = ci; i < i_end; i += step) {
-                            curtain(i, cj, i + step, cj);
-                            curtain(i, j_end, i + step, j_end);
-                        }
-                        for (int j = cj; j < j_end; j += step) {
-                            curtain(ci, j, ci, j + step);
-                            curtain(i_end, j, i_end, j + step);
+                        for (std::size_t side = 0; side < kSides; ++side) {
+                            chunk.side_first[lod][side] = static_cast<GLsizei>(indices.size());
+                            if (side < 2) {
+                                const int j = side == 0 ? cj : j_end;
+                                for (int i = ci; i < i_end; i += step) {
+                                    curtain(i, j, i + step, j);
+                                }
+                            } else {
+                                const int i = side == 2 ? ci : i_end;
+                                for (int j = cj; j < j_end; j += step) {
+                                    curtain(i, j, i, j + step);
+                                }
+                            }
+                            chunk.side_count[lod][side] =
+                                static_cast<GLsizei>(indices.size()) - chunk.side_first[lod][side];
                         }
                     }
                     chunk.count[lod] = static_cast<GLsizei>(indices.size()) - chunk.first[lod];
                 }
                 chunks.push_back(chunk);
             }
+        }
+        const int across = (f.columns - 2) / kChunkCells + 1;
+        const int down = (f.rows - 2) / kChunkCells + 1;
+        for (int n = 0; n < static_cast<int>(chunks.size()); ++n) {
+            const int ci = n % across;
+            const int cj = n / across;
+            chunks[static_cast<std::size_t>(n)].neighbour = {
+                cj > 0 ? n - across : -1, cj + 1 < down ? n + across : -1, ci > 0 ? n - 1 : -1,
+                ci + 1 < across ? n + 1 : -1};
         }
         ground = upload_land(vertices, &indices);
 
@@ -1231,23 +1256,41 @@ struct WorldRenderer::Impl {
             ranges[settings.ground_detail && distance < kDetailReach ? 1 : 0][shadowed ? 1 : 0].add(first,
                                                                                                     count);
         };
-        for (const auto& [distance, c] : order) {
+        // Each chunk's level of detail (-1 where it is not drawn).
+        std::vector<int> lod_of(chunks.size(), -1);
+        for (auto& [distance, c] : order) {
             std::size_t lod = 0;
             const float seen_at = distance / std::max(settings.coarser_from, 0.01F);
             while (lod + 1 < kLevelsOfDetail && seen_at >= kDetailFrom[lod + 1] &&
                    (lod + 2 < kLevelsOfDetail || c->error[lod + 1] <= seen_at * kCoarsestError)) {
                 ++lod;
             }
-            if (lod >= kTiledLevels) {
-                add(c->lo, c->hi, c->first[lod], c->count[lod]);
-                continue;
-            }
-            for (const Tile& tile : c->tiles) {
-                if (box_visible(planes, tile.lo, tile.hi)) {
-                    add(tile.lo, tile.hi, tile.first[lod], tile.count[lod]);
+            lod_of[static_cast<std::size_t>(c - chunks.data())] = static_cast<int>(lod);
+        }
+        for (const auto& [distance, c] : order) {
+            const int lod = lod_of[static_cast<std::size_t>(c - chunks.data())];
+            const auto l = static_cast<std::size_t>(lod);
+            if (l >= kTiledLevels) {
+                add(c->lo, c->hi, c->first[l], c->side_first[l][0] - c->first[l]);
+            } else {
+                for (const Tile& tile : c->tiles) {
+                    if (box_visible(planes, tile.lo, tile.hi)) {
+                        add(tile.lo, tile.hi, tile.first[l], tile.count[l]);
+                    }
                 }
             }
-            add(c->lo, c->hi, c->curtain_first[lod], c->first[lod] + c->count[lod] - c->curtain_first[lod]);
+            // A crack opens only against a neighbour drawn beside it at another level of detail,
+            // and the curtain on that side is seen only from outside the chunk (from inside it is
+            // culled). A finer neighbour's own curtain hides the crack seen from its far side.
+            const std::array<bool, kSides> outside{(eye.z < c->lo.z), (eye.z > c->hi.z), (eye.x < c->lo.x),
+                                                   (eye.x > c->hi.x)};
+            for (std::size_t side = 0; side < kSides; ++side) {
+                const int n = c->neighbour[side];
+                const int beside = n >= 0 ? lod_of[static_cast<std::size_t>(n)] : -1;
+                if (outside[side] && beside >= 0 && beside != lod) {
+                    add(c->lo, c->hi, c->side_first[l][side], c->side_count[l][side]);
+                }
+            }
         }
         for (const auto& detail : {1, 0}) {
             for (const auto& shadowed : {1, 0}) {
