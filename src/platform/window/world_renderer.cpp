@@ -405,6 +405,10 @@ constexpr float kDetailReach = 100.0F;
 
 // Cells a side of a chunk's tiles: near the eye each tile is drawn, or left out, on its own.
 constexpr int kTileCells = 8;
+// Indices of a cell's two triangles.
+constexpr GLsizei kCellIndices = 6;
+// Vertices of a stretch of the road (its two triangles).
+constexpr std::size_t kStretchVertices = 6;
 // The levels of detail drawn tile by tile (the nearer ones).
 constexpr std::size_t kTiledLevels = 2;
 
@@ -413,7 +417,38 @@ struct Tile {
     std::array<GLsizei, kLevelsOfDetail> count{};
     glm::vec3 lo{1e9F};
     glm::vec3 hi{-1e9F};
+    // Its first sample, the sample its cells end at and the chunk's last sample (x, z): its
+    // cells at a level of detail run row by row from `from` in steps of the level's, the
+    // last ones of the chunk ending at `chunk_end`.
+    glm::ivec2 from{0};
+    glm::ivec2 to{0};
+    glm::ivec2 chunk_end{0};
 };
+
+// A box holding something drawn into the shadow map.
+using CasterBox = std::pair<glm::vec3, glm::vec3>;
+
+// Whether the shadow of the caster box `c`, cast along `away` (metres across the ground per
+// metre of height), may fall on ground within x, z from lo to hi that lies no lower than lo.y.
+// The shade is the caster's footprint swept along its shadow (a hexagon), widened by `margin`.
+bool shade_overlaps(const CasterBox& c, glm::vec2 away, float margin, glm::vec3 lo, glm::vec3 hi) {
+    const glm::vec2 shift = away * std::max(c.second.y - lo.y, 0.0F);
+    const glm::vec2 from{c.first.x, c.first.z};
+    const glm::vec2 to{c.second.x, c.second.z};
+    const glm::vec2 shade_lo = glm::min(from, from + shift) - margin;
+    const glm::vec2 shade_hi = glm::max(to, to + shift) + margin;
+    if (shade_lo.x > hi.x || shade_hi.x < lo.x || shade_lo.y > hi.z || shade_hi.y < lo.z) {
+        return false;
+    }
+    // Across the shadow's direction the shade is only as wide as the caster.
+    const glm::vec2 across{-shift.y, shift.x};
+    const glm::vec2 reach = glm::abs(across);
+    const auto extent = [&](glm::vec2 a, glm::vec2 b) { return 0.5F * glm::dot(reach, b - a); };
+    const float shade_width = extent(from, to) + margin * (reach.x + reach.y);
+    const float gap =
+        std::abs(glm::dot(across, (from + to) * 0.5F - glm::vec2{lo.x + hi.x, lo.z + hi.z} * 0.5F));
+    return gap <= shade_width + extent(glm::vec2{lo.x, lo.z}, glm::vec2{hi.x, hi.z});
+}
 
 // A chunk's sides: towards -z, +z, -x and +x.
 constexpr std::size_t kSides = 4;
@@ -495,6 +530,8 @@ struct WorldRenderer::Impl {
     GpuBuffer road;
     GpuBuffer skirt;
     std::vector<Chunk> chunks;
+    // The box (lo, hi) of each stretch of the road, in its order.
+    std::vector<std::pair<glm::vec3, glm::vec3>> road_stretches;
 
     std::array<GpuBuffer, kSceneryModels> models{};
     // Each kind's models' reach from their axis and their lowest and highest point, at scale 1,
@@ -503,7 +540,9 @@ struct WorldRenderer::Impl {
     // How far each model's surface lies off its kind's finest (metres at scale 1).
     std::array<float, kSceneryModels> model_errors{};
     // The boxes (lo, hi) holding what this frame's shadow map was drawn from.
-    std::vector<std::pair<glm::vec3, glm::vec3>> caster_boxes;
+    std::vector<CasterBox> caster_boxes;
+    // Of those, the ones whose shadow may fall on the piece of land being drawn.
+    std::vector<CasterBox> near_casters;
     // The boxes of the scenery in view that looks the shadow map up at its corners (some of
     // which may lie outside the view), and the scenery near enough to cast a shadow into the
     // map, before it is known whether its shadow can be seen.
@@ -691,6 +730,7 @@ struct WorldRenderer::Impl {
         road.release();
         skirt.release();
         chunks.clear();
+        road_stretches.clear();
         held = t.heightfield;
         field = held.get();
         const Heightfield& f = *field;
@@ -737,6 +777,10 @@ struct WorldRenderer::Impl {
                     for (int tj = cj; tj < j_end; tj += kTileCells) {
                         for (int ti = ci; ti < i_end; ti += kTileCells) {
                             Tile& tile = chunk.tiles[tile_index++];
+                            tile.from = glm::ivec2{ti, tj};
+                            tile.to = glm::ivec2{std::min(ti + kTileCells, i_end),
+                                                 std::min(tj + kTileCells, j_end)};
+                            tile.chunk_end = glm::ivec2{i_end, j_end};
                             tile.first[lod] = static_cast<GLsizei>(indices.size());
                             for (int j = tj; j < std::min(tj + kTileCells, j_end); j += step) {
                                 for (int i = ti; i < std::min(ti + kTileCells, i_end); i += step) {
@@ -893,6 +937,9 @@ struct WorldRenderer::Impl {
             for (const LandVertex* v : {&a, &b, &c, &a, &c, &d}) {
                 ribbon.push_back(*v);
             }
+            road_stretches.emplace_back(
+                glm::min(glm::min(a.position, b.position), glm::min(c.position, d.position)),
+                glm::max(glm::max(a.position, b.position), glm::max(c.position, d.position)));
             along += length;
         }
         if (!ribbon.empty()) {
@@ -1131,23 +1178,33 @@ struct WorldRenderer::Impl {
         });
     }
 
-    // Whether the shadow of anything in caster_boxes may fall within the box from lo to hi.
-    [[nodiscard]] bool shadow_may_fall_on(glm::vec3 lo, glm::vec3 hi) const {
-        // Metres a point's shadow moves away from it, across the ground, per metre it stands
-        // above it; and a margin for the shadow map's texels and its filter.
-        const glm::vec2 away = -glm::vec2{sun.x, sun.z} / std::max(sun.y, 0.05F);
-        const float margin = 0.5F;
-        for (const auto& [box_lo, box_hi] : caster_boxes) {
-            const glm::vec2 shift = away * std::max(box_hi.y - lo.y, 0.0F);
-            const glm::vec2 from{box_lo.x, box_lo.z};
-            const glm::vec2 to{box_hi.x, box_hi.z};
-            const glm::vec2 shade_lo = glm::min(from, from + shift) - margin;
-            const glm::vec2 shade_hi = glm::max(to, to + shift) + margin;
-            if (shade_lo.x <= hi.x && shade_hi.x >= lo.x && shade_lo.y <= hi.z && shade_hi.y >= lo.z) {
-                return true;
+    // Metres a point's shadow moves away from it, across the ground, per metre it stands above it.
+    [[nodiscard]] glm::vec2 shadow_away() const { return -glm::vec2{sun.x, sun.z} / std::max(sun.y, 0.05F); }
+    // Metres the shade of a caster is widened by, for the shadow map's texels and its filter.
+    static constexpr float kShadeMargin = 0.5F;
+
+    // Whether the shadow of anything in `boxes` may fall within the box from lo to hi.
+    [[nodiscard]] bool shadow_may_fall_on(const std::vector<CasterBox>& boxes, glm::vec3 lo,
+                                          glm::vec3 hi) const {
+        const glm::vec2 away = shadow_away();
+        return std::any_of(boxes.begin(), boxes.end(),
+                           [&](const CasterBox& c) { return shade_overlaps(c, away, kShadeMargin, lo, hi); });
+    }
+
+    // Keeps in near_casters the caster boxes whose shadow may fall within the box from lo to
+    // hi (none where the box lies outside the shadow map); whether there are any.
+    bool find_near_casters(const std::array<glm::vec4, 6>& shadow_planes, glm::vec3 lo, glm::vec3 hi) {
+        near_casters.clear();
+        if (!shadows_drawn || !box_visible(shadow_planes, lo, hi)) {
+            return false;
+        }
+        const glm::vec2 away = shadow_away();
+        for (const CasterBox& c : caster_boxes) {
+            if (shade_overlaps(c, away, kShadeMargin, lo, hi)) {
+                near_casters.push_back(c);
             }
         }
-        return false;
+        return !near_casters.empty();
     }
 
     void apply_light(GLuint program) const {
@@ -1202,26 +1259,44 @@ struct WorldRenderer::Impl {
         }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, detail_texture);
+        const std::array<glm::vec4, 6> planes = frustum_planes(view_projection);
+        const std::array<glm::vec4, 6> shadow_planes = frustum_planes(shadow_view_projection);
         if (road.vao != 0) {
+            // In its order, the road's stretches on which a shadow may fall with the shadow
+            // lookup, the others without it.
             const std::size_t surface = std::min(static_cast<std::size_t>(road_surface), kRoadSurfaces - 1);
-            const GLuint road_program = !settings.ground_detail && shadowed == 0
-                                            ? plain_road_programs[surface]
-                                            : road_programs[surface][shadowed];
-            use_lit_program(road_program, 0.7F);
-            glUniform1f(glGetUniformLocation(road_program, "u_half_width"), road_width * 0.5F);
+            const GLuint unshaded_program = !settings.ground_detail && shadowed == 0
+                                                ? plain_road_programs[surface]
+                                                : road_programs[surface][0];
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-2.0F, -2.0F);
             glBindVertexArray(road.vao);
-            glDrawArrays(GL_TRIANGLES, 0, road.count);
+            GLuint road_program = 0;
+            GLint first = 0;
+            for (std::size_t k = 0; k <= road_stretches.size(); ++k) {
+                const GLuint program =
+                    k == road_stretches.size()
+                        ? 0
+                        : (find_near_casters(shadow_planes, road_stretches[k].first, road_stretches[k].second)
+                               ? road_programs[surface][1]
+                               : unshaded_program);
+                const auto at = static_cast<GLint>(k * kStretchVertices);
+                if (program != road_program && at > first) {
+                    use_lit_program(road_program, 0.7F);
+                    glUniform1f(glGetUniformLocation(road_program, "u_half_width"), road_width * 0.5F);
+                    glDrawArrays(GL_TRIANGLES, first, at - first);
+                    first = at;
+                }
+                road_program = program;
+            }
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
 
         // The chunks in view, near to far, each with the cheapest program that draws it as it
         // looks: without the fine detail past its reach, without shadow lookups where no
         // shadow falls. Near the eye each tile of a chunk is chosen so on its own, and left
-        // out when it lies outside the view.
-        const std::array<glm::vec4, 6> planes = frustum_planes(view_projection);
-        const std::array<glm::vec4, 6> shadow_planes = frustum_planes(shadow_view_projection);
+        // out when it lies outside the view; where a shadow may fall on part of a tile, its
+        // cells are chosen so one by one.
         std::vector<std::pair<float, const Chunk*>> order;
         for (const Chunk& c : chunks) {
             if (c.count[0] > 0 && box_visible(planes, c.lo, c.hi)) {
@@ -1249,12 +1324,36 @@ struct WorldRenderer::Impl {
         // What each land program draws, in ranges of the index buffer, near to far; each
         // program's ranges go to the renderer in one call.
         std::array<std::array<IndexRanges, 2>, 2> ranges;
+        auto detail_on = [&](glm::vec3 lo, glm::vec3 hi) {
+            return settings.ground_detail && glm::length(glm::clamp(eye, lo, hi) - eye) < kDetailReach ? 1
+                                                                                                       : 0;
+        };
         auto add = [&](glm::vec3 lo, glm::vec3 hi, GLsizei first, GLsizei count) {
-            const float distance = glm::length(glm::clamp(eye, lo, hi) - eye);
-            const bool shadowed =
-                shadows_drawn && box_visible(shadow_planes, lo, hi) && shadow_may_fall_on(lo, hi);
-            ranges[settings.ground_detail && distance < kDetailReach ? 1 : 0][shadowed ? 1 : 0].add(first,
-                                                                                                    count);
+            ranges[detail_on(lo, hi)][find_near_casters(shadow_planes, lo, hi) ? 1 : 0].add(first, count);
+        };
+        const Heightfield& f = *field;
+        auto add_tile = [&](const Tile& tile, std::size_t lod) {
+            std::array<IndexRanges, 2>& by_shade = ranges[detail_on(tile.lo, tile.hi)];
+            if (!find_near_casters(shadow_planes, tile.lo, tile.hi)) {
+                by_shade[0].add(tile.first[lod], tile.count[lod]);
+                return;
+            }
+            const int step = 1 << lod;
+            GLsizei next = tile.first[lod];
+            for (int j = tile.from.y; j < tile.to.y; j += step) {
+                const int j1 = std::min(j + step, tile.chunk_end.y);
+                for (int i = tile.from.x; i < tile.to.x; i += step) {
+                    const int i1 = std::min(i + step, tile.chunk_end.x);
+                    // The cell's two triangles lie no lower than their lowest corner.
+                    const float low = std::min({f.at(i, j), f.at(i1, j), f.at(i, j1), f.at(i1, j1)});
+                    const glm::vec3 lo{f.origin.x + static_cast<float>(i) * f.cell, low,
+                                       f.origin.y + static_cast<float>(j) * f.cell};
+                    const glm::vec3 hi{f.origin.x + static_cast<float>(i1) * f.cell, low,
+                                       f.origin.y + static_cast<float>(j1) * f.cell};
+                    by_shade[shadow_may_fall_on(near_casters, lo, hi) ? 1 : 0].add(next, kCellIndices);
+                    next += kCellIndices;
+                }
+            }
         };
         // Each chunk's level of detail (-1 where it is not drawn).
         std::vector<int> lod_of(chunks.size(), -1);
@@ -1275,7 +1374,7 @@ struct WorldRenderer::Impl {
             } else {
                 for (const Tile& tile : c->tiles) {
                     if (box_visible(planes, tile.lo, tile.hi)) {
-                        add(tile.lo, tile.hi, tile.first[l], tile.count[l]);
+                        add_tile(tile, l);
                     }
                 }
             }
