@@ -209,9 +209,14 @@ constexpr std::array<int, 3> kRoundSegments{28, 16, 10};
     return id == MeshId::kCylinder || id == MeshId::kWheel || id == MeshId::kSphere || id == MeshId::kCone;
 }
 
-// Segments round the axis of round mesh `id` at level of detail `detail`.
+// Segments round the axis of round mesh `id` at level of detail `detail`. A wheel's second
+// level has half its finest's, so that its seven spokes (two segments each at the finest)
+// stay where they are.
 [[nodiscard]] int round_segments(MeshId id, std::size_t detail) {
     const int n = kRoundSegments[detail];
+    if (id == MeshId::kWheel && detail == 1) {
+        return kRoundSegments[0] / 2;
+    }
     return id == MeshId::kSphere ? n * 6 / 7 : n;  // 24 at the finest
 }
 
@@ -245,15 +250,16 @@ std::vector<Vertex> build_mesh(MeshId id, std::size_t detail = 0) {
             b.disc(0.0F, 0.5F, -0.5F, n, false, flat);
             break;
         case MeshId::kWheel: {
-            // Tread, dark side walls and a lighter hub with spokes, so turning shows (the view
-            // draws it at the finest level only, for its seven spokes).
-            auto hub = [](int i) { return i % 4 < 2 ? 3.2F : 2.0F; };
+            // Tread, dark side walls and a lighter hub with seven spokes, so turning shows (the
+            // view draws it at the two finest levels only, which have them all).
+            const int segments = round_segments(id, detail);
+            auto hub = [segments](int i) { return i * 14 / segments % 2 == 0 ? 3.2F : 2.0F; };
             auto wall = [](int) { return 0.7F; };
-            b.side(0.5F, 0.5F, -0.5F, 0.5F, n);
+            b.side(0.5F, 0.5F, -0.5F, 0.5F, segments);
             for (bool up : {true, false}) {
                 const float y = up ? 0.5F : -0.5F;
-                b.disc(0.3F, 0.5F, y, n, up, wall);
-                b.disc(0.0F, 0.3F, y, n, up, hub);
+                b.disc(0.3F, 0.5F, y, segments, up, wall);
+                b.disc(0.0F, 0.3F, y, segments, up, hub);
             }
             b.y_to_x();
             break;
@@ -994,8 +1000,10 @@ struct SceneRenderer::Impl {
             const float reach = mesh_reach(model);
             const float pixels = reach * pixels_per_metre / std::max(distance - reach, 0.3F);
             for (const MeshPart& part : parts_of(r->mesh)) {
-                // (The wheels' spokes are drawn at the finest level only.)
-                const std::size_t detail = part.mesh == MeshId::kWheel ? 0 : round_detail(part.mesh, pixels);
+                // (The wheels' spokes are drawn at the two finest levels only.)
+                const std::size_t detail = part.mesh == MeshId::kWheel
+                                               ? std::min(round_detail(part.mesh, pixels), std::size_t{1})
+                                               : round_detail(part.mesh, pixels);
                 const Draw d{model, r->material_color, part, distance, r->object().id(), seen, detail};
                 if (!part.transparent && r->material_color.a >= 1.0F) {
                     opaque.push_back(d);
