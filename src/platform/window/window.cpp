@@ -1179,7 +1179,9 @@ void WindowRun::draw_ui() {
             const glm::ivec2 origin = glm::max(glm::ivec2{glm::floor(lo)}, glm::ivec2{0});
             const glm::ivec2 end = glm::min(glm::ivec2{glm::ceil(hi)}, glm::ivec2{size});
             layer_places_[slot] = LayerPlace{origin, end - origin, text};
-            ui_painter_->draw_layer(slot, list, origin, end - origin);
+            if (ui_painter_->draw_layer(slot, list, origin, end - origin) == 0) {
+                ui_painter_->drop_layer(slot);  // nothing to hold (or no layer): drawn as it is
+            }
         }
         const unsigned texture = use == UiLayerPlan::Use::kLive ? 0 : ui_painter_->layer_texture(slot);
         if (texture != 0) {

@@ -174,6 +174,11 @@ TEST(Window, AnInstrumentThatChangesIsDrawnAsItLooksNow) {
     };
     const std::vector<Case> cases{
         {"a text", [](Hud& h) { h.label->text = "Cash 2480"; }},
+        {"a text gone, and with it its image",
+         [](Hud& h) {
+             h.label->text.clear();
+             h.panel->set_enabled(false);
+         }},
         {"a colour",
          [](Hud& h) {
              h.panel->color = glm::vec4{1.0F, 0.3F, 0.3F, 1.0F};
