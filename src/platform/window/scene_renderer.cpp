@@ -609,6 +609,21 @@ float mesh_reach(const glm::mat4& model) {
     return 0.5F * std::max({scale.x, scale.y, scale.z});
 }
 
+// The largest radius round the axis of round mesh `id` placed by `model` (its outline's
+// polygon lies off the circle by a share of it); another mesh's reach.
+float round_radius(MeshId id, const glm::mat4& model) {
+    const glm::vec3 scale = model_scale(model);
+    switch (id) {
+        case MeshId::kCylinder:
+        case MeshId::kCone:
+            return 0.5F * std::max(scale.x, scale.z);
+        case MeshId::kWheel:  // about x
+            return 0.5F * std::max(scale.y, scale.z);
+        default:
+            return 0.5F * std::max({scale.x, scale.y, scale.z});
+    }
+}
+
 // The normal matrix as the cofactor of the model's 3x3 part: it stays finite for flat
 // (zero) scales, where the inverse transpose does not; the shader normalises the result.
 glm::mat3 normal_matrix(const glm::mat4& model) {
@@ -998,8 +1013,10 @@ struct SceneRenderer::Impl {
             const bool seen = mesh_visible(view_planes, model);
             const float distance = glm::length(glm::vec3{model[3]} - setup.eye);
             const float reach = mesh_reach(model);
-            const float pixels = reach * pixels_per_metre / std::max(distance - reach, 0.3F);
+            // Pixels a metre spans at the mesh's nearest.
+            const float pixels_a_metre = pixels_per_metre / std::max(distance - reach, 0.3F);
             for (const MeshPart& part : parts_of(r->mesh)) {
+                const float pixels = round_radius(part.mesh, model) * pixels_a_metre;
                 // (The wheels' spokes are drawn at the two finest levels only.)
                 const std::size_t detail = part.mesh == MeshId::kWheel
                                                ? std::min(round_detail(part.mesh, pixels), std::size_t{1})
@@ -1073,7 +1090,7 @@ struct SceneRenderer::Impl {
                     return true;
                 },
                 [&](const Draw& d) {
-                    return round_detail(d.part.mesh, mesh_reach(d.model) * texels_per_metre);
+                    return round_detail(d.part.mesh, round_radius(d.part.mesh, d.model) * texels_per_metre);
                 });
             glUseProgram(depth_instanced_program);
             glUniformMatrix4fv(depth_view_projection, 1, GL_FALSE,
