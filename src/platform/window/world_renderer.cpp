@@ -55,6 +55,10 @@ uniform float u_detail_gain;
 uniform float u_detail_reach;
 #ifdef PLAIN
 out vec3 v_lit;
+#elif defined(GRAINED)
+out vec3 v_lit;
+out vec3 v_grain;
+out vec2 v_detail;
 #else
 out vec3 v_colour;
 out vec3 v_ambient;
@@ -67,11 +71,19 @@ out float v_gain;
 void main() {
     vec4 light = vertex_light(normalize(a_normal));
     float fog = fog_amount(a_position);
+    // The ground's detail fades out towards u_detail_reach, where it is too fine to be seen.
+    float gain = u_detail_gain * clamp((u_detail_reach - length(u_eye - a_position)) / 30.0, 0.0, 1.0);
 #ifdef PLAIN
     v_lit = a_colour * (light.rgb + kSunColour * light.a) * (1.0 - fog) + u_haze * fog;
+#elif defined(GRAINED)
+    // The detail texture's value d scales the lit colour by 1 + gain * (d - 0.5): the pixel's
+    // colour is v_lit + d * v_grain.
+    vec3 lit = a_colour * (light.rgb + kSunColour * light.a) * (1.0 - fog);
+    v_lit = lit * (1.0 - 0.5 * gain) + u_haze * fog;
+    v_grain = lit * gain;
+    v_detail = a_position.xz * u_detail_scale;
 #else
-    // The ground's detail fades out towards u_detail_reach, where it is too fine to be seen.
-    v_gain = u_detail_gain * clamp((u_detail_reach - length(u_eye - a_position)) / 30.0, 0.0, 1.0);
+    v_gain = gain;
     v_colour = a_colour;
     v_ambient = light.rgb * (1.0 - fog);
     v_sun = light.a * (1.0 - fog);
@@ -90,6 +102,19 @@ in vec3 v_lit;
 out vec4 frag;
 void main() {
     frag = vec4(v_lit, 1.0);
+}
+)";
+
+// The land near the eye without shadow lookups: lit and fogged per vertex, the fine detail
+// added per pixel.
+const char* const kGrainedLandFragment = R"(
+in vec3 v_lit;
+in vec3 v_grain;
+in vec2 v_detail;
+uniform sampler2D u_detail;
+out vec4 frag;
+void main() {
+    frag = vec4(v_lit + v_grain * texture(u_detail, v_detail).r, 1.0);
 }
 )";
 
@@ -572,9 +597,13 @@ struct WorldRenderer::Impl {
             const char* const shadows = shadowed != 0 ? kShadowsDefine : "";
             for (std::size_t detail = 0; detail < 2; ++detail) {
                 land_programs[detail][shadowed] =
-                    detail == 0 && shadowed == 0
-                        ? gl::build_program({kVersion, "#define PLAIN 1\n", kWorldLightGlsl, kLandVertex},
-                                            {kVersion, kVertexLitFragment}, error)
+                    shadowed == 0
+                        ? (detail == 0 ? gl::build_program(
+                                             {kVersion, "#define PLAIN 1\n", kWorldLightGlsl, kLandVertex},
+                                             {kVersion, kVertexLitFragment}, error)
+                                       : gl::build_program(
+                                             {kVersion, "#define GRAINED 1\n", kWorldLightGlsl, kLandVertex},
+                                             {kVersion, kGrainedLandFragment}, error))
                         : gl::build_program({kVersion, shadows, kWorldLightGlsl, kLandVertex},
                                             {kVersion, shadows, detail != 0 ? "#define DETAIL 1\n" : "",
                                              kWorldLightGlsl, kLandLight, kLandFragment},
