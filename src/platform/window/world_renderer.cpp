@@ -453,28 +453,6 @@ struct Tile {
 // A box holding something drawn into the shadow map.
 using CasterBox = std::pair<glm::vec3, glm::vec3>;
 
-// Whether the shadow of the caster box `c`, cast along `away` (metres across the ground per
-// metre of height), may fall on ground within x, z from lo to hi that lies no lower than lo.y.
-// The shade is the caster's footprint swept along its shadow (a hexagon), widened by `margin`.
-bool shade_overlaps(const CasterBox& c, glm::vec2 away, float margin, glm::vec3 lo, glm::vec3 hi) {
-    const glm::vec2 shift = away * std::max(c.second.y - lo.y, 0.0F);
-    const glm::vec2 from{c.first.x, c.first.z};
-    const glm::vec2 to{c.second.x, c.second.z};
-    const glm::vec2 shade_lo = glm::min(from, from + shift) - margin;
-    const glm::vec2 shade_hi = glm::max(to, to + shift) + margin;
-    if (shade_lo.x > hi.x || shade_hi.x < lo.x || shade_lo.y > hi.z || shade_hi.y < lo.z) {
-        return false;
-    }
-    // Across the shadow's direction the shade is only as wide as the caster.
-    const glm::vec2 across{-shift.y, shift.x};
-    const glm::vec2 reach = glm::abs(across);
-    const auto extent = [&](glm::vec2 a, glm::vec2 b) { return 0.5F * glm::dot(reach, b - a); };
-    const float shade_width = extent(from, to) + margin * (reach.x + reach.y);
-    const float gap =
-        std::abs(glm::dot(across, (from + to) * 0.5F - glm::vec2{lo.x + hi.x, lo.z + hi.z} * 0.5F));
-    return gap <= shade_width + extent(glm::vec2{lo.x, lo.z}, glm::vec2{hi.x, hi.z});
-}
-
 // A chunk's sides: towards -z, +z, -x and +x.
 constexpr std::size_t kSides = 4;
 
@@ -1208,7 +1186,7 @@ struct WorldRenderer::Impl {
     }
 
     // Metres a point's shadow moves away from it, across the ground, per metre it stands above it.
-    [[nodiscard]] glm::vec2 shadow_away() const { return -glm::vec2{sun.x, sun.z} / std::max(sun.y, 0.05F); }
+    [[nodiscard]] glm::vec2 shadow_away() const { return shadow_shift_per_metre(sun); }
     // Metres the shade of a caster is widened by, for the shadow map's texels and its filter.
     static constexpr float kShadeMargin = 0.5F;
 
@@ -1216,8 +1194,9 @@ struct WorldRenderer::Impl {
     [[nodiscard]] bool shadow_may_fall_on(const std::vector<CasterBox>& boxes, glm::vec3 lo,
                                           glm::vec3 hi) const {
         const glm::vec2 away = shadow_away();
-        return std::any_of(boxes.begin(), boxes.end(),
-                           [&](const CasterBox& c) { return shade_overlaps(c, away, kShadeMargin, lo, hi); });
+        return std::any_of(boxes.begin(), boxes.end(), [&](const CasterBox& c) {
+            return shade_may_fall_on(c.first, c.second, away, kShadeMargin, lo, hi);
+        });
     }
 
     // Keeps in near_casters the caster boxes whose shadow may fall within the box from lo to
@@ -1229,7 +1208,7 @@ struct WorldRenderer::Impl {
         }
         const glm::vec2 away = shadow_away();
         for (const CasterBox& c : caster_boxes) {
-            if (shade_overlaps(c, away, kShadeMargin, lo, hi)) {
+            if (shade_may_fall_on(c.first, c.second, away, kShadeMargin, lo, hi)) {
                 near_casters.push_back(c);
             }
         }
@@ -1475,6 +1454,30 @@ std::array<glm::vec4, 6> frustum_planes(const glm::mat4& m) {
     const glm::vec4 r2{m[0][2], m[1][2], m[2][2], m[3][2]};
     const glm::vec4 r3{m[0][3], m[1][3], m[2][3], m[3][3]};
     return {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+}
+
+glm::vec2 shadow_shift_per_metre(glm::vec3 sun) {
+    return -glm::vec2{sun.x, sun.z} / std::max(sun.y, 0.05F);
+}
+
+bool shade_may_fall_on(glm::vec3 caster_lo, glm::vec3 caster_hi, glm::vec2 away, float margin, glm::vec3 lo,
+                       glm::vec3 hi) {
+    const glm::vec2 shift = away * std::max(caster_hi.y - lo.y, 0.0F);
+    const glm::vec2 from{caster_lo.x, caster_lo.z};
+    const glm::vec2 to{caster_hi.x, caster_hi.z};
+    const glm::vec2 shade_lo = glm::min(from, from + shift) - margin;
+    const glm::vec2 shade_hi = glm::max(to, to + shift) + margin;
+    if (shade_lo.x > hi.x || shade_hi.x < lo.x || shade_lo.y > hi.z || shade_hi.y < lo.z) {
+        return false;
+    }
+    // Across the shadow's direction the shade (a hexagon) is only as wide as the caster.
+    const glm::vec2 across{-shift.y, shift.x};
+    const glm::vec2 reach = glm::abs(across);
+    const auto extent = [&](glm::vec2 a, glm::vec2 b) { return 0.5F * glm::dot(reach, b - a); };
+    const float shade_width = extent(from, to) + margin * (reach.x + reach.y);
+    const float gap =
+        std::abs(glm::dot(across, (from + to) * 0.5F - glm::vec2{lo.x + hi.x, lo.z + hi.z} * 0.5F));
+    return gap <= shade_width + extent(glm::vec2{lo.x, lo.z}, glm::vec2{hi.x, hi.z});
 }
 
 bool box_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 lo, glm::vec3 hi) {

@@ -20,6 +20,15 @@ struct WorldLook;
 // Whether the box from `lo` to `hi` may reach into the frustum of `planes` (false only when
 // it lies wholly outside one of them).
 [[nodiscard]] bool box_visible(const std::array<glm::vec4, 6>& planes, glm::vec3 lo, glm::vec3 hi);
+// Metres the shadow of a point moves across the ground per metre it stands above it, for a
+// sun in the direction `sun` (unit, towards the sun).
+[[nodiscard]] glm::vec2 shadow_shift_per_metre(glm::vec3 sun);
+// Whether the shadow of something within the box from caster_lo to caster_hi, moving `away`
+// across the ground per metre of height, may fall on ground within x, z from lo to hi that
+// lies no lower than lo.y (hi.y is not looked at): whether the caster's footprint swept along
+// its shadow down to lo.y, widened by `margin` metres, reaches into it.
+[[nodiscard]] bool shade_may_fall_on(glm::vec3 caster_lo, glm::vec3 caster_hi, glm::vec2 away, float margin,
+                                     glm::vec3 lo, glm::vec3 hi);
 
 // What the world is drawn with: `high` adds the sun's shadow map and the minor scenery.
 struct WorldDrawSettings {
