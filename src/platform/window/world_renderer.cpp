@@ -1054,7 +1054,9 @@ struct WorldRenderer::Impl {
         for (SceneryLists& lists : visible) {
             for (auto& list : lists) {
                 std::sort(list.begin(), list.end(), [this](const Instance& a, const Instance& b) {
-                    return glm::length(glm::vec3{a.place} - eye) < glm::length(glm::vec3{b.place} - eye);
+                    const glm::vec3 to_a = glm::vec3{a.place} - eye;
+                    const glm::vec3 to_b = glm::vec3{b.place} - eye;
+                    return glm::dot(to_a, to_a) < glm::dot(to_b, to_b);
                 });
             }
         }
@@ -1167,8 +1169,7 @@ struct WorldRenderer::Impl {
     // the road and the objects look the map up per pixel) or into the box of a piece of
     // scenery that looks it up at its corners.
     [[nodiscard]] bool shadow_may_be_seen(glm::vec3 lo, glm::vec3 hi) const {
-        const glm::vec2 away = -glm::vec2{sun.x, sun.z} / std::max(sun.y, 0.05F);
-        const glm::vec2 shift = away * std::max(hi.y - shadow_floor, 0.0F);
+        const glm::vec2 shift = shadow_away() * std::max(hi.y - shadow_floor, 0.0F);
         // A margin for the shadow map's texels and its filter.
         const glm::vec3 margin{1.0F};
         const glm::vec3 swept_lo = glm::vec3{std::min(lo.x, lo.x + shift.x), std::min(lo.y, shadow_floor),
