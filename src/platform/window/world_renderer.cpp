@@ -134,8 +134,9 @@ vec3 lit(vec3 base) {
 }
 )";
 
-// The detail texture's value d scales the ground's colour by 1 + gain * (d - 0.5); built
-// with DETAIL for the land near the eye, without it for the land past the detail's reach.
+// The land on which a shadow may fall. The detail texture's value d scales the ground's
+// colour by 1 + gain * (d - 0.5); built with DETAIL for the land near the eye, without it for
+// the land past the detail's reach.
 const char* const kLandFragment = R"(
 void main() {
 #ifdef DETAIL
