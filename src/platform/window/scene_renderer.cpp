@@ -70,8 +70,11 @@ ViewSetup view_setup(const Engine& engine, float aspect) {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-// Share of the window's width and height that the 3D scene is drawn at, by quality.
-constexpr float kHighResolutionScale = 0.7F;
+// Share of the window's width and height that the 3D scene is drawn at, by quality. High's
+// 0.65 (832x468 in a 1280x720 window) keeps its frame within one core's 60 fps on the
+// software renderer with a margin; edges are a little coarser than at 0.7, and 0.6 showed
+// stair steps on thin parts (rails, emblems).
+constexpr float kHighResolutionScale = 0.65F;
 constexpr float kLowResolutionScale = 0.5F;
 
 // Surface effects of the object shader (u_pattern).
