@@ -6,8 +6,10 @@
 # not paced in such a run, so it is what a frame takes). Runs under an Xvfb of its own,
 # started once on a free display (Mesa's software renderer when there is no GPU).
 #
-#   bench/window_frames.sh BUILD_DIR [LEVEL] [QUALITY] [FRAMES]
+#   bench/window_frames.sh BUILD_DIR [LEVEL] [QUALITY] [FRAMES] [ROUNDS]
 #
+# With ROUNDS > 1 the pair of runs is made that many times and the median of the rounds is
+# printed, each round's figure after it (on a shared machine one round can be off by 2 ms).
 # With CONVOY_BENCH_CPU=N the game runs on core N alone (taskset), as on a one-core machine:
 # Mesa's llvmpipe then rasterises on the game's own thread instead of one thread per core.
 #
@@ -18,6 +20,7 @@ build=${1:?build directory}
 level=${2:-2}
 quality=${3:-high}
 frames=${4:-300}
+rounds=${5:-1}
 convoy="$build/src/app/convoy"
 [[ -x $convoy ]] || {
     echo "no game at $convoy" >&2
@@ -50,6 +53,7 @@ pin=()
 
 times_of() {
     local dir="$work/run$1"
+    rm -rf "$dir"
     mkdir -p "$dir"
     printf '{"GDPRPolicy": 1, "unlocklevelno": 10, "levelno": %s}\n' "$level" >"$dir/prefs.json"
     "${pin[@]}" /usr/bin/time -f "%U %S %e" -o "$dir/time" "$convoy" --autoplay --screen 5 --fps 20 --frames "$1" \
@@ -57,9 +61,19 @@ times_of() {
     awk '{print $1 + $2, $3}' "$dir/time"
 }
 
-short=$(times_of 60)
-long=$(times_of "$frames")
-awk -v a="$short" -v b="$long" -v n="$((frames - 60))" -v l="$level" -v q="$quality" -v c="${CONVOY_BENCH_CPU:+, on core $CONVOY_BENCH_CPU alone}" \
-    'BEGIN { split(a, s, " "); split(b, e, " ");
-             printf "level %s, quality %s, 1280x720%s: %.1f ms of CPU per frame, %.1f ms of wall time\n",
-                    l, q, c, (e[1] - s[1]) / n * 1000, (e[2] - s[2]) / n * 1000 }'
+cpu=()
+wall=()
+for _ in $(seq "$rounds"); do
+    short=$(times_of 60)
+    long=$(times_of "$frames")
+    read -r c w < <(awk -v a="$short" -v b="$long" -v n="$((frames - 60))" \
+        'BEGIN { split(a, s, " "); split(b, e, " ");
+                 printf "%.1f %.1f\n", (e[1] - s[1]) / n * 1000, (e[2] - s[2]) / n * 1000 }')
+    cpu+=("$c")
+    wall+=("$w")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+runs=
+((rounds > 1)) && runs=" (median of $rounds rounds; CPU ms: ${cpu[*]})"
+printf 'level %s, quality %s, 1280x720%s: %s ms of CPU per frame, %s ms of wall time%s\n' "$level" "$quality" \
+    "${CONVOY_BENCH_CPU:+, on core $CONVOY_BENCH_CPU alone}" "$(median "${cpu[@]}")" "$(median "${wall[@]}")" "$runs"
