@@ -435,8 +435,7 @@ constexpr int kTileCells = 8;
 constexpr GLsizei kCellIndices = 6;
 // Vertices of a stretch of the road (its two triangles).
 constexpr std::size_t kStretchVertices = 6;
-// The levels of detail whose tiles each get the program that draws them as they look (the
-// nearer ones); a coarser chunk's tiles all get the chunk's.
+// The levels of detail drawn tile by tile (the nearer ones).
 constexpr std::size_t kTiledLevels = 2;
 
 struct Tile {
@@ -1305,9 +1304,9 @@ struct WorldRenderer::Impl {
 
         // The chunks in view, near to far, each with the cheapest program that draws it as it
         // looks: without the fine detail past its reach, without shadow lookups where no
-        // shadow falls. Near the eye each tile of a chunk is chosen so on its own; where a
-        // shadow may fall on part of a tile, its cells are chosen so one by one. Near or far, a
-        // tile that lies outside the view is left out.
+        // shadow falls. Near the eye each tile of a chunk is chosen so on its own, and left
+        // out when it lies outside the view; where a shadow may fall on part of a tile, its
+        // cells are chosen so one by one.
         std::vector<std::pair<float, const Chunk*>> order;
         for (const Chunk& c : chunks) {
             if (c.count[0] > 0 && box_visible(planes, c.lo, c.hi)) {
@@ -1380,16 +1379,13 @@ struct WorldRenderer::Impl {
         for (const auto& [distance, c] : order) {
             const int lod = lod_of[static_cast<std::size_t>(c - chunks.data())];
             const auto l = static_cast<std::size_t>(lod);
-            // Each tile in view (far off, those past the view's far end are left out), the far
-            // chunk's all with the program chosen for the chunk.
-            for (const Tile& tile : c->tiles) {
-                if (!box_visible(planes, tile.lo, tile.hi)) {
-                    continue;
-                }
-                if (l >= kTiledLevels) {
-                    add(c->lo, c->hi, tile.first[l], tile.count[l]);
-                } else {
-                    add_tile(tile, l);
+            if (l >= kTiledLevels) {
+                add(c->lo, c->hi, c->first[l], c->side_first[l][0] - c->first[l]);
+            } else {
+                for (const Tile& tile : c->tiles) {
+                    if (box_visible(planes, tile.lo, tile.hi)) {
+                        add_tile(tile, l);
+                    }
                 }
             }
             // A crack opens only against a neighbour drawn beside it at another level of detail,
