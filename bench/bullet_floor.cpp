@@ -8,7 +8,7 @@
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <btBulletDynamicsCommon.h>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/heightfield_shape.h"

@@ -2,8 +2,8 @@
 // sequence waiting, with no physics and no rendering.
 #include <benchmark/benchmark.h>
 
-#include "platform/component.h"
-#include "platform/engine.h"
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
 
 namespace {
 

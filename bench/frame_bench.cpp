@@ -31,7 +31,7 @@
 #include "app/run.h"
 #include "bullet_floor.h"
 #include "game/menus/screen_flow.h"
-#include "platform/component.h"
+#include "platform/engine/component.h"
 #include "platform/physics/collider.h"
 #include "shipped_level.h"
 

@@ -10,7 +10,7 @@
 #include "layouts/content/content_loader.h"
 #include "layouts/game_screens.h"
 #include "layouts/game_services.h"
-#include "platform/preference_store.h"
+#include "platform/storage/preference_store.h"
 #include "platform/vehicle/computer_driver.h"
 
 namespace convoy::bench {

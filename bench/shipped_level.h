@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/autoplay.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy::bench {
 

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/app_options.h"
-#include "platform/ads/ad_journal.h"
+#include "platform/ad_sdks/ad_journal.h"
 
 namespace convoy {
 

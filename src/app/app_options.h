@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/graphics_quality.h"
+#include "platform/render/graphics_quality.h"
 
 namespace convoy {
 

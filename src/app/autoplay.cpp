@@ -6,8 +6,8 @@
 #include "game/level/stored_progress.h"
 #include "game/menus/screen_flow.h"
 #include "game/menus/vehicle_selection_base.h"
-#include "platform/ads/ad_surface.h"
-#include "platform/engine.h"
+#include "platform/ad_sdks/ad_surface.h"
+#include "platform/engine/engine.h"
 #include "platform/vehicle/computer_driver.h"
 
 namespace convoy {

@@ -7,7 +7,7 @@
 
 #include "app/app_options.h"
 #include "game/menus/vehicle_selection_base.h"
-#include "platform/scene_lookup.h"
+#include "platform/engine/scene_lookup.h"
 
 namespace convoy {
 

@@ -5,8 +5,8 @@
 
 #include <fmt/format.h>
 
-#include "platform/engine.h"
-#include "platform/ui_button.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui_button.h"
 
 namespace convoy {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "app/app_options.h"
-#include "platform/device.h"
+#include "platform/engine/device.h"
 
 namespace convoy {
 

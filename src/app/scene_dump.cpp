@@ -7,9 +7,9 @@
 
 #include <cxxabi.h>
 
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/ui_text.h"
+#include "platform/engine/component.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

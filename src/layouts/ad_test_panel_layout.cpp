@@ -7,9 +7,9 @@
 #include "ads/testpanel/ads_buttoncalling.h"
 #include "ads/testpanel/mediation_debugger.h"
 #include "layouts/layout_kit.h"
-#include "platform/engine.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

@@ -7,11 +7,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "game/level/check_point_manager.h"
-#include "platform/engine.h"
-#include "platform/minimap.h"
-#include "platform/renderer.h"
-#include "platform/scene_object.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_text.h"
+#include "platform/world/minimap.h"
 
 namespace convoy {
 

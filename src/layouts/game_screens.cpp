@@ -8,7 +8,7 @@
 #include "layouts/menu_layouts.h"
 #include "layouts/settings_layout.h"
 #include "layouts/start_up_layout.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

@@ -3,17 +3,17 @@
 #include <memory>
 
 #include "layouts/content/config_content.h"
-#include "platform/ads/ad_journal.h"
-#include "platform/ads/adcolony_sdk.h"
-#include "platform/ads/admob_sdk.h"
-#include "platform/ads/analytics.h"
-#include "platform/ads/applovin_sdk.h"
-#include "platform/ads/chartboost_sdk.h"
-#include "platform/ads/connectivity.h"
-#include "platform/ads/http_client.h"
-#include "platform/ads/store_review.h"
-#include "platform/ads/unity_ads_sdk.h"
-#include "platform/engine.h"
+#include "platform/ad_sdks/ad_journal.h"
+#include "platform/ad_sdks/adcolony_sdk.h"
+#include "platform/ad_sdks/admob_sdk.h"
+#include "platform/ad_sdks/applovin_sdk.h"
+#include "platform/ad_sdks/chartboost_sdk.h"
+#include "platform/ad_sdks/unity_ads_sdk.h"
+#include "platform/engine/engine.h"
+#include "platform/net/analytics.h"
+#include "platform/net/connectivity.h"
+#include "platform/net/http_client.h"
+#include "platform/net/store_review.h"
 #include "platform/physics/physics_world.h"
 
 namespace convoy {

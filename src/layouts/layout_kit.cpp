@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "game/driving/sound_manager.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_text.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy::layout {
 

@@ -4,9 +4,9 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/ref.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
+#include "platform/core/ref.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_button.h"
 
 namespace convoy {
 

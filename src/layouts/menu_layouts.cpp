@@ -16,14 +16,14 @@
 #include "layouts/layout_kit.h"
 #include "layouts/vehicle_looks.h"
 #include "layouts/vehicle_stand.h"
-#include "platform/animation_flags.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/renderer.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_text.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/renderer.h"
+#include "platform/ui/animation_flags.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

@@ -7,10 +7,10 @@
 #include "game/driving/sound_manager.h"
 #include "game/menus/settings_menu.h"
 #include "layouts/layout_kit.h"
-#include "platform/engine.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

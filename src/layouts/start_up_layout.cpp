@@ -9,10 +9,10 @@
 #include "ads/testpanel/ad_debugger_shortcut.h"
 #include "layouts/content/config_content.h"
 #include "layouts/layout_kit.h"
-#include "platform/ads/adcolony_sdk.h"
-#include "platform/engine.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/ad_sdks/adcolony_sdk.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 
 #include "layouts/content/vehicle_content.h"
-#include "platform/renderer.h"
-#include "platform/scene_object.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/scene_object.h"
 #include "platform/vehicle/trailer.h"
 
 namespace convoy {

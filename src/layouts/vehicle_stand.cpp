@@ -7,9 +7,9 @@
 
 #include "game/level/stored_progress.h"
 #include "layouts/vehicle_looks.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

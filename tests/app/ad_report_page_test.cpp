@@ -14,7 +14,7 @@
 
 #include "app/ad_report.h"
 #include "app/app_test_kit.h"
-#include "platform/window/png_image.h"
+#include "platform/render/png_image.h"
 
 extern char** environ;
 

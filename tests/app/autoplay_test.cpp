@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_kit.h"
-#include "platform/preference_store.h"
+#include "platform/storage/preference_store.h"
 
 namespace convoy {
 namespace {

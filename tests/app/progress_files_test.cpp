@@ -21,8 +21,8 @@
 #include <unistd.h>
 
 #include "app_test_kit.h"
-#include "platform/data_dir_lock.h"
-#include "platform/preference_format.h"
+#include "platform/storage/data_dir_lock.h"
+#include "platform/storage/preference_format.h"
 
 extern char** environ;
 

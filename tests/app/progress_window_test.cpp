@@ -13,8 +13,8 @@
 #include "app/app_options.h"
 #include "app/run.h"
 #include "app_test_kit.h"
-#include "platform/data_dir_lock.h"
-#include "platform/window/png_image.h"
+#include "platform/render/png_image.h"
+#include "platform/storage/data_dir_lock.h"
 #include "support/xvfb_child.h"
 
 namespace convoy {

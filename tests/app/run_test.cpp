@@ -12,7 +12,7 @@
 
 #include "app/app_options.h"
 #include "app_test_kit.h"
-#include "platform/desktop_device.h"
+#include "platform/engine/desktop_device.h"
 #include "platform/window/rumble_device.h"
 #include "support/test_engine.h"
 

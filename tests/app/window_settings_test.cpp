@@ -13,11 +13,11 @@
 
 #include "app_test_kit.h"
 #include "game/level/game_controller.h"
-#include "platform/driving_input.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
-#include "platform/settings_store.h"
-#include "platform/ui_text.h"
+#include "platform/engine/driving_input.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/storage/settings_store.h"
+#include "platform/ui/ui_text.h"
 #include "platform/window/window.h"
 #include "support/xvfb_child.h"
 

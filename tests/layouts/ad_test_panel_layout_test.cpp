@@ -6,9 +6,9 @@
 
 #include "ads/mediation/ads_manager.h"
 #include "ads/testpanel/mediation_debugger.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_text.h"
 #include "support/shipped_game.h"
 #include "support/test_engine.h"
 

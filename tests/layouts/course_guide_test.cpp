@@ -5,10 +5,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/minimap.h"
-#include "platform/renderer.h"
-#include "platform/scene_object.h"
-#include "platform/ui_text.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_text.h"
+#include "platform/world/minimap.h"
 #include "support/test_engine.h"
 
 namespace convoy {

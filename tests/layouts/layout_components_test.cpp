@@ -6,12 +6,12 @@
 #include <glm/trigonometric.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/animation_flags.h"
-#include "platform/driving_input.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_rect.h"
+#include "platform/engine/driving_input.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/animation_flags.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "support/test_engine.h"
 

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "game/level/check_point_manager.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/render/scene_renderer.h"
 #include "platform/vehicle/camera_controller.h"
-#include "platform/window/scene_renderer.h"
 #include "platform/window/window.h"
 #include "support/shipped_game.h"
 #include "support/test_engine.h"

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/render/png_image.h"
 #include "platform/vehicle/camera_controller.h"
-#include "platform/window/png_image.h"
 #include "platform/window/window.h"
 #include "support/image_compare.h"
 #include "support/shipped_game.h"

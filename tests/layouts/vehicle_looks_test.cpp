@@ -13,12 +13,12 @@
 #include <unistd.h>
 
 #include "layouts/content/content_loader.h"
-#include "platform/camera.h"
-#include "platform/renderer.h"
-#include "platform/scene_object.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/scene_object.h"
+#include "platform/render/png_image.h"
+#include "platform/render/scene_renderer.h"
 #include "platform/vehicle/trailer.h"
-#include "platform/window/png_image.h"
-#include "platform/window/scene_renderer.h"
 #include "platform/window/window.h"
 #include "support/test_engine.h"
 #include "support/xvfb_child.h"

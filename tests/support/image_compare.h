@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "platform/window/png_image.h"
+#include "platform/render/png_image.h"
 
 namespace convoy::testing {
 

@@ -4,10 +4,10 @@
 
 #include "game/driving/sound_manager.h"
 #include "game/level/game_controller.h"
-#include "platform/animation_flags.h"
-#include "platform/audio.h"
-#include "platform/ui_button.h"
-#include "platform/ui_text.h"
+#include "platform/engine/audio.h"
+#include "platform/ui/animation_flags.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy::testing {
 

@@ -11,11 +11,11 @@
 #include "game/menus/vehicle_selection.h"
 #include "game/menus/vehicle_selection_w.h"
 #include "layouts/layout_kit.h"
-#include "platform/animation_flags.h"
-#include "platform/audio.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/engine/audio.h"
+#include "platform/ui/animation_flags.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy::testing {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 class RecordingAudioBackend;

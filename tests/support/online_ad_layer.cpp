@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "ads/mediation/ads_manager.h"
-#include "platform/ads/admob_sdk.h"
-#include "platform/ads/connectivity.h"
-#include "platform/ads/http_client.h"
+#include "platform/ad_sdks/admob_sdk.h"
+#include "platform/net/connectivity.h"
+#include "platform/net/http_client.h"
 #include "support/loopback_http_server.h"
 #include "support/test_engine.h"
 

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_button.h"
 
 namespace convoy::testing {
 

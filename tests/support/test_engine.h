@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/debug_log.h"
-#include "platform/device.h"
-#include "platform/engine.h"
+#include "platform/core/debug_log.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/device.h"
+#include "platform/engine/engine.h"
 
 namespace convoy::testing {
 

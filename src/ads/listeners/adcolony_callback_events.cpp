@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "ads/mediation/ads_manager.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

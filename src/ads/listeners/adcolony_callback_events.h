@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ads/listeners/sdk_bindings.h"
-#include "platform/ads/adcolony_sdk.h"
-#include "platform/component.h"
+#include "platform/ad_sdks/adcolony_sdk.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "ads/mediation/ads_manager.h"
-#include "platform/ads/admob_sdk.h"
-#include "platform/class_field_reset.h"
-#include "platform/engine.h"
+#include "platform/ad_sdks/admob_sdk.h"
+#include "platform/core/class_field_reset.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "ads/listeners/sdk_bindings.h"
-#include "platform/ads/applovin_sdk.h"
-#include "platform/component.h"
+#include "platform/ad_sdks/applovin_sdk.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

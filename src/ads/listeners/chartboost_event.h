@@ -3,9 +3,9 @@
 #include <string>
 
 #include "ads/listeners/sdk_bindings.h"
-#include "platform/ads/chartboost_sdk.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/ad_sdks/chartboost_sdk.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

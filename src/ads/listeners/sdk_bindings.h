@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ads/mediation/ads_manager.h"
-#include "platform/debug_log.h"
+#include "platform/core/debug_log.h"
 
 namespace convoy::listener_detail {
 

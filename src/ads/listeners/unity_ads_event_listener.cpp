@@ -1,8 +1,8 @@
 #include "ads/listeners/unity_ads_event_listener.h"
 
 #include "ads/mediation/ads_manager.h"
-#include "platform/class_field_reset.h"
-#include "platform/engine.h"
+#include "platform/core/class_field_reset.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/ads/unity_ads_sdk.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/ad_sdks/unity_ads_sdk.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

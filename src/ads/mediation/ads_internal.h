@@ -3,7 +3,7 @@
 // Shared by the ad layer's source files only.
 
 #include "ads/mediation/ads_manager.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

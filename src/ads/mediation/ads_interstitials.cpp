@@ -4,8 +4,8 @@
 #include "ads/listeners/admob_event.h"
 #include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_internal.h"
-#include "platform/ads/chartboost_sdk.h"
-#include "platform/scene_object.h"
+#include "platform/ad_sdks/chartboost_sdk.h"
+#include "platform/engine/scene_object.h"
 
 namespace convoy {
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "ads/mediation/ads_internal.h"
-#include "platform/ads/analytics.h"
-#include "platform/ads/store_review.h"
+#include "platform/net/analytics.h"
+#include "platform/net/store_review.h"
 
 namespace convoy {
 

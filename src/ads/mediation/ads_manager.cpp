@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "ads/mediation/ads_internal.h"
-#include "platform/class_field_reset.h"
-#include "platform/engine.h"
+#include "platform/core/class_field_reset.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

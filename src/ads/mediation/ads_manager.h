@@ -10,14 +10,14 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "ads/mediation/mediation_tracker.h"
-#include "platform/action.h"
-#include "platform/ads/adcolony_sdk.h"
-#include "platform/ads/admob_sdk.h"
-#include "platform/ads/applovin_sdk.h"
-#include "platform/ads/unity_ads_sdk.h"
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/timed_sequence.h"
+#include "platform/ad_sdks/adcolony_sdk.h"
+#include "platform/ad_sdks/admob_sdk.h"
+#include "platform/ad_sdks/applovin_sdk.h"
+#include "platform/ad_sdks/unity_ads_sdk.h"
+#include "platform/core/ref.h"
+#include "platform/engine/action.h"
+#include "platform/engine/component.h"
+#include "platform/engine/timed_sequence.h"
 
 namespace convoy {
 

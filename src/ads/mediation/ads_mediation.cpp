@@ -7,8 +7,8 @@
 
 #include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_internal.h"
-#include "platform/ads/ad_journal.h"
-#include "platform/ads/chartboost_sdk.h"
+#include "platform/ad_sdks/ad_journal.h"
+#include "platform/ad_sdks/chartboost_sdk.h"
 
 namespace convoy {
 

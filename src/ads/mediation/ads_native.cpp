@@ -2,9 +2,9 @@
 // panel on the frame after it arrives, and the panel's show and hide.
 
 #include "ads/mediation/ads_internal.h"
-#include "platform/scene_object.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

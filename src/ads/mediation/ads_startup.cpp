@@ -7,11 +7,11 @@
 
 #include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_internal.h"
-#include "platform/ads/ad_journal.h"
-#include "platform/ads/chartboost_sdk.h"
-#include "platform/ads/connectivity.h"
-#include "platform/ads/http_client.h"
-#include "platform/scene_object.h"
+#include "platform/ad_sdks/ad_journal.h"
+#include "platform/ad_sdks/chartboost_sdk.h"
+#include "platform/engine/scene_object.h"
+#include "platform/net/connectivity.h"
+#include "platform/net/http_client.h"
 
 namespace convoy {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ads/ad_journal.h"
+#include "platform/ad_sdks/ad_journal.h"
 
 namespace convoy {
 

@@ -1,7 +1,7 @@
 #include "ads/testpanel/ads_buttoncalling.h"
 
 #include "ads/mediation/ads_manager.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

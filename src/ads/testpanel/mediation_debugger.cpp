@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "ads/mediation/ads_manager.h"
-#include "platform/ads/ad_journal.h"
-#include "platform/engine.h"
-#include "platform/ui_text.h"
+#include "platform/ad_sdks/ad_journal.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

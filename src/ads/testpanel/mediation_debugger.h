@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ads/mediation/mediation_tracker.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

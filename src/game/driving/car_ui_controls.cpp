@@ -1,6 +1,6 @@
 #include "game/driving/car_ui_controls.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

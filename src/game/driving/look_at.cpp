@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

@@ -5,7 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

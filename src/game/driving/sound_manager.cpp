@@ -1,6 +1,6 @@
 #include "game/driving/sound_manager.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

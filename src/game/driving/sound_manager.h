@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

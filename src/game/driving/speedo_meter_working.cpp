@@ -5,11 +5,11 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/timed_sequence.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/timed_sequence.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

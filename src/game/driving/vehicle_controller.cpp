@@ -1,7 +1,7 @@
 #include "game/driving/vehicle_controller.h"
 
 #include "game/level/stored_progress.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

@@ -1,6 +1,6 @@
 #include "game/driving/way_point_finder.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/vehicle/computer_driver.h"
 #include "platform/vehicle/waypoint_container.h"
 

@@ -2,8 +2,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 
 namespace convoy {
 

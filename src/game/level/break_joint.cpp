@@ -6,9 +6,9 @@
 
 #include "game/level/game_controller.h"
 #include "game/level/level_screen.h"
-#include "platform/engine.h"
-#include "platform/renderer.h"
-#include "platform/scene_object.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/scene_object.h"
 
 namespace convoy {
 

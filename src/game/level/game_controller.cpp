@@ -5,9 +5,9 @@
 #include "ads/mediation/ads_manager.h"
 #include "game/driving/sound_manager.h"
 #include "game/level/stored_progress.h"
-#include "platform/animation_flags.h"
-#include "platform/engine.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/animation_flags.h"
+#include "platform/ui/ui_text.h"
 #include "platform/vehicle/vehicle_body.h"
 
 namespace convoy {

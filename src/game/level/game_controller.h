@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

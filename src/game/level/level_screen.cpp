@@ -1,8 +1,8 @@
 #include "game/level/level_screen.h"
 
 #include "game/level/game_controller.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 
 namespace convoy {
 

@@ -1,8 +1,8 @@
 #include "game/level/rotate_cam.h"
 
-#include "platform/animation_flags.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/animation_flags.h"
 #include "platform/vehicle/camera_controller.h"
 
 namespace convoy {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/timed_sequence.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
+#include "platform/engine/timed_sequence.h"
 
 namespace convoy {
 

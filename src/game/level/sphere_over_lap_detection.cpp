@@ -1,9 +1,9 @@
 #include "game/level/sphere_over_lap_detection.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/scene_object.h"
 
 namespace convoy {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
 #include "platform/physics/physics_world.h"
-#include "platform/ref.h"
 
 namespace convoy {
 

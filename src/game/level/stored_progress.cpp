@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/preference_store.h"
+#include "platform/storage/preference_store.h"
 
 namespace convoy::progress {
 

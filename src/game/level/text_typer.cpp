@@ -1,9 +1,9 @@
 #include "game/level/text_typer.h"
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
-#include "platform/ui_text.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/timed_sequence.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
+#include "platform/engine/timed_sequence.h"
 
 namespace convoy {
 

@@ -3,9 +3,9 @@
 #include "game/level/game_controller.h"
 #include "game/level/level_screen.h"
 #include "game/level/stored_progress.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

@@ -4,8 +4,8 @@
 
 #include "game/level/level_screen.h"
 #include "game/level/stored_progress.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 
 namespace convoy {
 

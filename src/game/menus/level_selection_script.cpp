@@ -6,7 +6,7 @@
 #include "game/driving/sound_manager.h"
 #include "game/level/stored_progress.h"
 #include "game/menus/screen_flow.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

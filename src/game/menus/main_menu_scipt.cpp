@@ -3,9 +3,9 @@
 #include "ads/mediation/ads_manager.h"
 #include "game/driving/sound_manager.h"
 #include "game/menus/screen_flow.h"
-#include "platform/animation_flags.h"
-#include "platform/class_field_reset.h"
-#include "platform/engine.h"
+#include "platform/core/class_field_reset.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/animation_flags.h"
 
 namespace convoy {
 

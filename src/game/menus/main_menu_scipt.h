@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

@@ -5,7 +5,7 @@
 
 #include "ads/mediation/ads_manager.h"
 #include "game/driving/sound_manager.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

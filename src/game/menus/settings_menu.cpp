@@ -5,10 +5,10 @@
 
 #include "game/driving/sound_manager.h"
 #include "game/level/stored_progress.h"
-#include "platform/engine.h"
-#include "platform/settings_store.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/storage/settings_store.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

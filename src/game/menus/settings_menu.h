@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/ref.h"
-#include "platform/settings.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
+#include "platform/storage/settings.h"
 
 namespace convoy {
 

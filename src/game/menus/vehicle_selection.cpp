@@ -1,7 +1,7 @@
 #include "game/menus/vehicle_selection.h"
 
 #include "game/menus/screen_flow.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 
 namespace convoy {
 

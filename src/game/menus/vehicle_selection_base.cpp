@@ -5,9 +5,9 @@
 #include "game/driving/sound_manager.h"
 #include "game/level/stored_progress.h"
 #include "game/menus/screen_flow.h"
-#include "platform/engine.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

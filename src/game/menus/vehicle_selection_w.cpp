@@ -1,6 +1,6 @@
 #include "game/menus/vehicle_selection_w.h"
 
-#include "platform/scene_object.h"
+#include "platform/engine/scene_object.h"
 
 namespace convoy {
 

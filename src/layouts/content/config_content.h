@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ads/simulation_config.h"
+#include "platform/ad_sdks/simulation_config.h"
 
 namespace convoy {
 

@@ -1,6 +1,6 @@
 #include "platform/physics/breakable_joint.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/physics_world.h"
 
 namespace convoy {

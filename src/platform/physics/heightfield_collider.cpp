@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/heightfield.h"
+#include "platform/world/heightfield.h"
 
 namespace convoy {
 

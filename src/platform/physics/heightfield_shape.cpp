@@ -4,7 +4,7 @@
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
-#include "platform/heightfield.h"
+#include "platform/world/heightfield.h"
 
 namespace convoy {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/raycast_wheels.h"

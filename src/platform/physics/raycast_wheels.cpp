@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/physics_world.h"
 
 namespace convoy {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/physics_world.h"
-#include "platform/scene_object.h"
 
 namespace convoy {
 

@@ -3,7 +3,7 @@
 
 #include <glm/glm.hpp>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/raycast_wheels.h"
 #include "platform/physics/rigid_body.h"

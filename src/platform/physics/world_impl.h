@@ -19,12 +19,12 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/core/ref.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/heightfield_shape.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/ref.h"
-#include "platform/scene_object.h"
 
 namespace convoy {
 

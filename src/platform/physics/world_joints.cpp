@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/raycast_wheels.h"
 #include "platform/physics/rigid_body.h"

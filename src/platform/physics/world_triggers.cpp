@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/world_impl.h"
 

@@ -7,10 +7,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/trigonometric.hpp>
 
-#include "platform/camera.h"
-#include "platform/driving_input.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/driving_input.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 #include "platform/vehicle/driving_camera.h"
 
 namespace convoy {

@@ -4,9 +4,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/component.h"
-#include "platform/driving_input.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
+#include "platform/engine/driving_input.h"
 
 namespace convoy {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/driving_input.h"
+#include "platform/engine/driving_input.h"
 
 namespace convoy {
 

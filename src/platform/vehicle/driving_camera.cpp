@@ -1,6 +1,6 @@
 #include "platform/vehicle/driving_camera.h"
 
-#include "platform/scene_object.h"
+#include "platform/engine/scene_object.h"
 
 namespace convoy {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 #include "platform/vehicle/vehicle_body.h"
 
 namespace convoy {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/scene_object.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 #include "platform/vehicle/vehicle_body.h"
 
 namespace convoy {

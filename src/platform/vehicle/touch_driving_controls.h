@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/component.h"
-#include "platform/driving_input.h"
+#include "platform/engine/component.h"
+#include "platform/engine/driving_input.h"
 
 namespace convoy {
 

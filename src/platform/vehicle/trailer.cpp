@@ -2,10 +2,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/scene_object.h"
 #include "platform/vehicle/vehicle_body.h"
 
 namespace convoy {

@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
 #include "platform/vehicle/vehicle_settings.h"
 
 namespace convoy {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/raycast_wheels.h"
-#include "platform/scene_object.h"
 #include "platform/vehicle/vehicle_body.h"
 
 namespace convoy {

@@ -6,12 +6,12 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/raycast_wheels.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/scene_object.h"
 #include "platform/vehicle/computer_driver.h"
 #include "platform/vehicle/touch_driving_controls.h"
 

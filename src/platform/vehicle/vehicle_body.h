@@ -4,11 +4,11 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/driving_input.h"
-#include "platform/ref.h"
-#include "platform/scene_lookup.h"
+#include "platform/core/ref.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/component.h"
+#include "platform/engine/driving_input.h"
+#include "platform/engine/scene_lookup.h"
 #include "platform/vehicle/control_layout.h"
 #include "platform/vehicle/touch_driving_controls.h"
 #include "platform/vehicle/vehicle_settings.h"

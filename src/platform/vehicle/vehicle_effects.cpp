@@ -5,12 +5,12 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine.h"
-#include "platform/particle_cloud.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/raycast_wheels.h"
-#include "platform/scene_object.h"
-#include "platform/terrain.h"
 #include "platform/vehicle/vehicle_body.h"
+#include "platform/world/particle_cloud.h"
+#include "platform/world/terrain.h"
 
 namespace convoy {
 

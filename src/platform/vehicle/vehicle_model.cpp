@@ -6,10 +6,10 @@
 
 #include <glm/gtx/quaternion.hpp>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/raycast_wheels.h"
-#include "platform/renderer.h"
-#include "platform/scene_object.h"
 #include "platform/vehicle/trailer.h"
 #include "platform/vehicle/vehicle_body.h"
 

@@ -7,8 +7,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "platform/component.h"
-#include "platform/ref.h"
+#include "platform/core/ref.h"
+#include "platform/engine/component.h"
 #include "platform/vehicle/vehicle_settings.h"
 
 namespace convoy {

@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/scene_object.h"
+#include "platform/engine/scene_object.h"
 
 namespace convoy {
 

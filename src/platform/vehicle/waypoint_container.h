@@ -5,7 +5,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
 
 namespace convoy {
 

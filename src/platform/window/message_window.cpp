@@ -11,8 +11,8 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
-#include "platform/window/frame_capture.h"
-#include "platform/window/png_image.h"
+#include "platform/render/frame_capture.h"
+#include "platform/render/png_image.h"
 
 namespace convoy {
 

@@ -6,9 +6,9 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/ref.h"
-#include "platform/ui_button.h"
-#include "platform/ui_rect.h"
+#include "platform/core/ref.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_rect.h"
 
 namespace convoy {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/device.h"
+#include "platform/engine/device.h"
 
 namespace convoy {
 

@@ -8,16 +8,16 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/audio.h"
-#include "platform/camera.h"
-#include "platform/driving_input.h"
-#include "platform/engine.h"
-#include "platform/renderer.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_text.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/camera.h"
+#include "platform/engine/driving_input.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/renderer.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

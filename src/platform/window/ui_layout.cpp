@@ -4,11 +4,11 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 

@@ -7,8 +7,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
-#include "platform/ref.h"
-#include "platform/ui_rect.h"
+#include "platform/core/ref.h"
+#include "platform/ui/ui_rect.h"
 
 namespace convoy {
 

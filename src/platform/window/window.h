@@ -8,8 +8,8 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/ui_rect.h"
-#include "platform/window/graphics_quality.h"
+#include "platform/render/graphics_quality.h"
+#include "platform/ui/ui_rect.h"
 
 namespace convoy {
 

@@ -10,10 +10,10 @@
 #include "ads/listeners/applovin_custom_events.h"
 #include "ads/listeners/chartboost_event.h"
 #include "ads/mediation/ads_manager.h"
-#include "platform/ads/adcolony_sdk.h"
-#include "platform/ads/applovin_sdk.h"
-#include "platform/ads/chartboost_sdk.h"
-#include "platform/engine.h"
+#include "platform/ad_sdks/adcolony_sdk.h"
+#include "platform/ad_sdks/applovin_sdk.h"
+#include "platform/ad_sdks/chartboost_sdk.h"
+#include "platform/engine/engine.h"
 #include "support/test_engine.h"
 
 namespace convoy {

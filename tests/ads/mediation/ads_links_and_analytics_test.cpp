@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "ads/ads_test_kit.h"
-#include "platform/ads/analytics.h"
-#include "platform/ads/store_review.h"
-#include "platform/desktop_device.h"
+#include "platform/engine/desktop_device.h"
+#include "platform/net/analytics.h"
+#include "platform/net/store_review.h"
 
 namespace convoy {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "ads/ads_test_kit.h"
 #include "ads/listeners/adcolony_callback_events.h"
-#include "platform/ads/ad_journal.h"
+#include "platform/ad_sdks/ad_journal.h"
 
 namespace convoy {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_test_kit.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 namespace {

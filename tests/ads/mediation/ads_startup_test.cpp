@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_test_kit.h"
-#include "platform/ads/connectivity.h"
-#include "platform/ads/http_client.h"
+#include "platform/net/connectivity.h"
+#include "platform/net/http_client.h"
 #include "support/loopback_http_server.h"
 
 namespace convoy {

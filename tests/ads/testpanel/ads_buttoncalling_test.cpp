@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/ads_test_kit.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 #include "support/loopback_http_server.h"
 #include "support/online_ad_layer.h"
 

@@ -5,7 +5,7 @@
 #include "game/driving/vehicle_controller.h"
 #include "game/driving/way_point_finder.h"
 #include "game/level/stored_progress.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/vehicle/computer_driver.h"
 #include "platform/vehicle/waypoint_container.h"
 #include "support/test_engine.h"

@@ -3,7 +3,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "support/test_engine.h"
 
 namespace convoy {

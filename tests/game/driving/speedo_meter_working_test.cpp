@@ -3,10 +3,10 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 #include "support/test_engine.h"
 
 namespace convoy {

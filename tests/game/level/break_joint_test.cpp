@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "level_scene.h"
+#include "platform/engine/renderer.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/renderer.h"
 
 namespace convoy {
 namespace {

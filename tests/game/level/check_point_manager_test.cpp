@@ -7,10 +7,10 @@
 
 #include "game/level/stored_progress.h"
 #include "level_scene.h"
-#include "platform/animation_flags.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/ui_text.h"
+#include "platform/ui/animation_flags.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 namespace {

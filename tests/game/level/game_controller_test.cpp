@@ -4,8 +4,8 @@
 
 #include "ads/mediation/ads_manager.h"
 #include "game/level/stored_progress.h"
-#include "platform/animation_flags.h"
-#include "platform/ui_text.h"
+#include "platform/ui/animation_flags.h"
+#include "platform/ui/ui_text.h"
 #include "support/level_controller_fixture.h"
 #include "support/test_engine.h"
 

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "game/level/game_controller.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/physics_world.h"
-#include "platform/scene_object.h"
 #include "support/test_engine.h"
 
 namespace convoy::testing {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "level_scene.h"
-#include "platform/animation_flags.h"
+#include "platform/ui/animation_flags.h"
 #include "platform/vehicle/camera_controller.h"
 
 namespace convoy {

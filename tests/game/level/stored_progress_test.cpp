@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/preference_store.h"
+#include "platform/storage/preference_store.h"
 
 namespace convoy {
 namespace {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "level_scene.h"
-#include "platform/audio.h"
-#include "platform/ui_text.h"
+#include "platform/engine/audio.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 namespace {

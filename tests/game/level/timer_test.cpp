@@ -7,7 +7,7 @@
 
 #include "game/level/stored_progress.h"
 #include "level_scene.h"
-#include "platform/ui_text.h"
+#include "platform/ui/ui_text.h"
 
 namespace convoy {
 namespace {

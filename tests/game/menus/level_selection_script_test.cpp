@@ -8,9 +8,9 @@
 
 #include "game/level/stored_progress.h"
 #include "game/menus/screen_flow.h"
-#include "platform/preference_store.h"
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
+#include "platform/engine/scene_object.h"
+#include "platform/storage/preference_store.h"
+#include "platform/ui/ui_button.h"
 #include "support/menu_layouts.h"
 #include "support/test_engine.h"
 

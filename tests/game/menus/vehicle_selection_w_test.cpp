@@ -7,7 +7,7 @@
 
 #include "game/level/stored_progress.h"
 #include "game/menus/screen_flow.h"
-#include "platform/scene_object.h"
+#include "platform/engine/scene_object.h"
 #include "support/menu_layouts.h"
 #include "support/test_engine.h"
 

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "layouts/content/content_loader.h"
-#include "layouts/level_world.h"
+#include "layouts/land/level_world.h"
 
 namespace convoy {
 namespace {

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/heightfield.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/scene_object.h"
+#include "platform/world/heightfield.h"
 #include "support/test_engine.h"
 
 namespace convoy {

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/scene_object.h"
 #include "support/test_engine.h"
 
 namespace convoy {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/scene_object.h"
 #include "support/test_engine.h"
 
 namespace convoy {

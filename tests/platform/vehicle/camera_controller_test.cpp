@@ -5,8 +5,8 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/driving_input.h"
-#include "platform/scene_object.h"
+#include "platform/engine/driving_input.h"
+#include "platform/engine/scene_object.h"
 #include "platform/vehicle/driving_camera.h"
 #include "support/test_engine.h"
 

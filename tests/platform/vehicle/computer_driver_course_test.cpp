@@ -4,9 +4,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
+#include "platform/engine/scene_object.h"
 #include "platform/physics/collider.h"
-#include "platform/scene_object.h"
 #include "platform/vehicle/computer_driver.h"
 #include "platform/vehicle/waypoint_container.h"
 #include "vehicle_test_scene.h"

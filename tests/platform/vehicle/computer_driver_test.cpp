@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scene_object.h"
+#include "platform/engine/scene_object.h"
 #include "platform/vehicle/waypoint_container.h"
 #include "support/test_engine.h"
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio.h"
-#include "platform/driving_input.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/driving_input.h"
 #include "vehicle_test_scene.h"
 
 namespace convoy {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_button.h"
 #include "vehicle_test_scene.h"
 
 namespace convoy {

@@ -6,7 +6,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
-#include "platform/component.h"
+#include "platform/engine/component.h"
 #include "platform/physics/breakable_joint.h"
 #include "platform/physics/raycast_wheels.h"
 #include "platform/physics/rigid_body.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio.h"
-#include "platform/driving_input.h"
+#include "platform/engine/audio.h"
+#include "platform/engine/driving_input.h"
 #include "platform/physics/raycast_wheels.h"
 #include "platform/physics/rigid_body.h"
 #include "vehicle_test_scene.h"

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/particle_cloud.h"
 #include "platform/physics/collider.h"
-#include "platform/terrain.h"
+#include "platform/world/particle_cloud.h"
+#include "platform/world/terrain.h"
 #include "vehicle_test_scene.h"
 
 namespace convoy {

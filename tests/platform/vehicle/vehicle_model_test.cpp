@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/renderer.h"
 #include "platform/physics/raycast_wheels.h"
-#include "platform/renderer.h"
 #include "vehicle_test_scene.h"
 
 namespace convoy {

@@ -4,9 +4,9 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/engine/scene_object.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
-#include "platform/scene_object.h"
 #include "platform/vehicle/vehicle_body.h"
 #include "support/test_engine.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scene_object.h"
+#include "platform/engine/scene_object.h"
 #include "support/test_engine.h"
 
 namespace convoy {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/scene_object.h"
-#include "platform/ui_button.h"
-#include "platform/ui_image.h"
-#include "platform/ui_text.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_button.h"
+#include "platform/ui/ui_image.h"
+#include "platform/ui/ui_text.h"
 #include "support/test_engine.h"
 
 namespace convoy {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/desktop_device.h"
-#include "platform/engine.h"
-#include "platform/input.h"
+#include "platform/engine/desktop_device.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
 #include "platform/window/rumble_device.h"
 #include "platform/window/toy_scene.h"
 #include "platform/window/window.h"

@@ -1,0 +1,148 @@
+// Realistic mode: every SDK runs its worker thread. This suite also runs under
+// ThreadSanitizer (the tsan preset).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ad_sdks/adcolony_sdk.h"
+#include "platform/ad_sdks/admob_sdk.h"
+#include "platform/ad_sdks/applovin_sdk.h"
+#include "platform/ad_sdks/chartboost_sdk.h"
+#include "platform/ad_sdks/unity_ads_sdk.h"
+#include "platform/engine/engine.h"
+#include "support/test_engine.h"
+
+namespace convoy {
+namespace {
+
+using testing::TestEngine;
+
+// Runs all five networks for `seconds` of real time and returns "<frame> <event>" lines.
+std::vector<std::string> run_all(std::uint64_t seed, double seconds) {
+    TestEngine t(1.0 / 60.0, seed);
+    std::vector<std::string> journal;
+    auto note = [&](const std::string& what) {
+        journal.push_back(std::to_string(t->time().frame()) + " " + what);
+    };
+    auto realistic = [&](std::uint64_t salt) {
+        return SimOptions{SimMode::kRealistic, NetworkSimulation{0.6, 0.4, 1.5}, seed * 31 + salt};
+    };
+    auto& admob = t->services().set(std::make_unique<AdmobSdk>(t.engine(), realistic(1)));
+    auto& unity = t->services().set(std::make_unique<UnityAdsSdk>(t.engine(), realistic(2)));
+    auto& applovin = t->services().set(std::make_unique<AppLovinSdk>(t.engine(), realistic(3)));
+    auto& chartboost = t->services().set(std::make_unique<ChartboostSdk>(t.engine(), realistic(4)));
+    auto& adcolony = t->services().set(std::make_unique<AdColonySdk>(t.engine(), realistic(5)));
+
+    std::shared_ptr<AdmobInterstitial> interstitial;
+    admob.initialize([&](const AdmobInitStatus& s) {
+        note("admob start " + s.text);
+        interstitial = admob.create_interstitial("i");
+        interstitial->on_loaded.bind([&] {
+            note("admob loaded");
+            interstitial->show();
+        });
+        interstitial->on_failed_to_load.bind([&](const std::string&) {
+            note("admob failed");
+            interstitial->load({});
+        });
+        interstitial->on_closed.bind([&] {
+            note("admob closed");
+            interstitial->load({});
+        });
+        interstitial->load({});
+    });
+    unity.initialize(
+        "g", false, true,
+        {[&] {
+             note("unity start");
+             unity.load(
+                 "video",
+                 {[&](const std::string& p) {
+                      note("unity loaded");
+                      unity.show(p, {{}, {}, {}, [&](const std::string&, UnityAdsShowCompletionState) {
+                                         note("unity complete");
+                                     }});
+                  },
+                  [&](const std::string&, UnityAdsLoadError, const std::string&) { note("unity failed"); }});
+         },
+         {}});
+    applovin.callbacks().on_sdk_initialized.bind([&](const MaxSdkConfiguration&) {
+        note("applovin start");
+        applovin.load_rewarded_ad("r");
+    });
+    applovin.callbacks().on_rewarded_loaded.bind([&](const std::string& id, const MaxAdInfo&) {
+        note("applovin loaded");
+        applovin.show_rewarded_ad(id);
+    });
+    applovin.callbacks().on_rewarded_load_failed.bind([&](const std::string& id, const MaxErrorInfo&) {
+        note("applovin failed");
+        applovin.load_rewarded_ad(id);
+    });
+    applovin.callbacks().on_rewarded_received_reward.bind(
+        [&](const std::string&, const MaxReward&, const MaxAdInfo&) { note("applovin reward"); });
+    applovin.initialize();
+    chartboost.delegates().did_initialize.bind([&](bool) {
+        note("chartboost start");
+        chartboost.set_auto_cache_ads(true);
+        chartboost.cache_interstitial(kChartboostDefaultLocation);
+    });
+    chartboost.delegates().did_cache_interstitial.bind([&](const std::string& l) {
+        note("chartboost cached");
+        chartboost.show_interstitial(l);
+    });
+    chartboost.delegates().did_close_interstitial.bind(
+        [&](const std::string&) { note("chartboost closed"); });
+    chartboost.create("app", "sig");
+    adcolony.set_zone_rewarded("zr", true);
+    adcolony.callbacks().on_configuration_completed.bind([&](const std::vector<AdColonyZone>&) {
+        note("adcolony configured");
+        adcolony.request_interstitial("zr", AdColonyAdOptions{});
+    });
+    adcolony.callbacks().on_request_interstitial.bind([&](const AdColonyAd& ad) {
+        note("adcolony filled");
+        adcolony.show(ad);
+    });
+    adcolony.callbacks().on_request_interstitial_failed_with_zone.bind([&](const std::string& z) {
+        note("adcolony failed");
+        adcolony.request_interstitial(z, AdColonyAdOptions{});
+    });
+    adcolony.callbacks().on_reward_granted.bind(
+        [&](const std::string&, bool, const std::string&, int) { note("adcolony reward"); });
+    adcolony.configure("app", {}, {"zr"});
+
+    t.step_seconds(seconds);
+    return journal;
+}
+
+TEST(ThreadedSdk, SameSeedGivesTheSameCallbacksAtTheSameFrames) {
+    const auto first = run_all(42, 6.0);
+    const auto second = run_all(42, 6.0);
+    EXPECT_EQ(first, second);
+    EXPECT_GT(first.size(), 10u);
+    for (const char* expected :
+         {"admob start Ready", "unity start", "applovin start", "chartboost start", "adcolony configured"}) {
+        bool seen = false;
+        for (const auto& line : first) {
+            seen = seen || line.find(expected) != std::string::npos;
+        }
+        EXPECT_TRUE(seen) << expected;
+    }
+}
+
+TEST(ThreadedSdk, SdkDestroyedWithCallbacksInFlightDeliversNothing) {
+    TestEngine t;
+    int calls = 0;
+    {
+        auto sdk = std::make_unique<AppLovinSdk>(
+            t.engine(), SimOptions{SimMode::kRealistic, NetworkSimulation{1.0, 0.0, 1.0}, 1});
+        sdk->callbacks().on_sdk_initialized.bind([&](const MaxSdkConfiguration&) { ++calls; });
+        sdk->initialize();
+        t.step_frames(1);  // the worker has posted the callback; the SDK goes before the drain
+    }
+    t.step_frames(3);
+    EXPECT_EQ(calls, 0);
+}
+
+}  // namespace
+}  // namespace convoy
