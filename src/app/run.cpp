@@ -17,7 +17,7 @@
 #include "layouts/content/content_loader.h"
 #include "layouts/game_screens.h"
 #include "layouts/game_services.h"
-#include "layouts/layout_components.h"
+#include "layouts/level_clock.h"
 #include "layouts/start_up_layout.h"
 #include "platform/engine/desktop_device.h"
 #include "platform/engine/engine.h"
