@@ -279,26 +279,10 @@ std::optional<ContentBox> ContentReader::box(const json& value, std::string_view
         return std::nullopt;
     }
     ContentBox out;
-    bool good = true;
-    if (const json* p = member(value, "position")) {
-        auto v = position(*p, entry, "position");
-        good = good && v.has_value();
-        out.position = v.value_or(out.position);
-    } else {
-        good = false;
-    }
-    if (const json* s = member(value, "size")) {
-        auto v = size(*s, entry, "size");
-        good = good && v.has_value();
-        out.size = v.value_or(out.size);
-    } else {
-        good = false;
-    }
-    if (const json* r = member(value, "rotation")) {
-        auto v = rotation(*r, entry, "rotation");
-        good = good && v.has_value();
-        out.rotation = v.value_or(out.rotation);
-    }
+    // Each member is read (and its problems reported) even after an earlier one failed.
+    bool good = vector_member(value, entry, "position", true, &ContentReader::position, out.position);
+    good = vector_member(value, entry, "size", true, &ContentReader::size, out.size) && good;
+    good = vector_member(value, entry, "rotation", false, &ContentReader::rotation, out.rotation) && good;
     if (!good) {
         return std::nullopt;
     }
@@ -311,23 +295,24 @@ std::optional<ContentPose> ContentReader::pose(const json& value, std::string_vi
         return std::nullopt;
     }
     ContentPose out;
-    bool good = true;
-    if (const json* p = member(value, "position")) {
-        auto v = position(*p, entry, "position");
-        good = good && v.has_value();
-        out.position = v.value_or(out.position);
-    } else {
-        good = false;
-    }
-    if (const json* r = member(value, "rotation")) {
-        auto v = rotation(*r, entry, "rotation");
-        good = good && v.has_value();
-        out.rotation = v.value_or(out.rotation);
-    }
+    bool good = vector_member(value, entry, "position", true, &ContentReader::position, out.position);
+    good = vector_member(value, entry, "rotation", false, &ContentReader::rotation, out.rotation) && good;
     if (!good) {
         return std::nullopt;
     }
     return out;
+}
+
+bool ContentReader::vector_member(const json& value, std::string_view entry, std::string_view key,
+                                  bool required, VectorRead read, glm::vec3& out) {
+    const json* given = member(value, key);
+    if (given == nullptr) {
+        // A missing required member has been reported by object() already.
+        return !required;
+    }
+    const std::optional<glm::vec3> v = (this->*read)(*given, entry, key);
+    out = v.value_or(out);
+    return v.has_value();
 }
 
 const json* ContentReader::array(const json& obj, std::string_view entry, std::string_view key) {

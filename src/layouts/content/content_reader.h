@@ -80,6 +80,13 @@ public:
     const nlohmann::json* array(const nlohmann::json& obj, std::string_view entry, std::string_view key);
 
 private:
+    using VectorRead = std::optional<glm::vec3> (ContentReader::*)(const nlohmann::json&, std::string_view,
+                                                                   std::string_view);
+    // The vector member `key` of a box's or a pose's object, read with `read` into `out` when
+    // it is there (`out` keeps its value otherwise). False when it is wrong, or absent while
+    // `required`.
+    bool vector_member(const nlohmann::json& value, std::string_view entry, std::string_view key,
+                       bool required, VectorRead read, glm::vec3& out);
     std::optional<glm::vec3> triple(const nlohmann::json& value, std::string_view entry, std::string_view key,
                                     float min, float max, bool exclusive_min, std::string_view wrong);
 
