@@ -11,6 +11,10 @@
 
 namespace convoy::layout {
 
+Place centred(float x, float y, float w, float h, float font_size) {
+    return Place{{0.5F, 0.5F}, {x, y}, {w, h}, font_size};
+}
+
 SceneObject& hidden(SceneObject& object) {
     object.set_active(false);
     return object;

@@ -25,6 +25,9 @@ struct Place {
     float font_size = 30.0F;
 };
 
+// A place anchored at the canvas centre: `x`, `y` from it, `w` by `h`, reference pixels.
+[[nodiscard]] Place centred(float x, float y, float w = 240.0F, float h = 64.0F, float font_size = 30.0F);
+
 // Hides `object` (as laid out) and returns it.
 SceneObject& hidden(SceneObject& object);
 

@@ -72,6 +72,7 @@ namespace convoy {
 
 using layout::bind;
 using layout::bind_released;
+using layout::centred;
 using layout::hidden;
 using layout::make;
 using layout::panel;
@@ -88,9 +89,6 @@ constexpr glm::vec4 kHurdle{0.60F, 0.42F, 0.22F, 1.0F};
 constexpr glm::vec4 kBarrel{0.62F, 0.22F, 0.12F, 1.0F};
 constexpr float kBeaconHeight = 90.0F;
 
-Place centred(float x, float y, float w = 240.0F, float h = 64.0F) {
-    return Place{{0.5F, 0.5F}, {x, y}, {w, h}, 30.0F};
-}
 Place at(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size = {200.0F, 60.0F}) {
     return Place{anchor, offset, size, 28.0F};
 }

@@ -38,8 +38,9 @@ using layout::Place;
 
 namespace {
 
+// The menus' buttons are wider than the kit's.
 Place centred(float x, float y, float w = 280.0F, float h = 64.0F) {
-    return Place{{0.5F, 0.5F}, {x, y}, {w, h}, 30.0F};
+    return layout::centred(x, y, w, h);
 }
 Place corner(glm::vec2 anchor, glm::vec2 at, glm::vec2 size = {200.0F, 56.0F}) {
     return Place{anchor, at, size, 26.0F};

@@ -27,7 +27,7 @@ constexpr float kRowHeight = 40.0F;
 constexpr float kFont = 24.0F;
 
 Place at(float x, float y, float w, float h = kRowHeight, float font = kFont) {
-    return Place{{0.5F, 0.5F}, {x, y}, {w, h}, font};
+    return layout::centred(x, y, w, h, font);
 }
 
 float row_y(int row) {

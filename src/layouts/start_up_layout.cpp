@@ -16,18 +16,11 @@
 
 namespace convoy {
 
+using layout::centred;
 using layout::hidden;
 using layout::make;
 using layout::panel;
 using layout::Place;
-
-namespace {
-
-Place centred(float x, float y, float w, float h, float font = 30.0F) {
-    return Place{{0.5F, 0.5F}, {x, y}, {w, h}, font};
-}
-
-}  // namespace
 
 std::vector<std::string> configure_ad_layer(AdsManager& ads, const ConfigContent& config) {
     std::vector<std::string> problems = load_settings(ads, config.ads_manager);
