@@ -380,17 +380,10 @@ std::vector<Footprint> course_pads(const LevelContent& level) {
     return pads;
 }
 
-float pads_distance(const std::vector<Footprint>& pads, glm::vec2 p) {
+// Metres from `p` to the nearest of `footprints` (the course's pads, the water), kFar with none.
+float nearest_distance(const std::vector<Footprint>& footprints, glm::vec2 p) {
     float d = kFar;
-    for (const Footprint& f : pads) {
-        d = std::min(d, f.distance(p));
-    }
-    return d;
-}
-
-float water_distance(const std::vector<Footprint>& water, glm::vec2 p) {
-    float d = kFar;
-    for (const Footprint& f : water) {
+    for (const Footprint& f : footprints) {
         d = std::min(d, f.distance(p));
     }
     return d;
@@ -412,10 +405,10 @@ struct Placer {
         if (distance_to_road(world.road, p) < clearance + radius) {
             return false;
         }
-        if (pads_distance(pads, p) < radius + 2.0F) {
+        if (nearest_distance(pads, p) < radius + 2.0F) {
             return false;
         }
-        const float w = water_distance(water, p);
+        const float w = nearest_distance(water, p);
         return by_water ? w > -1.0F && w < 3.0F : w > radius + 2.0F;
     }
     void put(std::vector<SceneryItem>& out, SceneryKind kind, glm::vec2 p, float yaw, float scale,
@@ -446,7 +439,7 @@ void place_roadside(const Placer& placer, std::vector<SceneryItem>& out) {
             const glm::vec2 centre = a + dir * t;
             for (float sign : {-1.0F, 1.0F}) {
                 const glm::vec2 p = centre + side * sign * (kRoadWidth * 0.5F + 0.9F);
-                const bool water_near = water_distance(placer.water, p) < 9.0F;
+                const bool water_near = nearest_distance(placer.water, p) < 9.0F;
                 if (water_near && at >= next_tape && placer.clear(p, kRoadWidth * 0.5F + 0.4F, 0.2F, false)) {
                     placer.put(out, SceneryKind::kTapePost, p, yaw, 1.0F, glm::vec3{1.0F}, false);
                     if (!by_water) {
@@ -468,7 +461,7 @@ void place_roadside(const Placer& placer, std::vector<SceneryItem>& out) {
             }
         }
         travelled += length;
-        if (water_distance(placer.water, b) > 20.0F) {
+        if (nearest_distance(placer.water, b) > 20.0F) {
             by_water = false;
         }
     }
