@@ -390,6 +390,8 @@ struct PhysicsWorld::Impl {
     // Sorts by key and keeps one candidate per pair, with the least fraction.
     static void merge_candidates(std::vector<KeyedCandidate>& list);
     static KeyedCandidate* find_candidate(std::vector<KeyedCandidate>& list, const PairKey& key);
+    // The exit event of the trigger pair `key`: its trigger's object, then the other's.
+    static Event exit_of(const PairKey& key, const TriggerPair& pair);
     // The pairs of `zone` with what of `other` its shape touches.
     void zone_contacts(btCollisionObject& zone, btCollisionObject& other, std::vector<KeyedCandidate>& into);
     // Every pair of a zone and a collider that touch after the step, a body on one side.

@@ -63,6 +63,15 @@ auto PhysicsWorld::Impl::find_candidate(std::vector<KeyedCandidate>& list, const
     return it != list.end() && it->key == key ? &*it : nullptr;
 }
 
+auto PhysicsWorld::Impl::exit_of(const PairKey& key, const TriggerPair& pair) -> Event {
+    Event ev;
+    ev.kind = Event::Kind::kTriggerExit;
+    ev.a = pair.trigger_object;
+    ev.b = pair.other_object;
+    ev.key = key;
+    return ev;
+}
+
 void PhysicsWorld::Impl::zone_contacts(btCollisionObject& zone, btCollisionObject& other,
                                        std::vector<KeyedCandidate>& into) {
     auto* zone_collider = static_cast<Collider*>(zone.getCollisionShape()->getUserPointer());
@@ -126,12 +135,7 @@ void PhysicsWorld::Impl::collect_triggers(std::vector<Event>& events) {
             continue;
         }
         if (it->second.entered) {
-            Event ev;
-            ev.kind = Event::Kind::kTriggerExit;
-            ev.a = it->second.trigger_object;
-            ev.b = it->second.other_object;
-            ev.key = it->first;
-            events.push_back(std::move(ev));
+            events.push_back(exit_of(it->first, it->second));
         }
         if (KeyedCandidate* s = find_candidate(swept, it->first)) {
             s->dropped = true;  // a body leaving a zone it was in: no new entry
@@ -196,11 +200,7 @@ void PhysicsWorld::Impl::end_pairs_of(Collider& collider) {
             continue;
         }
         if (it->second.entered) {
-            Event ev;
-            ev.kind = Event::Kind::kTriggerExit;
-            ev.a = it->second.trigger_object;
-            ev.b = it->second.other_object;
-            exits.push_back(std::move(ev));
+            exits.push_back(exit_of(it->first, it->second));
         }
         it = pairs.erase(it);
     }
