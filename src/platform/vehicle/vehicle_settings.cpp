@@ -20,6 +20,13 @@ void check(std::vector<std::string>& problems, const char* name, float& value, f
     value = fallback;
 }
 
+// The wheel count used for `count`: it when it is even and from 2 to 8, else the nearest
+// such count above an odd one, held within 2 to 8.
+int usable_wheel_count(int count) {
+    const bool usable = count >= 2 && count <= 8 && count % 2 == 0;
+    return usable ? count : std::clamp(count + (count % 2 != 0 ? 1 : 0), 2, 8);
+}
+
 }  // namespace
 
 std::vector<std::string> sanitize(VehicleSettings& s) {
@@ -41,8 +48,7 @@ std::vector<std::string> sanitize(VehicleSettings& s) {
     check(problems, "friction_slip", s.friction_slip, 0.01F, 100.0F, d.friction_slip);
     check(problems, "suspension_stiffness", s.suspension_stiffness, 1.0F, 1000.0F, d.suspension_stiffness);
     check(problems, "roll_influence", s.roll_influence, 0.0F, 1.0F, d.roll_influence);
-    if (s.wheel_count < 2 || s.wheel_count > 8 || s.wheel_count % 2 != 0) {
-        int used = std::clamp(s.wheel_count + (s.wheel_count % 2 != 0 ? 1 : 0), 2, 8);
+    if (const int used = usable_wheel_count(s.wheel_count); used != s.wheel_count) {
         problems.push_back(
             fmt::format("vehicle setting wheel_count = {} is not an even number from 2 to 8; using {}",
                         s.wheel_count, used));
@@ -53,9 +59,7 @@ std::vector<std::string> sanitize(VehicleSettings& s) {
 
 int axle_count(const VehicleSettings& settings) {
     // The wheel count that sanitize() settles on, without copying and checking the rest.
-    const int count = settings.wheel_count;
-    const bool usable = count >= 2 && count <= 8 && count % 2 == 0;
-    return (usable ? count : std::clamp(count + (count % 2 != 0 ? 1 : 0), 2, 8)) / 2;
+    return usable_wheel_count(settings.wheel_count) / 2;
 }
 
 bool steered_wheel(const VehicleSettings& settings, int index) {
