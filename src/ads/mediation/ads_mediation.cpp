@@ -14,11 +14,9 @@ namespace convoy {
 
 namespace {
 
-// Binds `handler` to `event` of the SDK at `sdk`; the returned entry unbinds it.
 template <typename Event, typename Handler>
-std::pair<const void*, std::function<void()>> observe(const void* sdk, Event& event, Handler handler) {
-    const std::uint64_t id = event.bind(std::move(handler));
-    return {sdk, [&event, id] { event.unbind(id); }};
+Connection observe(Event& event, Handler handler) {
+    return event.bind(std::move(handler));
 }
 
 }  // namespace
@@ -69,9 +67,16 @@ bool AdsManager::load_failed(AdNetwork network, AdFormat format) const {
     return s.failed && !s.loading;
 }
 
+void AdsManager::keep_tracking(Connection connection) {
+    // A connection whose ad object is gone has nothing left to unbind.
+    std::erase_if(tracking_, [](const Connection& c) { return !c.connected(); });
+    tracking_.push_back(std::move(connection));
+}
+
 void AdsManager::track_admob(AdmobAd& ad, AdFormat format) {
     // Bound before the listener's handlers, so the tracker sees an outcome before a
-    // listener's reload replaces the object.
+    // listener's reload replaces the object. An object replaced by a newer request stays
+    // watched until it is gone: a late outcome of it is still recorded.
     Ref<AdsManager> self(this);
     auto on_self = [self](auto body) {
         return [self, body](auto&&... args) {
@@ -80,23 +85,23 @@ void AdsManager::track_admob(AdmobAd& ad, AdFormat format) {
             }
         };
     };
-    ad.on_loaded.bind(
-        on_self([format](AdsManager& a) { a.mediation_.filled(AdNetwork::kAdmob, format, a.now()); }));
-    ad.on_failed_to_load.bind(on_self([format](AdsManager& a, const std::string& message) {
+    keep_tracking(ad.on_loaded.bind(
+        on_self([format](AdsManager& a) { a.mediation_.filled(AdNetwork::kAdmob, format, a.now()); })));
+    keep_tracking(ad.on_failed_to_load.bind(on_self([format](AdsManager& a, const std::string& message) {
         a.mediation_.failed(AdNetwork::kAdmob, format, message, a.now());
-    }));
+    })));
     if (!full_screen(format)) {
         return;
     }
-    ad.on_closed.bind(
-        on_self([format](AdsManager& a) { a.mediation_.closed(AdNetwork::kAdmob, format, a.now()); }));
+    keep_tracking(ad.on_closed.bind(
+        on_self([format](AdsManager& a) { a.mediation_.closed(AdNetwork::kAdmob, format, a.now()); })));
     if (format == AdFormat::kRewarded) {
         auto& rewarded = static_cast<AdmobRewardedAd&>(ad);
-        rewarded.on_failed_to_show.bind(on_self([](AdsManager& a, const std::string&) {
+        keep_tracking(rewarded.on_failed_to_show.bind(on_self([](AdsManager& a, const std::string&) {
             a.mediation_.closed(AdNetwork::kAdmob, AdFormat::kRewarded, a.now());
-        }));
-        rewarded.on_user_earned_reward.bind(on_self(
-            [](AdsManager& a, const AdmobReward&) { a.mediation_.rewarded(AdNetwork::kAdmob, a.now()); }));
+        })));
+        keep_tracking(rewarded.on_user_earned_reward.bind(on_self(
+            [](AdsManager& a, const AdmobReward&) { a.mediation_.rewarded(AdNetwork::kAdmob, a.now()); })));
     }
 }
 
@@ -167,22 +172,22 @@ void AdsManager::observe_networks() {
     if (auto* applovin = sdk<AppLovinSdk>()) {
         MaxCallbacks& cb = applovin->callbacks();
         auto loaded = [&](auto& event, AdFormat format) {
-            observers_.push_back(observe(applovin, event, on_self([format](AdsManager& a, auto&&...) {
+            observers_.push_back(observe(event, on_self([format](AdsManager& a, auto&&...) {
                                              a.mediation_.filled(AdNetwork::kAppLovin, format, a.now());
                                          })));
         };
         auto failed = [&](auto& event, AdFormat format) {
-            observers_.push_back(observe(
-                applovin, event, on_self([format](AdsManager& a, const std::string&, const MaxErrorInfo& e) {
-                    a.mediation_.failed(AdNetwork::kAppLovin, format, e.message, a.now());
-                })));
+            observers_.push_back(
+                observe(event, on_self([format](AdsManager& a, const std::string&, const MaxErrorInfo& e) {
+                            a.mediation_.failed(AdNetwork::kAppLovin, format, e.message, a.now());
+                        })));
         };
         auto closed = [&](auto& event, AdFormat format) {
-            observers_.push_back(observe(applovin, event, on_self([format](AdsManager& a, auto&&...) {
+            observers_.push_back(observe(event, on_self([format](AdsManager& a, auto&&...) {
                                              a.mediation_.closed(AdNetwork::kAppLovin, format, a.now());
                                          })));
         };
-        observers_.push_back(observe(applovin, cb.on_sdk_initialized, on_self([](AdsManager& a, auto&&...) {
+        observers_.push_back(observe(cb.on_sdk_initialized, on_self([](AdsManager& a, auto&&...) {
                                          a.mediation_.started(AdNetwork::kAppLovin, true, a.now());
                                      })));
         loaded(cb.on_banner_loaded, AdFormat::kBanner);
@@ -197,87 +202,78 @@ void AdsManager::observe_networks() {
         failed(cb.on_rewarded_load_failed, AdFormat::kRewarded);
         closed(cb.on_rewarded_hidden, AdFormat::kRewarded);
         closed(cb.on_rewarded_display_failed, AdFormat::kRewarded);
-        observers_.push_back(observe(
-            applovin, cb.on_rewarded_received_reward,
-            on_self([](AdsManager& a, auto&&...) { a.mediation_.rewarded(AdNetwork::kAppLovin, a.now()); })));
+        observers_.push_back(observe(cb.on_rewarded_received_reward, on_self([](AdsManager& a, auto&&...) {
+                                         a.mediation_.rewarded(AdNetwork::kAppLovin, a.now());
+                                     })));
     }
     if (auto* chartboost = sdk<ChartboostSdk>()) {
         ChartboostDelegates& d = chartboost->delegates();
-        observers_.push_back(observe(chartboost, d.did_initialize, on_self([](AdsManager& a, bool ok) {
+        observers_.push_back(observe(d.did_initialize, on_self([](AdsManager& a, bool ok) {
                                          a.mediation_.started(AdNetwork::kChartboost, ok, a.now());
                                      })));
+        observers_.push_back(observe(d.did_cache_interstitial, on_self([](AdsManager& a, auto&&...) {
+                                         a.mediation_.filled(AdNetwork::kChartboost, AdFormat::kInterstitial,
+                                                             a.now());
+                                     })));
         observers_.push_back(
-            observe(chartboost, d.did_cache_interstitial, on_self([](AdsManager& a, auto&&...) {
-                        a.mediation_.filled(AdNetwork::kChartboost, AdFormat::kInterstitial, a.now());
-                    })));
-        observers_.push_back(
-            observe(chartboost, d.did_fail_to_load_interstitial,
+            observe(d.did_fail_to_load_interstitial,
                     on_self([](AdsManager& a, const std::string&, ChartboostImpressionError error) {
                         a.mediation_.failed(AdNetwork::kChartboost, AdFormat::kInterstitial, to_string(error),
                                             a.now());
                     })));
-        observers_.push_back(
-            observe(chartboost, d.did_dismiss_interstitial, on_self([](AdsManager& a, auto&&...) {
-                        a.mediation_.closed(AdNetwork::kChartboost, AdFormat::kInterstitial, a.now());
-                    })));
+        observers_.push_back(observe(d.did_dismiss_interstitial, on_self([](AdsManager& a, auto&&...) {
+                                         a.mediation_.closed(AdNetwork::kChartboost, AdFormat::kInterstitial,
+                                                             a.now());
+                                     })));
     }
     if (auto* adcolony = sdk<AdColonySdk>()) {
         AdColonyCallbacks& cb = adcolony->callbacks();
+        observers_.push_back(observe(cb.on_configuration_completed, on_self([](AdsManager& a, auto&&...) {
+                                         a.mediation_.started(AdNetwork::kAdColony, true, a.now());
+                                     })));
         observers_.push_back(
-            observe(adcolony, cb.on_configuration_completed, on_self([](AdsManager& a, auto&&...) {
-                        a.mediation_.started(AdNetwork::kAdColony, true, a.now());
-                    })));
-        observers_.push_back(
-            observe(adcolony, cb.on_request_interstitial, on_self([](AdsManager& a, const AdColonyAd& ad) {
+            observe(cb.on_request_interstitial, on_self([](AdsManager& a, const AdColonyAd& ad) {
                         for (AdFormat f : a.adcolony_formats(ad ? ad->zone_id : "")) {
                             a.mediation_.filled(AdNetwork::kAdColony, f, a.now());
                         }
                     })));
-        observers_.push_back(observe(adcolony, cb.on_request_interstitial_failed_with_zone,
+        observers_.push_back(observe(cb.on_request_interstitial_failed_with_zone,
                                      on_self([](AdsManager& a, const std::string& zone) {
                                          for (AdFormat f : a.adcolony_formats(zone)) {
                                              a.mediation_.failed(AdNetwork::kAdColony, f, "No fill", a.now());
                                          }
                                      })));
-        observers_.push_back(observe(adcolony, cb.on_closed, on_self([](AdsManager& a, const AdColonyAd& ad) {
+        observers_.push_back(observe(cb.on_closed, on_self([](AdsManager& a, const AdColonyAd& ad) {
                                          for (AdFormat f : a.adcolony_formats(ad ? ad->zone_id : "")) {
                                              a.mediation_.closed(AdNetwork::kAdColony, f, a.now());
                                          }
                                      })));
-        observers_.push_back(
-            observe(adcolony, cb.on_expiring, on_self([](AdsManager& a, const AdColonyAd& ad) {
-                        a.forget_adcolony(ad);
-                        for (AdFormat f : a.adcolony_formats(ad ? ad->zone_id : "")) {
-                            a.mediation_.expired(AdNetwork::kAdColony, f, a.now());
-                            // The listener asks for the next one; without one, the layer does.
-                            if (!a.mediation_.status(AdNetwork::kAdColony, f).loading) {
-                                a.request_format(AdNetwork::kAdColony, f);
-                            }
-                        }
-                    })));
-        observers_.push_back(observe(adcolony, cb.on_reward_granted, on_self([](AdsManager& a, auto&&...) {
+        observers_.push_back(observe(cb.on_expiring, on_self([](AdsManager& a, const AdColonyAd& ad) {
+                                         a.forget_adcolony(ad);
+                                         for (AdFormat f : a.adcolony_formats(ad ? ad->zone_id : "")) {
+                                             a.mediation_.expired(AdNetwork::kAdColony, f, a.now());
+                                             // The listener asks for the next one; without one, the layer
+                                             // does.
+                                             if (!a.mediation_.status(AdNetwork::kAdColony, f).loading) {
+                                                 a.request_format(AdNetwork::kAdColony, f);
+                                             }
+                                         }
+                                     })));
+        observers_.push_back(observe(cb.on_reward_granted, on_self([](AdsManager& a, auto&&...) {
                                          a.mediation_.rewarded(AdNetwork::kAdColony, a.now());
                                      })));
-        observers_.push_back(observe(adcolony, cb.on_ad_view_loaded, on_self([](AdsManager& a, auto&&...) {
+        observers_.push_back(observe(cb.on_ad_view_loaded, on_self([](AdsManager& a, auto&&...) {
                                          a.mediation_.filled(AdNetwork::kAdColony, AdFormat::kBanner,
                                                              a.now());
                                      })));
-        observers_.push_back(
-            observe(adcolony, cb.on_ad_view_failed_to_load, on_self([](AdsManager& a, auto&&...) {
-                        a.mediation_.failed(AdNetwork::kAdColony, AdFormat::kBanner, "No fill", a.now());
-                    })));
+        observers_.push_back(observe(cb.on_ad_view_failed_to_load, on_self([](AdsManager& a, auto&&...) {
+                                         a.mediation_.failed(AdNetwork::kAdColony, AdFormat::kBanner,
+                                                             "No fill", a.now());
+                                     })));
     }
 }
 
 void AdsManager::stop_observing() {
-    for (auto& [bound_to, unbind] : observers_) {
-        // An SDK replaced or removed since is not touched.
-        const bool alive = bound_to == sdk<AppLovinSdk>() || bound_to == sdk<ChartboostSdk>() ||
-                           bound_to == sdk<AdColonySdk>();
-        if (alive) {
-            unbind();
-        }
-    }
     observers_.clear();
 }
 
