@@ -228,6 +228,12 @@ public:
 
 private:
     friend struct AdsManagerClassFields;
+    // The network adapters request, query and track through the private operations below.
+    friend class AdmobAdapter;
+    friend class UnityAdsAdapter;
+    friend class AppLovinAdapter;
+    friend class ChartboostAdapter;
+    friend class AdColonyAdapter;
     // Writes `line` to the log when debugLogEnable is on.
     void debug_log(const std::string& line) const;
     // Writes `line` whatever debugLogEnable says.
