@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "ads/mediation/mediation_tracker.h"
 #include "app/app_options.h"
 #include "platform/ad_sdks/ad_journal.h"
 
@@ -20,17 +21,30 @@ namespace {
 
 using nlohmann::json;
 
-const std::vector<std::string> kNetworks = {"admob", "unity", "applovin", "chartboost", "adcolony"};
-const std::vector<std::string> kFormats = {"banner", "mrec", "interstitial", "rewarded", "native"};
+// The networks and formats in the ad layer's order, by their journal names.
+const std::vector<std::string> kNetworks = [] {
+    std::vector<std::string> out;
+    for (AdNetwork network : kAdNetworks) {
+        out.emplace_back(network_key(network));
+    }
+    return out;
+}();
+const std::vector<std::string> kFormats = [] {
+    std::vector<std::string> out;
+    for (AdFormat format : kAdFormats) {
+        out.emplace_back(format_key(format));
+    }
+    return out;
+}();
 
+// The network's title ("Unity Ads"); a name the ad layer does not know is shown as it is.
 std::string title(const std::string& network) {
-    static const std::map<std::string, std::string> kTitles = {{"admob", "AdMob"},
-                                                               {"unity", "Unity Ads"},
-                                                               {"applovin", "AppLovin"},
-                                                               {"chartboost", "Chartboost"},
-                                                               {"adcolony", "AdColony"}};
-    auto it = kTitles.find(network);
-    return it == kTitles.end() ? network : it->second;
+    for (AdNetwork n : kAdNetworks) {
+        if (network == network_key(n)) {
+            return network_title(n);
+        }
+    }
+    return network;
 }
 
 int rank(const std::vector<std::string>& order, const std::string& name) {

@@ -97,18 +97,18 @@ protected:
         configure(*ads);
         t->end_build();
         // The AdColony listener is not part of this build: its fills reach the ad layer here.
-        adcolony.callbacks().on_request_interstitial.bind([this](const AdColonyAd& ad) {
+        fills_.push_back(adcolony.callbacks().on_request_interstitial.bind([this](const AdColonyAd& ad) {
             if (ad->zone_id == kZoneInterstitial) {
                 ads->adcolony_Interstitial_Ad = ad;
             }
             if (ad->zone_id == kZoneRewarded) {
                 ads->adcolony_RewardedVideo_Ad = ad;
             }
-        });
-        adcolony.callbacks().on_ad_view_loaded.bind([this](const AdColonyView& view) {
+        }));
+        fills_.push_back(adcolony.callbacks().on_ad_view_loaded.bind([this](const AdColonyView& view) {
             ads->AdcolonyBannerLoaded = true;
             ads->adcolony_Banner_adView = view;
-        });
+        }));
     }
     // Settings a test wants before the layer wakes.
     virtual void configure(AdsManager& /*layer*/) {}
@@ -154,6 +154,9 @@ protected:
         }
         return out;
     }
+
+    // The kit's own handlers on the AdColony SDK (its fills reach the ad layer through them).
+    std::vector<Connection> fills_;
 };
 
 }  // namespace convoy::testing

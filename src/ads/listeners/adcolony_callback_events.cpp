@@ -37,32 +37,32 @@ void AdcolonyCallbackEvents::on_enable() {
         };
     };
     using Self = AdcolonyCallbackEvents;
-    bindings_.bind(sdk, cb.on_configuration_completed,
+    bindings_.bind(cb.on_configuration_completed,
                    forward("OnConfigurationCompleted", &Self::OnConfigurationCompleted));
-    bindings_.bind(sdk, cb.on_request_interstitial,
+    bindings_.bind(cb.on_request_interstitial,
                    forward("OnRequestInterstitial", &Self::OnRequestInterstitial));
     bindings_.bind(
-        sdk, cb.on_request_interstitial_failed_with_zone,
+        cb.on_request_interstitial_failed_with_zone,
         forward("OnRequestInterstitialFailedWithZone", &Self::OnRequestInterstitialFailedWithZone));
-    bindings_.bind(sdk, cb.on_opened, forward("OnOpened", &Self::OnOpened));
-    bindings_.bind(sdk, cb.on_closed, forward("OnClosed", &Self::OnClosed));
-    bindings_.bind(sdk, cb.on_expiring, forward("OnExpiring", &Self::OnExpiring));
-    bindings_.bind(sdk, cb.on_iap_opportunity, forward("OnIAPOpportunity", &Self::OnIAPOpportunity));
-    bindings_.bind(sdk, cb.on_reward_granted, forward("OnRewardGranted", &Self::OnRewardGranted));
-    bindings_.bind(sdk, cb.on_custom_message_received,
+    bindings_.bind(cb.on_opened, forward("OnOpened", &Self::OnOpened));
+    bindings_.bind(cb.on_closed, forward("OnClosed", &Self::OnClosed));
+    bindings_.bind(cb.on_expiring, forward("OnExpiring", &Self::OnExpiring));
+    bindings_.bind(cb.on_iap_opportunity, forward("OnIAPOpportunity", &Self::OnIAPOpportunity));
+    bindings_.bind(cb.on_reward_granted, forward("OnRewardGranted", &Self::OnRewardGranted));
+    bindings_.bind(cb.on_custom_message_received,
                    forward("OnCustomMessageReceived", &Self::OnCustomMessageReceived));
-    bindings_.bind(sdk, cb.on_ad_view_opened, forward("OnAdViewOpened", &Self::OnAdViewOpened));
-    bindings_.bind(sdk, cb.on_ad_view_loaded, forward("OnAdViewLoaded", &Self::OnAdViewLoaded));
-    bindings_.bind(sdk, cb.on_ad_view_failed_to_load,
+    bindings_.bind(cb.on_ad_view_opened, forward("OnAdViewOpened", &Self::OnAdViewOpened));
+    bindings_.bind(cb.on_ad_view_loaded, forward("OnAdViewLoaded", &Self::OnAdViewLoaded));
+    bindings_.bind(cb.on_ad_view_failed_to_load,
                    forward("OnAdViewFailedToLoad", &Self::OnAdViewFailedToLoad));
-    bindings_.bind(sdk, cb.on_ad_view_closed, forward("OnAdViewClosed", &Self::OnAdViewClosed));
-    bindings_.bind(sdk, cb.on_ad_view_clicked, forward("OnAdViewClicked", &Self::OnAdViewClicked));
-    bindings_.bind(sdk, cb.on_ad_view_left_application,
+    bindings_.bind(cb.on_ad_view_closed, forward("OnAdViewClosed", &Self::OnAdViewClosed));
+    bindings_.bind(cb.on_ad_view_clicked, forward("OnAdViewClicked", &Self::OnAdViewClicked));
+    bindings_.bind(cb.on_ad_view_left_application,
                    forward("OnAdViewLeftApplication", &Self::OnAdViewLeftApplication));
 }
 
 void AdcolonyCallbackEvents::on_disable() {
-    bindings_.unbind_all(engine().services().find<AdColonySdk>());
+    bindings_.unbind_all();
 }
 
 void AdcolonyCallbackEvents::write(const std::string& line) const {

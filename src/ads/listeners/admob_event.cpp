@@ -43,7 +43,7 @@ void AdmobEvent::register_view(Kind kind, const std::shared_ptr<AdmobAd>& ad) {
     Ref<AdmobEvent> self(this);
     const AdmobAd* sender = ad.get();  // the events belong to the ad, so it outlives each call
     Binding binding{kind, ad, {}};
-    auto& ids = binding.ids;
+    auto& ids = binding.connections;
     switch (kind) {
         case Kind::kBanner:
         case Kind::kMediumRect: {
@@ -108,27 +108,12 @@ void AdmobEvent::deregister(Kind kind, const std::shared_ptr<AdmobAd>& ad) {
     if (!ad) {
         return;
     }
-    // Forget bindings of ad objects that are gone, then undo the newest one on `ad`.
+    // Forget bindings of ad objects that are gone, then undo the newest one on `ad` (its
+    // connections unbind as the entry goes).
     std::erase_if(bindings_, [](const Binding& b) { return b.ad.expired(); });
     for (auto it = bindings_.rbegin(); it != bindings_.rend(); ++it) {
         if (it->kind != kind || it->ad.lock() != ad) {
             continue;
-        }
-        const auto& ids = it->ids;
-        if (kind == Kind::kRewarded) {
-            auto* rewarded = static_cast<AdmobRewardedAd*>(ad.get());
-            ad->on_loaded.unbind(ids[0]);
-            ad->on_failed_to_load.unbind(ids[1]);
-            ad->on_opening.unbind(ids[2]);
-            rewarded->on_failed_to_show.unbind(ids[3]);
-            rewarded->on_user_earned_reward.unbind(ids[4]);
-            ad->on_closed.unbind(ids[5]);
-        } else {
-            ad->on_loaded.unbind(ids[0]);
-            ad->on_failed_to_load.unbind(ids[1]);
-            ad->on_opening.unbind(ids[2]);
-            ad->on_closed.unbind(ids[3]);
-            ad->on_leaving_application.unbind(ids[4]);
         }
         bindings_.erase(std::next(it).base());
         return;

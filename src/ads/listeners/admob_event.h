@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/core/connection.h"
 #include "platform/core/ref.h"
 #include "platform/engine/component.h"
 
@@ -64,11 +64,11 @@ public:
 
 private:
     enum class Kind { kBanner, kMediumRect, kInterstitial, kRewarded };
-    // The binding ids one Register call left on one ad object, in binding order.
+    // What one Register call bound on one ad object; dropping it unbinds those handlers.
     struct Binding {
         Kind kind = Kind::kBanner;
         std::weak_ptr<AdmobAd> ad;
-        std::vector<std::uint64_t> ids;
+        std::vector<Connection> connections;
     };
     void register_view(Kind kind, const std::shared_ptr<AdmobAd>& ad);
     void deregister(Kind kind, const std::shared_ptr<AdmobAd>& ad);

@@ -29,58 +29,53 @@ void ApplovinCustomEvents::on_enable() {
             guarded(log, kListener, name, [&] { (this->*member)(args...); });
         };
     };
-    bindings_.bind(sdk, cb.on_sdk_initialized,
+    bindings_.bind(cb.on_sdk_initialized,
                    forward("OnSdkInitializedEvent", &ApplovinCustomEvents::OnSdkInitializedEvent));
-    bindings_.bind(sdk, cb.on_banner_loaded,
+    bindings_.bind(cb.on_banner_loaded,
                    forward("On_Banner_AdLoadedEvent", &ApplovinCustomEvents::On_Banner_AdLoadedEvent));
-    bindings_.bind(
-        sdk, cb.on_banner_load_failed,
-        forward("On_Banner_AdLoadedFailedEvent", &ApplovinCustomEvents::On_Banner_AdLoadedFailedEvent));
-    bindings_.bind(
-        sdk, cb.on_mrec_loaded,
-        forward("On_mRecBanner_AdLoadedEvent", &ApplovinCustomEvents::On_mRecBanner_AdLoadedEvent));
-    bindings_.bind(sdk, cb.on_mrec_load_failed,
-                   forward("On_mRecBanner_AdLoadedFailedEvent",
-                           &ApplovinCustomEvents::On_mRecBanner_AdLoadedFailedEvent));
-    bindings_.bind(sdk, cb.on_interstitial_loaded,
+    bindings_.bind(cb.on_banner_load_failed, forward("On_Banner_AdLoadedFailedEvent",
+                                                     &ApplovinCustomEvents::On_Banner_AdLoadedFailedEvent));
+    bindings_.bind(cb.on_mrec_loaded, forward("On_mRecBanner_AdLoadedEvent",
+                                              &ApplovinCustomEvents::On_mRecBanner_AdLoadedEvent));
+    bindings_.bind(cb.on_mrec_load_failed, forward("On_mRecBanner_AdLoadedFailedEvent",
+                                                   &ApplovinCustomEvents::On_mRecBanner_AdLoadedFailedEvent));
+    bindings_.bind(cb.on_interstitial_loaded,
                    forward("OnInterstitialLoadedEvent", &ApplovinCustomEvents::OnInterstitialLoadedEvent));
     bindings_.bind(
-        sdk, cb.on_interstitial_load_failed,
+        cb.on_interstitial_load_failed,
         forward("OnInterstitialLoadFailedEvent", &ApplovinCustomEvents::OnInterstitialLoadFailedEvent));
     bindings_.bind(
-        sdk, cb.on_interstitial_displayed,
+        cb.on_interstitial_displayed,
         forward("OnInterstitialDisplayedEvent", &ApplovinCustomEvents::OnInterstitialDisplayedEvent));
-    bindings_.bind(sdk, cb.on_interstitial_clicked,
+    bindings_.bind(cb.on_interstitial_clicked,
                    forward("OnInterstitialClickedEvent", &ApplovinCustomEvents::OnInterstitialClickedEvent));
-    bindings_.bind(sdk, cb.on_interstitial_hidden,
+    bindings_.bind(cb.on_interstitial_hidden,
                    forward("OnInterstitialHiddenEvent", &ApplovinCustomEvents::OnInterstitialHiddenEvent));
-    bindings_.bind(sdk, cb.on_interstitial_display_failed,
+    bindings_.bind(cb.on_interstitial_display_failed,
                    forward("OnInterstitialAdFailedToDisplayEvent",
                            &ApplovinCustomEvents::OnInterstitialAdFailedToDisplayEvent));
-    bindings_.bind(sdk, cb.on_rewarded_loaded,
+    bindings_.bind(cb.on_rewarded_loaded,
                    forward("OnRewardedAdLoadedEvent", &ApplovinCustomEvents::OnRewardedAdLoadedEvent));
-    bindings_.bind(
-        sdk, cb.on_rewarded_load_failed,
-        forward("OnRewardedAdLoadFailedEvent", &ApplovinCustomEvents::OnRewardedAdLoadFailedEvent));
-    bindings_.bind(sdk, cb.on_rewarded_displayed,
+    bindings_.bind(cb.on_rewarded_load_failed, forward("OnRewardedAdLoadFailedEvent",
+                                                       &ApplovinCustomEvents::OnRewardedAdLoadFailedEvent));
+    bindings_.bind(cb.on_rewarded_displayed,
                    forward("OnRewardedAdDisplayedEvent", &ApplovinCustomEvents::OnRewardedAdDisplayedEvent));
-    bindings_.bind(sdk, cb.on_rewarded_clicked,
+    bindings_.bind(cb.on_rewarded_clicked,
                    forward("OnRewardedAdClickedEvent", &ApplovinCustomEvents::OnRewardedAdClickedEvent));
-    bindings_.bind(
-        sdk, cb.on_rewarded_revenue_paid,
-        forward("OnRewardedAdRevenuePaidEvent", &ApplovinCustomEvents::OnRewardedAdRevenuePaidEvent));
-    bindings_.bind(sdk, cb.on_rewarded_hidden,
+    bindings_.bind(cb.on_rewarded_revenue_paid, forward("OnRewardedAdRevenuePaidEvent",
+                                                        &ApplovinCustomEvents::OnRewardedAdRevenuePaidEvent));
+    bindings_.bind(cb.on_rewarded_hidden,
                    forward("OnRewardedAdHiddenEvent", &ApplovinCustomEvents::OnRewardedAdHiddenEvent));
     bindings_.bind(
-        sdk, cb.on_rewarded_display_failed,
+        cb.on_rewarded_display_failed,
         forward("OnRewardedAdFailedToDisplayEvent", &ApplovinCustomEvents::OnRewardedAdFailedToDisplayEvent));
     bindings_.bind(
-        sdk, cb.on_rewarded_received_reward,
+        cb.on_rewarded_received_reward,
         forward("OnRewardedAdReceivedRewardEvent", &ApplovinCustomEvents::OnRewardedAdReceivedRewardEvent));
 }
 
 void ApplovinCustomEvents::on_disable() {
-    bindings_.unbind_all(engine().services().find<AppLovinSdk>());
+    bindings_.unbind_all();
 }
 
 void ApplovinCustomEvents::OnSdkInitializedEvent(const MaxSdkConfiguration& /*configuration*/) {

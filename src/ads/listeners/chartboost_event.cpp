@@ -45,48 +45,47 @@ void ChartboostEvent::on_enable() {
             return yes;
         };
     };
-    bindings_.bind(sdk, d.did_initialize, forward("didInitialize", &ChartboostEvent::didInitialize));
-    bindings_.bind(sdk, d.did_fail_to_load_interstitial,
+    bindings_.bind(d.did_initialize, forward("didInitialize", &ChartboostEvent::didInitialize));
+    bindings_.bind(d.did_fail_to_load_interstitial,
                    forward("didFailToLoadInterstitial", &ChartboostEvent::didFailToLoadInterstitial));
-    bindings_.bind(sdk, d.did_dismiss_interstitial,
+    bindings_.bind(d.did_dismiss_interstitial,
                    forward("didDismissInterstitial", &ChartboostEvent::didDismissInterstitial));
-    bindings_.bind(sdk, d.did_close_interstitial,
+    bindings_.bind(d.did_close_interstitial,
                    forward("didCloseInterstitial", &ChartboostEvent::didCloseInterstitial));
-    bindings_.bind(sdk, d.did_click_interstitial,
+    bindings_.bind(d.did_click_interstitial,
                    forward("didClickInterstitial", &ChartboostEvent::didClickInterstitial));
-    bindings_.bind(sdk, d.did_cache_interstitial,
+    bindings_.bind(d.did_cache_interstitial,
                    forward("didCacheInterstitial", &ChartboostEvent::didCacheInterstitial));
-    bindings_.bind(sdk, d.should_display_interstitial,
+    bindings_.bind(d.should_display_interstitial,
                    answer("shouldDisplayInterstitial", &ChartboostEvent::shouldDisplayInterstitial));
-    bindings_.bind(sdk, d.did_display_interstitial,
+    bindings_.bind(d.did_display_interstitial,
                    forward("didDisplayInterstitial", &ChartboostEvent::didDisplayInterstitial));
-    bindings_.bind(sdk, d.did_fail_to_record_click,
+    bindings_.bind(d.did_fail_to_record_click,
                    forward("didFailToRecordClick", &ChartboostEvent::didFailToRecordClick));
-    bindings_.bind(sdk, d.did_fail_to_load_rewarded_video,
+    bindings_.bind(d.did_fail_to_load_rewarded_video,
                    forward("didFailToLoadRewardedVideo", &ChartboostEvent::didFailToLoadRewardedVideo));
-    bindings_.bind(sdk, d.did_dismiss_rewarded_video,
+    bindings_.bind(d.did_dismiss_rewarded_video,
                    forward("didDismissRewardedVideo", &ChartboostEvent::didDismissRewardedVideo));
-    bindings_.bind(sdk, d.did_close_rewarded_video,
+    bindings_.bind(d.did_close_rewarded_video,
                    forward("didCloseRewardedVideo", &ChartboostEvent::didCloseRewardedVideo));
-    bindings_.bind(sdk, d.did_click_rewarded_video,
+    bindings_.bind(d.did_click_rewarded_video,
                    forward("didClickRewardedVideo", &ChartboostEvent::didClickRewardedVideo));
-    bindings_.bind(sdk, d.did_cache_rewarded_video,
+    bindings_.bind(d.did_cache_rewarded_video,
                    forward("didCacheRewardedVideo", &ChartboostEvent::didCacheRewardedVideo));
-    bindings_.bind(sdk, d.should_display_rewarded_video,
+    bindings_.bind(d.should_display_rewarded_video,
                    answer("shouldDisplayRewardedVideo", &ChartboostEvent::shouldDisplayRewardedVideo));
-    bindings_.bind(sdk, d.did_complete_rewarded_video,
+    bindings_.bind(d.did_complete_rewarded_video,
                    forward("didCompleteRewardedVideo", &ChartboostEvent::didCompleteRewardedVideo));
-    bindings_.bind(sdk, d.did_display_rewarded_video,
+    bindings_.bind(d.did_display_rewarded_video,
                    forward("didDisplayRewardedVideo", &ChartboostEvent::didDisplayRewardedVideo));
-    bindings_.bind(sdk, d.did_pause_click_for_confirmation, [this, &log] {
+    bindings_.bind(d.did_pause_click_for_confirmation, [this, &log] {
         guarded(log, kListener, "didPauseClickForConfirmation", [this] { didPauseClickForConfirmation(); });
     });
-    bindings_.bind(sdk, d.will_display_video,
-                   forward("willDisplayVideo", &ChartboostEvent::willDisplayVideo));
+    bindings_.bind(d.will_display_video, forward("willDisplayVideo", &ChartboostEvent::willDisplayVideo));
 }
 
 void ChartboostEvent::on_disable() {
-    bindings_.unbind_all(engine().services().find<ChartboostSdk>());
+    bindings_.unbind_all();
 }
 
 void ChartboostEvent::log_line(const std::string& line) const {

@@ -3,45 +3,31 @@
 // Shared by the listeners that bind themselves to a network's callbacks while enabled
 // (AppLovin, Chartboost, AdColony).
 
-#include <cstdint>
 #include <exception>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ads/mediation/ads_manager.h"
+#include "platform/core/connection.h"
 #include "platform/core/debug_log.h"
 
 namespace convoy::listener_detail {
 
-// The handlers one listener has bound to one SDK, unbound again in binding order. The SDK
-// is remembered by address so that a listener disabled after its SDK was replaced or
-// removed forgets its bindings instead of touching a dead SDK.
+// The handlers one listener has bound to its SDK, each held by its Connection: dropping
+// them unbinds every one, and one whose SDK is already gone is left alone.
 class SdkBindings {
 public:
-    // Binds `handler` to `event` (an SdkEvent or SdkQuestion of the SDK at `sdk`).
+    // Binds `handler` to `event` (an SdkEvent or SdkQuestion of the listener's SDK).
     template <typename Event, typename Handler>
-    void bind(const void* sdk, Event& event, Handler handler) {
-        sdk_ = sdk;
-        const std::uint64_t id = event.bind(std::move(handler));
-        unbinders_.emplace_back([&event, id] { event.unbind(id); });
+    void bind(Event& event, Handler handler) {
+        connections_.push_back(event.bind(std::move(handler)));
     }
-    // Unbinds everything, in binding order, when `current_sdk` is still the SDK bound to.
-    void unbind_all(const void* current_sdk) {
-        if (current_sdk == sdk_) {
-            for (auto& unbind : unbinders_) {
-                unbind();
-            }
-        }
-        unbinders_.clear();
-        sdk_ = nullptr;
-    }
-    [[nodiscard]] bool bound() const { return !unbinders_.empty(); }
+    void unbind_all() { connections_.clear(); }
+    [[nodiscard]] bool bound() const { return !connections_.empty(); }
 
 private:
-    const void* sdk_ = nullptr;
-    std::vector<std::function<void()>> unbinders_;
+    std::vector<Connection> connections_;
 };
 
 // Writes `line` only while the ad layer's logging is on.

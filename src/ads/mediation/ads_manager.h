@@ -14,6 +14,7 @@
 #include "platform/ad_sdks/admob_sdk.h"
 #include "platform/ad_sdks/applovin_sdk.h"
 #include "platform/ad_sdks/unity_ads_sdk.h"
+#include "platform/core/connection.h"
 #include "platform/core/ref.h"
 #include "platform/engine/action.h"
 #include "platform/engine/component.h"
@@ -227,6 +228,12 @@ public:
 
 private:
     friend struct AdsManagerClassFields;
+    // The network adapters request, query and track through the private operations below.
+    friend class AdmobAdapter;
+    friend class UnityAdsAdapter;
+    friend class AppLovinAdapter;
+    friend class ChartboostAdapter;
+    friend class AdColonyAdapter;
     // Writes `line` to the log when debugLogEnable is on.
     void debug_log(const std::string& line) const;
     // Writes `line` whatever debugLogEnable says.
@@ -302,6 +309,8 @@ private:
     [[nodiscard]] bool load_failed(AdNetwork network, AdFormat format) const;
     void note_shown(AdNetwork network, AdFormat format);
     void track_admob(AdmobAd& ad, AdFormat format);
+    // Keeps a handler bound to an AdMob ad object or loader for as long as this ad layer.
+    void keep_tracking(Connection connection);
     [[nodiscard]] UnityAdsLoadReceiver tracked(AdFormat format, UnityAdsLoadReceiver inner);
     [[nodiscard]] UnityAdsShowReceiver tracked(AdFormat format, UnityAdsShowReceiver inner);
     // The AdColony format of a zone (the interstitial zone first); empty for another zone.
@@ -332,9 +341,11 @@ private:
     // SetGDPRActivation has started them already).
     int consent_at_creation_ = -1;
     MediationTracker mediation_;
-    // Unbinds the ad layer's observers from the network-wide callbacks (AppLovin,
-    // Chartboost, AdColony), each only while the SDK it was bound to is still registered.
-    std::vector<std::pair<const void*, std::function<void()>>> observers_;
+    // The ad layer's handlers on the network-wide callbacks (AppLovin, Chartboost,
+    // AdColony); dropped by stop_observing() and with this component.
+    std::vector<Connection> observers_;
+    // The ad layer's handlers on AdMob ad objects and native loaders (track_admob).
+    std::vector<Connection> tracking_;
     // The game break whose chain runs now, and what it showed.
     bool in_break_ = false;
     std::optional<std::string> break_shown_;

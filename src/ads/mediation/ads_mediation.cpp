@@ -7,21 +7,11 @@
 
 #include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_internal.h"
+#include "ads/mediation/network_adapter.h"
 #include "platform/ad_sdks/ad_journal.h"
 #include "platform/ad_sdks/chartboost_sdk.h"
 
 namespace convoy {
-
-namespace {
-
-// Binds `handler` to `event` of the SDK at `sdk`; the returned entry unbinds it.
-template <typename Event, typename Handler>
-std::pair<const void*, std::function<void()>> observe(const void* sdk, Event& event, Handler handler) {
-    const std::uint64_t id = event.bind(std::move(handler));
-    return {sdk, [&event, id] { event.unbind(id); }};
-}
-
-}  // namespace
 
 double AdsManager::now() const {
     return engine().time().real_time();
@@ -69,9 +59,16 @@ bool AdsManager::load_failed(AdNetwork network, AdFormat format) const {
     return s.failed && !s.loading;
 }
 
+void AdsManager::keep_tracking(Connection connection) {
+    // A connection whose ad object is gone has nothing left to unbind.
+    std::erase_if(tracking_, [](const Connection& c) { return !c.connected(); });
+    tracking_.push_back(std::move(connection));
+}
+
 void AdsManager::track_admob(AdmobAd& ad, AdFormat format) {
     // Bound before the listener's handlers, so the tracker sees an outcome before a
-    // listener's reload replaces the object.
+    // listener's reload replaces the object. An object replaced by a newer request stays
+    // watched until it is gone: a late outcome of it is still recorded.
     Ref<AdsManager> self(this);
     auto on_self = [self](auto body) {
         return [self, body](auto&&... args) {
@@ -80,23 +77,23 @@ void AdsManager::track_admob(AdmobAd& ad, AdFormat format) {
             }
         };
     };
-    ad.on_loaded.bind(
-        on_self([format](AdsManager& a) { a.mediation_.filled(AdNetwork::kAdmob, format, a.now()); }));
-    ad.on_failed_to_load.bind(on_self([format](AdsManager& a, const std::string& message) {
+    keep_tracking(ad.on_loaded.bind(
+        on_self([format](AdsManager& a) { a.mediation_.filled(AdNetwork::kAdmob, format, a.now()); })));
+    keep_tracking(ad.on_failed_to_load.bind(on_self([format](AdsManager& a, const std::string& message) {
         a.mediation_.failed(AdNetwork::kAdmob, format, message, a.now());
-    }));
+    })));
     if (!full_screen(format)) {
         return;
     }
-    ad.on_closed.bind(
-        on_self([format](AdsManager& a) { a.mediation_.closed(AdNetwork::kAdmob, format, a.now()); }));
+    keep_tracking(ad.on_closed.bind(
+        on_self([format](AdsManager& a) { a.mediation_.closed(AdNetwork::kAdmob, format, a.now()); })));
     if (format == AdFormat::kRewarded) {
         auto& rewarded = static_cast<AdmobRewardedAd&>(ad);
-        rewarded.on_failed_to_show.bind(on_self([](AdsManager& a, const std::string&) {
+        keep_tracking(rewarded.on_failed_to_show.bind(on_self([](AdsManager& a, const std::string&) {
             a.mediation_.closed(AdNetwork::kAdmob, AdFormat::kRewarded, a.now());
-        }));
-        rewarded.on_user_earned_reward.bind(on_self(
-            [](AdsManager& a, const AdmobReward&) { a.mediation_.rewarded(AdNetwork::kAdmob, a.now()); }));
+        })));
+        keep_tracking(rewarded.on_user_earned_reward.bind(on_self(
+            [](AdsManager& a, const AdmobReward&) { a.mediation_.rewarded(AdNetwork::kAdmob, a.now()); })));
     }
 }
 
@@ -155,195 +152,28 @@ void AdsManager::observe_networks() {
     if (Instance.get() != this || !observers_.empty()) {
         return;
     }
-    Ref<AdsManager> self(this);
-    // Each handler reaches the ad layer through its handle: the SDK may call after it is gone.
-    auto on_self = [self](auto body) {
-        return [self, body](auto&&... args) {
-            if (AdsManager* ads = self.get()) {
-                body(*ads, args...);
-            }
-        };
-    };
-    if (auto* applovin = sdk<AppLovinSdk>()) {
-        MaxCallbacks& cb = applovin->callbacks();
-        auto loaded = [&](auto& event, AdFormat format) {
-            observers_.push_back(observe(applovin, event, on_self([format](AdsManager& a, auto&&...) {
-                                             a.mediation_.filled(AdNetwork::kAppLovin, format, a.now());
-                                         })));
-        };
-        auto failed = [&](auto& event, AdFormat format) {
-            observers_.push_back(observe(
-                applovin, event, on_self([format](AdsManager& a, const std::string&, const MaxErrorInfo& e) {
-                    a.mediation_.failed(AdNetwork::kAppLovin, format, e.message, a.now());
-                })));
-        };
-        auto closed = [&](auto& event, AdFormat format) {
-            observers_.push_back(observe(applovin, event, on_self([format](AdsManager& a, auto&&...) {
-                                             a.mediation_.closed(AdNetwork::kAppLovin, format, a.now());
-                                         })));
-        };
-        observers_.push_back(observe(applovin, cb.on_sdk_initialized, on_self([](AdsManager& a, auto&&...) {
-                                         a.mediation_.started(AdNetwork::kAppLovin, true, a.now());
-                                     })));
-        loaded(cb.on_banner_loaded, AdFormat::kBanner);
-        failed(cb.on_banner_load_failed, AdFormat::kBanner);
-        loaded(cb.on_mrec_loaded, AdFormat::kMrec);
-        failed(cb.on_mrec_load_failed, AdFormat::kMrec);
-        loaded(cb.on_interstitial_loaded, AdFormat::kInterstitial);
-        failed(cb.on_interstitial_load_failed, AdFormat::kInterstitial);
-        closed(cb.on_interstitial_hidden, AdFormat::kInterstitial);
-        closed(cb.on_interstitial_display_failed, AdFormat::kInterstitial);
-        loaded(cb.on_rewarded_loaded, AdFormat::kRewarded);
-        failed(cb.on_rewarded_load_failed, AdFormat::kRewarded);
-        closed(cb.on_rewarded_hidden, AdFormat::kRewarded);
-        closed(cb.on_rewarded_display_failed, AdFormat::kRewarded);
-        observers_.push_back(observe(
-            applovin, cb.on_rewarded_received_reward,
-            on_self([](AdsManager& a, auto&&...) { a.mediation_.rewarded(AdNetwork::kAppLovin, a.now()); })));
-    }
-    if (auto* chartboost = sdk<ChartboostSdk>()) {
-        ChartboostDelegates& d = chartboost->delegates();
-        observers_.push_back(observe(chartboost, d.did_initialize, on_self([](AdsManager& a, bool ok) {
-                                         a.mediation_.started(AdNetwork::kChartboost, ok, a.now());
-                                     })));
-        observers_.push_back(
-            observe(chartboost, d.did_cache_interstitial, on_self([](AdsManager& a, auto&&...) {
-                        a.mediation_.filled(AdNetwork::kChartboost, AdFormat::kInterstitial, a.now());
-                    })));
-        observers_.push_back(
-            observe(chartboost, d.did_fail_to_load_interstitial,
-                    on_self([](AdsManager& a, const std::string&, ChartboostImpressionError error) {
-                        a.mediation_.failed(AdNetwork::kChartboost, AdFormat::kInterstitial, to_string(error),
-                                            a.now());
-                    })));
-        observers_.push_back(
-            observe(chartboost, d.did_dismiss_interstitial, on_self([](AdsManager& a, auto&&...) {
-                        a.mediation_.closed(AdNetwork::kChartboost, AdFormat::kInterstitial, a.now());
-                    })));
-    }
-    if (auto* adcolony = sdk<AdColonySdk>()) {
-        AdColonyCallbacks& cb = adcolony->callbacks();
-        observers_.push_back(
-            observe(adcolony, cb.on_configuration_completed, on_self([](AdsManager& a, auto&&...) {
-                        a.mediation_.started(AdNetwork::kAdColony, true, a.now());
-                    })));
-        observers_.push_back(
-            observe(adcolony, cb.on_request_interstitial, on_self([](AdsManager& a, const AdColonyAd& ad) {
-                        for (AdFormat f : a.adcolony_formats(ad ? ad->zone_id : "")) {
-                            a.mediation_.filled(AdNetwork::kAdColony, f, a.now());
-                        }
-                    })));
-        observers_.push_back(observe(adcolony, cb.on_request_interstitial_failed_with_zone,
-                                     on_self([](AdsManager& a, const std::string& zone) {
-                                         for (AdFormat f : a.adcolony_formats(zone)) {
-                                             a.mediation_.failed(AdNetwork::kAdColony, f, "No fill", a.now());
-                                         }
-                                     })));
-        observers_.push_back(observe(adcolony, cb.on_closed, on_self([](AdsManager& a, const AdColonyAd& ad) {
-                                         for (AdFormat f : a.adcolony_formats(ad ? ad->zone_id : "")) {
-                                             a.mediation_.closed(AdNetwork::kAdColony, f, a.now());
-                                         }
-                                     })));
-        observers_.push_back(
-            observe(adcolony, cb.on_expiring, on_self([](AdsManager& a, const AdColonyAd& ad) {
-                        a.forget_adcolony(ad);
-                        for (AdFormat f : a.adcolony_formats(ad ? ad->zone_id : "")) {
-                            a.mediation_.expired(AdNetwork::kAdColony, f, a.now());
-                            // The listener asks for the next one; without one, the layer does.
-                            if (!a.mediation_.status(AdNetwork::kAdColony, f).loading) {
-                                a.request_format(AdNetwork::kAdColony, f);
-                            }
-                        }
-                    })));
-        observers_.push_back(observe(adcolony, cb.on_reward_granted, on_self([](AdsManager& a, auto&&...) {
-                                         a.mediation_.rewarded(AdNetwork::kAdColony, a.now());
-                                     })));
-        observers_.push_back(observe(adcolony, cb.on_ad_view_loaded, on_self([](AdsManager& a, auto&&...) {
-                                         a.mediation_.filled(AdNetwork::kAdColony, AdFormat::kBanner,
-                                                             a.now());
-                                     })));
-        observers_.push_back(
-            observe(adcolony, cb.on_ad_view_failed_to_load, on_self([](AdsManager& a, auto&&...) {
-                        a.mediation_.failed(AdNetwork::kAdColony, AdFormat::kBanner, "No fill", a.now());
-                    })));
+    for (const NetworkAdapter* adapter : network_adapters()) {
+        adapter->observe(*this, observers_);
     }
 }
 
 void AdsManager::stop_observing() {
-    for (auto& [bound_to, unbind] : observers_) {
-        // An SDK replaced or removed since is not touched.
-        const bool alive = bound_to == sdk<AppLovinSdk>() || bound_to == sdk<ChartboostSdk>() ||
-                           bound_to == sdk<AdColonySdk>();
-        if (alive) {
-            unbind();
-        }
-    }
     observers_.clear();
 }
 
 bool AdsManager::network_ready(AdNetwork network, AdFormat format) const {
-    const bool interstitial = format == AdFormat::kInterstitial;
-    switch (network) {
-        case AdNetwork::kAdmob:
-            return interstitial ? admob_Interstitial && admob_Interstitial->is_loaded()
-                                : admob_RewardAd && admob_RewardAd->is_loaded();
-        case AdNetwork::kUnity: {
-            const auto* unity = sdk<UnityAdsSdk>();
-            return unity != nullptr &&
-                   unity->is_ready(interstitial ? Unity_Video_PlacementId : Unity_RewardVideo_PlacementId);
-        }
-        case AdNetwork::kAppLovin: {
-            const auto* applovin = sdk<AppLovinSdk>();
-            return applovin != nullptr &&
-                   (interstitial ? applovin->is_interstitial_ready(applovin_Interstitial_Id)
-                                 : applovin->is_rewarded_ad_ready(applovin_RewardedVideo_Id));
-        }
-        case AdNetwork::kChartboost: {
-            const auto* chartboost = sdk<ChartboostSdk>();
-            return chartboost != nullptr && chartboost->has_interstitial(kChartboostDefaultLocation);
-        }
-        case AdNetwork::kAdColony:
-            return adcolony_usable(interstitial ? adcolony_Interstitial_Ad : adcolony_RewardedVideo_Ad);
-    }
-    return false;
+    return adapter_for(network).ready(*this, format);
 }
 
 bool AdsManager::network_expired(AdNetwork network, AdFormat format) const {
-    const bool interstitial = format == AdFormat::kInterstitial;
-    switch (network) {
-        case AdNetwork::kAdmob:
-            return interstitial ? admob_Interstitial && admob_Interstitial->expired()
-                                : admob_RewardAd && admob_RewardAd->expired();
-        case AdNetwork::kUnity: {
-            const auto* unity = sdk<UnityAdsSdk>();
-            return unity != nullptr &&
-                   unity->is_expired(interstitial ? Unity_Video_PlacementId : Unity_RewardVideo_PlacementId);
-        }
-        case AdNetwork::kAppLovin: {
-            const auto* applovin = sdk<AppLovinSdk>();
-            return applovin != nullptr &&
-                   applovin->is_expired(interstitial ? MaxFormat::kInterstitial : MaxFormat::kRewarded,
-                                        interstitial ? applovin_Interstitial_Id : applovin_RewardedVideo_Id);
-        }
-        case AdNetwork::kChartboost: {
-            const auto* chartboost = sdk<ChartboostSdk>();
-            return chartboost != nullptr && chartboost->is_expired(kChartboostDefaultLocation);
-        }
-        case AdNetwork::kAdColony: {
-            const AdColonyAd& ad = interstitial ? adcolony_Interstitial_Ad : adcolony_RewardedVideo_Ad;
-            return ad && ad->expired;
-        }
-    }
-    return false;
+    return adapter_for(network).expired(*this, format);
 }
 
 std::vector<std::string> AdsManager::ready_interstitials() const {
-    const bool on[] = {Enable_AdmobAdNetwork, Enable_UnityAdNetwork, Enable_ApplovinAdNetwork,
-                       Enable_ChartboostAdNetwork, Enable_AdcolonyAdNetwork};
     std::vector<std::string> out;
-    for (AdNetwork network : kAdNetworks) {
-        if (on[static_cast<int>(network)] && network_ready(network, AdFormat::kInterstitial)) {
-            out.emplace_back(network_key(network));
+    for (const NetworkAdapter* adapter : network_adapters()) {
+        if (adapter->enabled(*this) && adapter->ready(*this, AdFormat::kInterstitial)) {
+            out.emplace_back(network_key(adapter->network()));
         }
     }
     return out;
@@ -366,58 +196,7 @@ void AdsManager::cache_chartboost_interstitial() {
 }
 
 void AdsManager::request_format(AdNetwork network, AdFormat format) {
-    switch (network) {
-        case AdNetwork::kAdmob:
-            switch (format) {
-                case AdFormat::kBanner:
-                    RequestBanner_Admob();
-                    break;
-                case AdFormat::kMrec:
-                    Request_MediumRectBanner_Admob();
-                    break;
-                case AdFormat::kInterstitial:
-                    RequestInterstitial_Admob();
-                    break;
-                case AdFormat::kRewarded:
-                    Request_Admob_RewardAdVideo();
-                    break;
-                case AdFormat::kNative:
-                    RequestNativeAd();
-                    break;
-            }
-            break;
-        case AdNetwork::kUnity:
-            format == AdFormat::kBanner         ? Request_UnityBannerAd()
-            : format == AdFormat::kInterstitial ? Request_UnityAd()
-                                                : Request_Unity_RewardAd();
-            break;
-        case AdNetwork::kAppLovin:
-            switch (format) {
-                case AdFormat::kBanner:
-                    Initialize_Banner_Applovin();
-                    break;
-                case AdFormat::kMrec:
-                    InitializeMRecAds_Applovin();
-                    break;
-                case AdFormat::kInterstitial:
-                    Request_AppLovin_Interstitial();
-                    break;
-                default:
-                    Request_Applovin_RewardedVideo();
-                    break;
-            }
-            break;
-        case AdNetwork::kChartboost:
-            if (Enable_ChartboostAdNetwork) {
-                cache_chartboost_interstitial();
-            }
-            break;
-        case AdNetwork::kAdColony:
-            format == AdFormat::kBanner         ? Request_BannerAd_Adcolony()
-            : format == AdFormat::kInterstitial ? Request_Interstitial_Adcolony()
-                                                : Request_RewardedAd_Adcolony();
-            break;
-    }
+    adapter_for(network).request(*this, format);
 }
 
 void AdsManager::upkeep() {
@@ -426,24 +205,19 @@ void AdsManager::upkeep() {
     }
     const double t = now();
     // An ad its network has dropped before it was shown (expired) is forgotten and reloaded.
-    for (AdNetwork network : kAdNetworks) {
+    for (const NetworkAdapter* adapter : network_adapters()) {
+        const AdNetwork network = adapter->network();
         for (AdFormat format : {AdFormat::kInterstitial, AdFormat::kRewarded}) {
             const FormatStatus& s = mediation_.status(network, format);
-            if (serves(network, format) && s.ready && !s.loading && network_expired(network, format)) {
+            if (serves(network, format) && s.ready && !s.loading && adapter->expired(*this, format)) {
                 mediation_.expired(network, format, t);
-                if (network == AdNetwork::kAdColony) {
-                    forget_adcolony(format == AdFormat::kInterstitial ? adcolony_Interstitial_Ad
-                                                                      : adcolony_RewardedVideo_Ad);
-                }
-                request_format(network, format);
+                adapter->forget(*this, format);
+                adapter->request(*this, format);
             }
         }
     }
-    // Chartboost caches by itself after a dismissal (its automatic caching).
-    if (const auto* chartboost = sdk<ChartboostSdk>();
-        chartboost != nullptr && chartboost->is_caching(kChartboostDefaultLocation) &&
-        !mediation_.status(AdNetwork::kChartboost, AdFormat::kInterstitial).loading) {
-        mediation_.requested(AdNetwork::kChartboost, AdFormat::kInterstitial, kChartboostDefaultLocation, t);
+    for (const NetworkAdapter* adapter : network_adapters()) {
+        adapter->upkeep(*this, t);
     }
     for (const auto& [network, format] : mediation_.take_due_retries(t)) {
         request_format(network, format);

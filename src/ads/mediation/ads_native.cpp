@@ -28,18 +28,18 @@ void AdsManager::RequestNativeAd() {
     const std::string unit = TestAdsEnable ? kAdmobTestNativeId : admob_Native_Id;
     adLoader = admob->create_native_ad_loader(unit);
     Ref<AdsManager> self(this);
-    adLoader->on_native_ad_loaded.bind([self](const std::shared_ptr<AdmobNativeAd>& ad) {
+    keep_tracking(adLoader->on_native_ad_loaded.bind([self](const std::shared_ptr<AdmobNativeAd>& ad) {
         if (AdsManager* ads = self.get()) {
             ads->mediation_.filled(AdNetwork::kAdmob, AdFormat::kNative, ads->now());
             ads->HandleOnUnifiedNativeAdLoaded(ad);
         }
-    });
+    }));
     // A failed native request is tried again like every other load (upkeep).
-    adLoader->on_failed_to_load.bind([self](const std::string& message) {
+    keep_tracking(adLoader->on_failed_to_load.bind([self](const std::string& message) {
         if (AdsManager* ads = self.get()) {
             ads->mediation_.failed(AdNetwork::kAdmob, AdFormat::kNative, message, ads->now());
         }
-    });
+    }));
     mediation_.requested(AdNetwork::kAdmob, AdFormat::kNative, unit, now());
     adLoader->load(AdRequestBuild());
 }

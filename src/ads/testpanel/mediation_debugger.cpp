@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "ads/mediation/ads_manager.h"
+#include "ads/mediation/network_adapter.h"
 #include "platform/ad_sdks/ad_journal.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui_text.h"
@@ -45,19 +46,7 @@ std::string since(const AdJournal& journal, double pressed_at) {
 }  // namespace
 
 bool network_enabled(const AdsManager& ads, AdNetwork network) {
-    switch (network) {
-        case AdNetwork::kAdmob:
-            return ads.Enable_AdmobAdNetwork;
-        case AdNetwork::kUnity:
-            return ads.Enable_UnityAdNetwork;
-        case AdNetwork::kAppLovin:
-            return ads.Enable_ApplovinAdNetwork;
-        case AdNetwork::kChartboost:
-            return ads.Enable_ChartboostAdNetwork;
-        case AdNetwork::kAdColony:
-            return ads.Enable_AdcolonyAdNetwork;
-    }
-    return false;
+    return adapter_for(network).enabled(ads);
 }
 
 std::string debugger_network_cell(AdNetwork network, const NetworkStatus& status, bool enabled, double now) {

@@ -2,95 +2,115 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/core/connection.h"
+
 namespace convoy {
 
-// A callback list of a simulated SDK: handlers are bound and unbound by id, and every call
-// reaches the handlers bound at that moment, in binding order. Main thread only.
-template <typename... Args>
-class SdkEvent {
-public:
-    using Handler = std::function<void(Args...)>;
+namespace sdk_event_detail {
 
-    // Binds `handler`; the returned id unbinds it. Ids are never reused.
-    std::uint64_t bind(Handler handler) {
-        handlers_.emplace_back(next_id_, std::move(handler));
+// The handlers of one callback list, in binding order. Shared with the Connections handed
+// out (weakly), so that one outliving its list is harmless.
+template <typename Result, typename... Args>
+class HandlerList final : public Unbindable {
+public:
+    using Handler = std::function<Result(Args...)>;
+
+    std::uint64_t add(Handler handler) {
+        entries_.emplace_back(next_id_, std::move(handler));
         return next_id_++;
     }
-    // False when `id` is not bound (already unbound, or never was).
-    bool unbind(std::uint64_t id) {
-        for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
+    bool unbind(std::uint64_t id) override {
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
             if (it->first == id) {
-                handlers_.erase(it);
+                entries_.erase(it);
                 return true;
             }
         }
         return false;
     }
-    [[nodiscard]] std::size_t size() const { return handlers_.size(); }
-    [[nodiscard]] bool empty() const { return handlers_.empty(); }
-
-    // Calls the bound handlers. A handler unbound by an earlier one during the same call is
-    // skipped; one bound during the call waits for the next call.
-    void emit(Args... args) const {
-        auto snapshot = handlers_;
-        for (auto& [id, handler] : snapshot) {
-            if (bound(id) && handler) {
-                handler(args...);
-            }
-        }
-    }
-
-private:
     [[nodiscard]] bool bound(std::uint64_t id) const {
-        for (const auto& entry : handlers_) {
+        for (const auto& entry : entries_) {
             if (entry.first == id) {
                 return true;
             }
         }
         return false;
     }
-    std::vector<std::pair<std::uint64_t, Handler>> handlers_;
+    [[nodiscard]] std::size_t size() const { return entries_.size(); }
+    // A copy: handlers may bind and unbind while the list is being called.
+    [[nodiscard]] std::vector<std::pair<std::uint64_t, Handler>> snapshot() const { return entries_; }
+
+private:
+    std::vector<std::pair<std::uint64_t, Handler>> entries_;
     std::uint64_t next_id_ = 1;
 };
 
-// A yes-or-no question an SDK asks before it acts (Chartboost's should-display calls).
-// Every bound handler is asked; the answer is yes when no handler says no (also when none
-// is bound).
-template <typename... Args>
-class SdkQuestion {
+// What SdkEvent and SdkQuestion share: binding through a Connection. Not copyable (a copy
+// would share the handlers); movable, the connections follow the handlers.
+template <typename Result, typename... Args>
+class CallbackList {
 public:
-    using Handler = std::function<bool(Args...)>;
-    std::uint64_t bind(Handler handler) {
-        handlers_.emplace_back(next_id_, std::move(handler));
-        return next_id_++;
+    using Handler = std::function<Result(Args...)>;
+
+    CallbackList() = default;
+    CallbackList(const CallbackList&) = delete;
+    CallbackList& operator=(const CallbackList&) = delete;
+    CallbackList(CallbackList&&) noexcept = default;
+    CallbackList& operator=(CallbackList&&) noexcept = default;
+
+    // Binds `handler` until the returned connection is reset or destroyed.
+    Connection bind(Handler handler) {
+        const std::uint64_t id = list_->add(std::move(handler));
+        return Connection(std::weak_ptr<Unbindable>(list_), id);
     }
-    bool unbind(std::uint64_t id) {
-        for (auto it = handlers_.begin(); it != handlers_.end(); ++it) {
-            if (it->first == id) {
-                handlers_.erase(it);
-                return true;
+    [[nodiscard]] std::size_t size() const { return list_->size(); }
+    [[nodiscard]] bool empty() const { return list_->size() == 0; }
+
+protected:
+    ~CallbackList() = default;
+    // Owned by this list; shared only with the weak references of its connections.
+    std::shared_ptr<HandlerList<Result, Args...>> list_ = std::make_shared<HandlerList<Result, Args...>>();
+};
+
+}  // namespace sdk_event_detail
+
+// A callback list of a simulated SDK: every call reaches the handlers bound at that
+// moment, in binding order. Main thread only.
+template <typename... Args>
+class SdkEvent final : public sdk_event_detail::CallbackList<void, Args...> {
+public:
+    // Calls the bound handlers. A handler unbound by an earlier one during the same call is
+    // skipped; one bound during the call waits for the next call.
+    void emit(Args... args) const {
+        const auto list = this->list_;  // kept alive should a handler destroy the SDK
+        for (auto& [id, handler] : list->snapshot()) {
+            if (list->bound(id) && handler) {
+                handler(args...);
             }
         }
-        return false;
     }
-    [[nodiscard]] std::size_t size() const { return handlers_.size(); }
+};
+
+// A yes-or-no question an SDK asks before it acts (Chartboost's should-display calls).
+// Every handler bound when the question starts is asked; the answer is yes when no handler
+// says no (also when none is bound).
+template <typename... Args>
+class SdkQuestion final : public sdk_event_detail::CallbackList<bool, Args...> {
+public:
     [[nodiscard]] bool ask(Args... args) const {
-        auto snapshot = handlers_;
+        const auto list = this->list_;
         bool yes = true;
-        for (auto& [id, handler] : snapshot) {
+        for (auto& [id, handler] : list->snapshot()) {
             if (handler && !handler(args...)) {
                 yes = false;
             }
         }
         return yes;
     }
-
-private:
-    std::vector<std::pair<std::uint64_t, Handler>> handlers_;
-    std::uint64_t next_id_ = 1;
 };
 
 }  // namespace convoy

@@ -63,12 +63,12 @@ protected:
     // A requested ad of `zone`, filled and delivered.
     AdColonyAd filled(const std::string& zone) {
         AdColonyAd delivered;
-        const auto id = adcolony.callbacks().on_request_interstitial.bind(
+        Connection delivery = adcolony.callbacks().on_request_interstitial.bind(
             [&delivered](const AdColonyAd& ad) { delivered = ad; });
         adcolony.request_interstitial(zone);
         EXPECT_TRUE(adcolony.fill(zone));
         t.step_frames(1);
-        adcolony.callbacks().on_request_interstitial.unbind(id);
+        delivery.reset();
         return delivered;
     }
     // `ad` shown, opened and closed.

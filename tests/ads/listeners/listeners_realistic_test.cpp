@@ -45,10 +45,10 @@ TEST(ListenersRealistic, StartUpChainsRunOnTheMainThreadAndFillTheAdLayer) {
     // thread.
     const std::thread::id main = std::this_thread::get_id();
     int off_main = 0;
-    applovin.callbacks().on_banner_loaded.bind([&](const std::string&, const MaxAdInfo&) {
+    Connection banner = applovin.callbacks().on_banner_loaded.bind([&](const std::string&, const MaxAdInfo&) {
         off_main += std::this_thread::get_id() == main ? 0 : 1;
     });
-    adcolony.callbacks().on_request_interstitial.bind(
+    Connection interstitial = adcolony.callbacks().on_request_interstitial.bind(
         [&](const AdColonyAd&) { off_main += std::this_thread::get_id() == main ? 0 : 1; });
 
     ads.SetGDPRActivation(true);

@@ -22,27 +22,37 @@ using Journal = std::vector<std::string>;
 
 // Registers one network's SDK with `options`, starts it and shows one full-screen ad as soon
 // as it loads; the ad's callbacks go to `journal`. Returns what must stay alive meanwhile.
+// What a show function leaves running: its ad object and its handlers, bound while kept.
+struct Kept {
+    std::shared_ptr<void> ad;
+    std::vector<Connection> bound;
+};
+
 using ShowOne = std::shared_ptr<void> (*)(TestEngine& t, const SimOptions& options, bool rewarded,
                                           Journal& journal);
 
 std::shared_ptr<void> show_admob(TestEngine& t, const SimOptions& options, bool rewarded, Journal& journal) {
     auto& sdk = t->services().set(std::make_unique<AdmobSdk>(t.engine(), options));
     std::shared_ptr<AdmobAd> ad;
+    auto kept = std::make_shared<Kept>();
+    auto& bound = kept->bound;
     if (rewarded) {
         auto r = sdk.create_rewarded_ad("unit-r");
-        r->on_loaded.bind([raw = r.get()] { raw->show(); });
-        r->on_user_earned_reward.bind([&journal](const AdmobReward&) { journal.push_back("reward"); });
+        bound.push_back(r->on_loaded.bind([raw = r.get()] { raw->show(); }));
+        bound.push_back(
+            r->on_user_earned_reward.bind([&journal](const AdmobReward&) { journal.push_back("reward"); }));
         r->load({});
         ad = r;
     } else {
         auto i = sdk.create_interstitial("unit-i");
-        i->on_loaded.bind([raw = i.get()] { raw->show(); });
+        bound.push_back(i->on_loaded.bind([raw = i.get()] { raw->show(); }));
         i->load({});
         ad = i;
     }
-    ad->on_opening.bind([&journal] { journal.push_back("opening"); });
-    ad->on_closed.bind([&journal] { journal.push_back("closed"); });
-    return ad;
+    bound.push_back(ad->on_opening.bind([&journal] { journal.push_back("opening"); }));
+    bound.push_back(ad->on_closed.bind([&journal] { journal.push_back("closed"); }));
+    kept->ad = ad;
+    return kept;
 }
 
 std::shared_ptr<void> show_unity(TestEngine& t, const SimOptions& options, bool /*rewarded*/,
@@ -67,37 +77,47 @@ std::shared_ptr<void> show_applovin(TestEngine& t, const SimOptions& options, bo
                                     Journal& journal) {
     auto& sdk = t->services().set(std::make_unique<AppLovinSdk>(t.engine(), options));
     MaxCallbacks& on = sdk.callbacks();
-    on.on_sdk_initialized.bind([&sdk, rewarded](const MaxSdkConfiguration&) {
+    auto kept = std::make_shared<Kept>();
+    auto& bound = kept->bound;
+    bound.push_back(on.on_sdk_initialized.bind([&sdk, rewarded](const MaxSdkConfiguration&) {
         rewarded ? sdk.load_rewarded_ad("unit-r") : sdk.load_interstitial("unit-i");
-    });
-    on.on_interstitial_loaded.bind(
-        [&sdk](const std::string& id, const MaxAdInfo&) { sdk.show_interstitial(id); });
-    on.on_rewarded_loaded.bind([&sdk](const std::string& id, const MaxAdInfo&) { sdk.show_rewarded_ad(id); });
+    }));
+    bound.push_back(on.on_interstitial_loaded.bind(
+        [&sdk](const std::string& id, const MaxAdInfo&) { sdk.show_interstitial(id); }));
+    bound.push_back(on.on_rewarded_loaded.bind(
+        [&sdk](const std::string& id, const MaxAdInfo&) { sdk.show_rewarded_ad(id); }));
     auto note = [&journal](const char* what) {
         return [&journal, what](const std::string&, const MaxAdInfo&) { journal.push_back(what); };
     };
-    on.on_interstitial_displayed.bind(note("displayed"));
-    on.on_interstitial_hidden.bind(note("hidden"));
-    on.on_rewarded_displayed.bind(note("displayed"));
-    on.on_rewarded_hidden.bind(note("hidden"));
-    on.on_rewarded_received_reward.bind(
-        [&journal](const std::string&, const MaxReward&, const MaxAdInfo&) { journal.push_back("reward"); });
+    bound.push_back(on.on_interstitial_displayed.bind(note("displayed")));
+    bound.push_back(on.on_interstitial_hidden.bind(note("hidden")));
+    bound.push_back(on.on_rewarded_displayed.bind(note("displayed")));
+    bound.push_back(on.on_rewarded_hidden.bind(note("hidden")));
+    bound.push_back(on.on_rewarded_received_reward.bind(
+        [&journal](const std::string&, const MaxReward&, const MaxAdInfo&) { journal.push_back("reward"); }));
     sdk.set_sdk_key("key");
     sdk.initialize();
-    return nullptr;
+    return kept;
 }
 
 std::shared_ptr<void> show_chartboost(TestEngine& t, const SimOptions& options, bool /*rewarded*/,
                                       Journal& journal) {
     auto& sdk = t->services().set(std::make_unique<ChartboostSdk>(t.engine(), options));
     ChartboostDelegates& on = sdk.delegates();
-    on.did_initialize.bind([&sdk](bool) { sdk.cache_interstitial(kChartboostDefaultLocation); });
-    on.did_cache_interstitial.bind([&sdk](const std::string& location) { sdk.show_interstitial(location); });
-    on.did_display_interstitial.bind([&journal](const std::string&) { journal.push_back("display"); });
-    on.did_dismiss_interstitial.bind([&journal](const std::string&) { journal.push_back("dismiss"); });
-    on.did_close_interstitial.bind([&journal](const std::string&) { journal.push_back("close"); });
+    auto kept = std::make_shared<Kept>();
+    auto& bound = kept->bound;
+    bound.push_back(
+        on.did_initialize.bind([&sdk](bool) { sdk.cache_interstitial(kChartboostDefaultLocation); }));
+    bound.push_back(on.did_cache_interstitial.bind(
+        [&sdk](const std::string& location) { sdk.show_interstitial(location); }));
+    bound.push_back(
+        on.did_display_interstitial.bind([&journal](const std::string&) { journal.push_back("display"); }));
+    bound.push_back(
+        on.did_dismiss_interstitial.bind([&journal](const std::string&) { journal.push_back("dismiss"); }));
+    bound.push_back(
+        on.did_close_interstitial.bind([&journal](const std::string&) { journal.push_back("close"); }));
     sdk.create("app", "signature");
-    return nullptr;
+    return kept;
 }
 
 std::shared_ptr<void> show_adcolony(TestEngine& t, const SimOptions& options, bool rewarded,
@@ -106,15 +126,17 @@ std::shared_ptr<void> show_adcolony(TestEngine& t, const SimOptions& options, bo
     const std::string zone = rewarded ? "zone-r" : "zone-i";
     sdk.set_zone_rewarded(zone, rewarded);
     AdColonyCallbacks& on = sdk.callbacks();
-    on.on_configuration_completed.bind(
-        [&sdk, zone](const std::vector<AdColonyZone>&) { sdk.request_interstitial(zone); });
-    on.on_request_interstitial.bind([&sdk](const AdColonyAd& ad) { sdk.show(ad); });
-    on.on_opened.bind([&journal](const AdColonyAd&) { journal.push_back("opened"); });
-    on.on_closed.bind([&journal](const AdColonyAd&) { journal.push_back("closed"); });
-    on.on_reward_granted.bind(
-        [&journal](const std::string&, bool, const std::string&, int) { journal.push_back("reward"); });
+    auto kept = std::make_shared<Kept>();
+    auto& bound = kept->bound;
+    bound.push_back(on.on_configuration_completed.bind(
+        [&sdk, zone](const std::vector<AdColonyZone>&) { sdk.request_interstitial(zone); }));
+    bound.push_back(on.on_request_interstitial.bind([&sdk](const AdColonyAd& ad) { sdk.show(ad); }));
+    bound.push_back(on.on_opened.bind([&journal](const AdColonyAd&) { journal.push_back("opened"); }));
+    bound.push_back(on.on_closed.bind([&journal](const AdColonyAd&) { journal.push_back("closed"); }));
+    bound.push_back(on.on_reward_granted.bind(
+        [&journal](const std::string&, bool, const std::string&, int) { journal.push_back("reward"); }));
     sdk.configure("app", AdColonyAppOptions{}, {zone});
-    return nullptr;
+    return kept;
 }
 
 struct UserCloseCase {
@@ -130,6 +152,7 @@ struct UserCloseCase {
 };
 
 class UserClose : public ::testing::TestWithParam<UserCloseCase> {};
+std::vector<Connection> bound;  // the fixture's handlers, unbound with it
 
 TEST_P(UserClose, ClosesOnceAtTheNextDrainAndNeitherTheRewardNorTheOwnEndFollow) {
     const UserCloseCase& c = GetParam();

@@ -15,6 +15,7 @@ namespace {
 using testing::TestEngine;
 
 struct AdColonyFixture : ::testing::Test {
+    std::vector<Connection> bound;  // the fixture's handlers, unbound with it
     TestEngine t;
     AdColonySdk& sdk = t->services().set(std::make_unique<AdColonySdk>(t.engine(), SimOptions{}));
     std::vector<std::string> events;
@@ -23,28 +24,32 @@ struct AdColonyFixture : ::testing::Test {
 
     void SetUp() override {
         auto& c = sdk.callbacks();
-        c.on_configuration_completed.bind([this](const std::vector<AdColonyZone>& z) {
+        bound.push_back(c.on_configuration_completed.bind([this](const std::vector<AdColonyZone>& z) {
             events.push_back("configured:" + std::to_string(z.size()));
-        });
-        c.on_request_interstitial.bind([this](const AdColonyAd& ad) {
+        }));
+        bound.push_back(c.on_request_interstitial.bind([this](const AdColonyAd& ad) {
             last_ad = ad;
             events.push_back("filled:" + ad->zone_id);
-        });
-        c.on_request_interstitial_failed_with_zone.bind(
-            [this](const std::string& z) { events.push_back("failed:" + z); });
-        c.on_opened.bind([this](const AdColonyAd& ad) { events.push_back("opened:" + ad->zone_id); });
-        c.on_closed.bind([this](const AdColonyAd& ad) { events.push_back("closed:" + ad->zone_id); });
-        c.on_expiring.bind([this](const AdColonyAd& ad) { events.push_back("expiring:" + ad->zone_id); });
-        c.on_reward_granted.bind([this](const std::string& z, bool ok, const std::string& name, int amount) {
-            events.push_back("reward:" + z + ":" + (ok ? "True" : "False") + ":" + name + ":" +
-                             std::to_string(amount));
-        });
-        c.on_ad_view_loaded.bind([this](const AdColonyView& v) {
+        }));
+        bound.push_back(c.on_request_interstitial_failed_with_zone.bind(
+            [this](const std::string& z) { events.push_back("failed:" + z); }));
+        bound.push_back(
+            c.on_opened.bind([this](const AdColonyAd& ad) { events.push_back("opened:" + ad->zone_id); }));
+        bound.push_back(
+            c.on_closed.bind([this](const AdColonyAd& ad) { events.push_back("closed:" + ad->zone_id); }));
+        bound.push_back(c.on_expiring.bind(
+            [this](const AdColonyAd& ad) { events.push_back("expiring:" + ad->zone_id); }));
+        bound.push_back(c.on_reward_granted.bind(
+            [this](const std::string& z, bool ok, const std::string& name, int amount) {
+                events.push_back("reward:" + z + ":" + (ok ? "True" : "False") + ":" + name + ":" +
+                                 std::to_string(amount));
+            }));
+        bound.push_back(c.on_ad_view_loaded.bind([this](const AdColonyView& v) {
             last_view = v;
             events.push_back("view_loaded:" + v->zone_id);
-        });
-        c.on_ad_view_failed_to_load.bind(
-            [this](const AdColonyView& v) { events.push_back("view_failed:" + v->zone_id); });
+        }));
+        bound.push_back(c.on_ad_view_failed_to_load.bind(
+            [this](const AdColonyView& v) { events.push_back("view_failed:" + v->zone_id); }));
     }
 };
 
@@ -131,10 +136,11 @@ TEST(AdColonyRealistic, RewardedZonePaysAtTheEndOfItsShow) {
     sdk.set_zone_rewarded("zr", true);
     std::vector<std::string> events;
     AdColonyAd ad;
-    sdk.callbacks().on_request_interstitial.bind([&](const AdColonyAd& a) { ad = a; });
-    sdk.callbacks().on_reward_granted.bind(
-        [&](const std::string&, bool, const std::string&, int) { events.push_back("reward"); });
-    sdk.callbacks().on_closed.bind([&](const AdColonyAd&) { events.push_back("closed"); });
+    std::vector<Connection> bound;  // this test's handlers, unbound at its end
+    bound.push_back(sdk.callbacks().on_request_interstitial.bind([&](const AdColonyAd& a) { ad = a; }));
+    bound.push_back(sdk.callbacks().on_reward_granted.bind(
+        [&](const std::string&, bool, const std::string&, int) { events.push_back("reward"); }));
+    bound.push_back(sdk.callbacks().on_closed.bind([&](const AdColonyAd&) { events.push_back("closed"); }));
     sdk.request_interstitial("zr", AdColonyAdOptions{});
     ASSERT_TRUE(t.step_until([&] { return ad != nullptr; }, 2.0));
     sdk.show(ad);

@@ -15,16 +15,18 @@ namespace {
 using testing::TestEngine;
 
 struct AdmobFixture : ::testing::Test {
+    std::vector<Connection> bound;  // the fixture's handlers, unbound with it
     TestEngine t;
     AdmobSdk& sdk = t->services().set(std::make_unique<AdmobSdk>(t.engine(), SimOptions{}));
     std::vector<std::string> events;
 
     void watch(AdmobAd& ad) {
-        ad.on_loaded.bind([this] { events.push_back("loaded"); });
-        ad.on_failed_to_load.bind([this](const std::string& m) { events.push_back("failed:" + m); });
-        ad.on_opening.bind([this] { events.push_back("opening"); });
-        ad.on_closed.bind([this] { events.push_back("closed"); });
-        ad.on_leaving_application.bind([this] { events.push_back("left"); });
+        bound.push_back(ad.on_loaded.bind([this] { events.push_back("loaded"); }));
+        bound.push_back(
+            ad.on_failed_to_load.bind([this](const std::string& m) { events.push_back("failed:" + m); }));
+        bound.push_back(ad.on_opening.bind([this] { events.push_back("opening"); }));
+        bound.push_back(ad.on_closed.bind([this] { events.push_back("closed"); }));
+        bound.push_back(ad.on_leaving_application.bind([this] { events.push_back("left"); }));
     }
 };
 
@@ -81,10 +83,12 @@ TEST_F(AdmobFixture, FailedLoadCarriesItsMessageAndShowsNothing) {
 TEST_F(AdmobFixture, RewardedAdEarnsRewardThenCloses) {
     auto ad = sdk.create_rewarded_ad("unit-r");
     std::vector<std::string> got;
-    ad->on_user_earned_reward.bind([&](const AdmobReward& r) {
+    std::vector<Connection> bound;  // this test's handlers, unbound at its end
+    bound.push_back(ad->on_user_earned_reward.bind([&](const AdmobReward& r) {
         got.push_back(r.type + ":" + std::to_string(static_cast<int>(r.amount)));
-    });
-    ad->on_failed_to_show.bind([&](const std::string& m) { got.push_back("failed_show:" + m); });
+    }));
+    bound.push_back(
+        ad->on_failed_to_show.bind([&](const std::string& m) { got.push_back("failed_show:" + m); }));
     ad->show();  // not loaded yet
     t.step_frames(1);
     ASSERT_EQ(got.size(), 1u);
@@ -116,7 +120,8 @@ TEST_F(AdmobFixture, DestroyedAdReceivesNothingMore) {
 TEST_F(AdmobFixture, DroppedAdObjectIsForgottenWithoutACallback) {
     auto ad = sdk.create_interstitial("unit-i");
     bool called = false;
-    ad->on_loaded.bind([&] { called = true; });
+    std::vector<Connection> bound;  // this test's handlers, unbound at its end
+    bound.push_back(ad->on_loaded.bind([&] { called = true; }));
     ad->load({});
     sdk.fill(*ad);
     ad.reset();
@@ -163,7 +168,9 @@ TEST_F(AdmobFixture, BannerIsARectangleAtItsPositionWhileLoadedAndVisible) {
 TEST_F(AdmobFixture, NativeLoaderDeliversAnAdWithItsPartsAndRecordsRegisteredViews) {
     auto loader = sdk.create_native_ad_loader("unit-n");
     std::shared_ptr<AdmobNativeAd> got;
-    loader->on_native_ad_loaded.bind([&](const std::shared_ptr<AdmobNativeAd>& ad) { got = ad; });
+    std::vector<Connection> bound;  // this test's handlers, unbound at its end
+    bound.push_back(
+        loader->on_native_ad_loaded.bind([&](const std::shared_ptr<AdmobNativeAd>& ad) { got = ad; }));
     loader->load({});
     ASSERT_TRUE(sdk.fill(*loader));
     t.step_frames(1);
@@ -188,9 +195,10 @@ TEST(AdmobRealistic, LoadLandsAfterItsLoadSecondsAndShowRunsItsShowSeconds) {
     double loaded_at = -1.0;
     double closed_at = -1.0;
     int rewards = 0;
-    ad->on_loaded.bind([&] { loaded_at = t->time().real_time(); });
-    ad->on_user_earned_reward.bind([&](const AdmobReward&) { ++rewards; });
-    ad->on_closed.bind([&] { closed_at = t->time().real_time(); });
+    std::vector<Connection> bound;  // this test's handlers, unbound at its end
+    bound.push_back(ad->on_loaded.bind([&] { loaded_at = t->time().real_time(); }));
+    bound.push_back(ad->on_user_earned_reward.bind([&](const AdmobReward&) { ++rewards; }));
+    bound.push_back(ad->on_closed.bind([&] { closed_at = t->time().real_time(); }));
     ad->load({});
     ASSERT_TRUE(t.step_until([&] { return loaded_at >= 0; }, 5.0));
     EXPECT_GE(loaded_at, 0.5);
@@ -211,7 +219,8 @@ TEST(AdmobRealistic, NoFillWhenTheFillChanceIsZero) {
         t.engine(), SimOptions{SimMode::kRealistic, NetworkSimulation{0.0, 0.1, 1.0}, 1}));
     auto ad = sdk.create_interstitial("unit-i");
     std::string failure;
-    ad->on_failed_to_load.bind([&](const std::string& m) { failure = m; });
+    std::vector<Connection> bound;  // this test's handlers, unbound at its end
+    bound.push_back(ad->on_failed_to_load.bind([&](const std::string& m) { failure = m; }));
     ad->load({});
     EXPECT_TRUE(t.step_until([&] { return !failure.empty(); }, 2.0));
 }

@@ -15,32 +15,34 @@ namespace {
 using testing::TestEngine;
 
 struct AppLovinFixture : ::testing::Test {
+    std::vector<Connection> bound;  // the fixture's handlers, unbound with it
     TestEngine t;
     AppLovinSdk& sdk = t->services().set(std::make_unique<AppLovinSdk>(t.engine(), SimOptions{}));
     std::vector<std::string> events;
 
     void SetUp() override {
         auto& c = sdk.callbacks();
-        c.on_sdk_initialized.bind([this](const MaxSdkConfiguration&) { events.push_back("init"); });
-        c.on_banner_loaded.bind(
-            [this](const std::string& id, const MaxAdInfo&) { events.push_back("banner:" + id); });
-        c.on_banner_load_failed.bind([this](const std::string& id, const MaxErrorInfo& e) {
+        bound.push_back(
+            c.on_sdk_initialized.bind([this](const MaxSdkConfiguration&) { events.push_back("init"); }));
+        bound.push_back(c.on_banner_loaded.bind(
+            [this](const std::string& id, const MaxAdInfo&) { events.push_back("banner:" + id); }));
+        bound.push_back(c.on_banner_load_failed.bind([this](const std::string& id, const MaxErrorInfo& e) {
             events.push_back("banner_failed:" + id + ":" + e.message);
-        });
-        c.on_interstitial_loaded.bind(
-            [this](const std::string& id, const MaxAdInfo&) { events.push_back("i_loaded:" + id); });
-        c.on_interstitial_displayed.bind(
-            [this](const std::string& id, const MaxAdInfo&) { events.push_back("i_shown:" + id); });
-        c.on_interstitial_hidden.bind(
-            [this](const std::string& id, const MaxAdInfo&) { events.push_back("i_hidden:" + id); });
-        c.on_interstitial_display_failed.bind(
+        }));
+        bound.push_back(c.on_interstitial_loaded.bind(
+            [this](const std::string& id, const MaxAdInfo&) { events.push_back("i_loaded:" + id); }));
+        bound.push_back(c.on_interstitial_displayed.bind(
+            [this](const std::string& id, const MaxAdInfo&) { events.push_back("i_shown:" + id); }));
+        bound.push_back(c.on_interstitial_hidden.bind(
+            [this](const std::string& id, const MaxAdInfo&) { events.push_back("i_hidden:" + id); }));
+        bound.push_back(c.on_interstitial_display_failed.bind(
             [this](const std::string& id, const MaxErrorInfo&, const MaxAdInfo&) {
                 events.push_back("i_show_failed:" + id);
-            });
-        c.on_rewarded_received_reward.bind(
+            }));
+        bound.push_back(c.on_rewarded_received_reward.bind(
             [this](const std::string& id, const MaxReward& r, const MaxAdInfo&) {
                 events.push_back("reward:" + id + ":" + r.label + ":" + std::to_string(r.amount));
-            });
+            }));
     }
 };
 
@@ -109,10 +111,12 @@ TEST_F(AppLovinFixture, InterstitialCycleAndShowWhenNotReadyFailsToDisplay) {
 
 TEST_F(AppLovinFixture, UnboundHandlersReceiveNothing) {
     int hidden = 0;
-    auto id =
+    Connection connection =
         sdk.callbacks().on_rewarded_hidden.bind([&](const std::string&, const MaxAdInfo&) { ++hidden; });
-    EXPECT_TRUE(sdk.callbacks().on_rewarded_hidden.unbind(id));
-    EXPECT_FALSE(sdk.callbacks().on_rewarded_hidden.unbind(id));
+    EXPECT_EQ(sdk.callbacks().on_rewarded_hidden.size(), 1U);
+    connection.reset();
+    EXPECT_EQ(sdk.callbacks().on_rewarded_hidden.size(), 0U);
+    connection.reset();  // a second reset does nothing
     sdk.load_rewarded_ad("r1");
     sdk.fill(MaxFormat::kRewarded, "r1");
     t.step_frames(1);

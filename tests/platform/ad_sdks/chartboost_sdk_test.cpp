@@ -15,20 +15,27 @@ namespace {
 using testing::TestEngine;
 
 struct ChartboostFixture : ::testing::Test {
+    std::vector<Connection> bound;  // the fixture's handlers, unbound with it
     TestEngine t;
     ChartboostSdk& sdk = t->services().set(std::make_unique<ChartboostSdk>(t.engine(), SimOptions{}));
     std::vector<std::string> events;
 
     void SetUp() override {
         auto& d = sdk.delegates();
-        d.did_initialize.bind([this](bool ok) { events.push_back(ok ? "init:True" : "init:False"); });
-        d.did_cache_interstitial.bind([this](const std::string& l) { events.push_back("cached:" + l); });
-        d.did_fail_to_load_interstitial.bind([this](const std::string& l, ChartboostImpressionError e) {
-            events.push_back("load_failed:" + l + ":" + to_string(e));
-        });
-        d.did_display_interstitial.bind([this](const std::string& l) { events.push_back("display:" + l); });
-        d.did_dismiss_interstitial.bind([this](const std::string& l) { events.push_back("dismiss:" + l); });
-        d.did_close_interstitial.bind([this](const std::string& l) { events.push_back("close:" + l); });
+        bound.push_back(
+            d.did_initialize.bind([this](bool ok) { events.push_back(ok ? "init:True" : "init:False"); }));
+        bound.push_back(
+            d.did_cache_interstitial.bind([this](const std::string& l) { events.push_back("cached:" + l); }));
+        bound.push_back(
+            d.did_fail_to_load_interstitial.bind([this](const std::string& l, ChartboostImpressionError e) {
+                events.push_back("load_failed:" + l + ":" + to_string(e));
+            }));
+        bound.push_back(d.did_display_interstitial.bind(
+            [this](const std::string& l) { events.push_back("display:" + l); }));
+        bound.push_back(d.did_dismiss_interstitial.bind(
+            [this](const std::string& l) { events.push_back("dismiss:" + l); }));
+        bound.push_back(
+            d.did_close_interstitial.bind([this](const std::string& l) { events.push_back("close:" + l); }));
     }
 };
 
@@ -69,10 +76,11 @@ TEST_F(ChartboostFixture, ShouldDisplayNoKeepsTheAdCachedAndShowWithoutCacheFail
     t.step_frames(1);
     EXPECT_EQ(events, std::vector<std::string>{"load_failed:Default:NoAdFound"});
     std::vector<std::string> asked;
-    sdk.delegates().should_display_interstitial.bind([&](const std::string& l) {
+    std::vector<Connection> bound;  // this test's handlers, unbound at its end
+    bound.push_back(sdk.delegates().should_display_interstitial.bind([&](const std::string& l) {
         asked.push_back(l);
         return false;
-    });
+    }));
     sdk.cache_interstitial("Default");
     sdk.fill("Default");
     t.step_frames(1);
@@ -85,7 +93,9 @@ TEST_F(ChartboostFixture, ShouldDisplayNoKeepsTheAdCachedAndShowWithoutCacheFail
 
 TEST_F(ChartboostFixture, StagedDelegateCallsArriveOnTheNextDrain) {
     int reward = 0;
-    sdk.delegates().did_complete_rewarded_video.bind([&](const std::string&, int r) { reward = r; });
+    std::vector<Connection> bound;  // this test's handlers, unbound at its end
+    bound.push_back(
+        sdk.delegates().did_complete_rewarded_video.bind([&](const std::string&, int r) { reward = r; }));
     sdk.stage([](ChartboostDelegates& d) { d.did_complete_rewarded_video.emit("Default", 25); });
     EXPECT_EQ(reward, 0);
     t.step_frames(1);

@@ -22,6 +22,7 @@ using testing::TestEngine;
 std::vector<std::string> run_all(std::uint64_t seed, double seconds) {
     TestEngine t(1.0 / 60.0, seed);
     std::vector<std::string> journal;
+    std::vector<Connection> bound;  // the handlers of this run, unbound at its end
     auto note = [&](const std::string& what) {
         journal.push_back(std::to_string(t->time().frame()) + " " + what);
     };
@@ -38,18 +39,18 @@ std::vector<std::string> run_all(std::uint64_t seed, double seconds) {
     admob.initialize([&](const AdmobInitStatus& s) {
         note("admob start " + s.text);
         interstitial = admob.create_interstitial("i");
-        interstitial->on_loaded.bind([&] {
+        bound.push_back(interstitial->on_loaded.bind([&] {
             note("admob loaded");
             interstitial->show();
-        });
-        interstitial->on_failed_to_load.bind([&](const std::string&) {
+        }));
+        bound.push_back(interstitial->on_failed_to_load.bind([&](const std::string&) {
             note("admob failed");
             interstitial->load({});
-        });
-        interstitial->on_closed.bind([&] {
+        }));
+        bound.push_back(interstitial->on_closed.bind([&] {
             note("admob closed");
             interstitial->load({});
-        });
+        }));
         interstitial->load({});
     });
     unity.initialize(
@@ -67,48 +68,52 @@ std::vector<std::string> run_all(std::uint64_t seed, double seconds) {
                   [&](const std::string&, UnityAdsLoadError, const std::string&) { note("unity failed"); }});
          },
          {}});
-    applovin.callbacks().on_sdk_initialized.bind([&](const MaxSdkConfiguration&) {
+    bound.push_back(applovin.callbacks().on_sdk_initialized.bind([&](const MaxSdkConfiguration&) {
         note("applovin start");
         applovin.load_rewarded_ad("r");
-    });
-    applovin.callbacks().on_rewarded_loaded.bind([&](const std::string& id, const MaxAdInfo&) {
-        note("applovin loaded");
-        applovin.show_rewarded_ad(id);
-    });
-    applovin.callbacks().on_rewarded_load_failed.bind([&](const std::string& id, const MaxErrorInfo&) {
-        note("applovin failed");
-        applovin.load_rewarded_ad(id);
-    });
-    applovin.callbacks().on_rewarded_received_reward.bind(
-        [&](const std::string&, const MaxReward&, const MaxAdInfo&) { note("applovin reward"); });
+    }));
+    bound.push_back(
+        applovin.callbacks().on_rewarded_loaded.bind([&](const std::string& id, const MaxAdInfo&) {
+            note("applovin loaded");
+            applovin.show_rewarded_ad(id);
+        }));
+    bound.push_back(
+        applovin.callbacks().on_rewarded_load_failed.bind([&](const std::string& id, const MaxErrorInfo&) {
+            note("applovin failed");
+            applovin.load_rewarded_ad(id);
+        }));
+    bound.push_back(applovin.callbacks().on_rewarded_received_reward.bind(
+        [&](const std::string&, const MaxReward&, const MaxAdInfo&) { note("applovin reward"); }));
     applovin.initialize();
-    chartboost.delegates().did_initialize.bind([&](bool) {
+    bound.push_back(chartboost.delegates().did_initialize.bind([&](bool) {
         note("chartboost start");
         chartboost.set_auto_cache_ads(true);
         chartboost.cache_interstitial(kChartboostDefaultLocation);
-    });
-    chartboost.delegates().did_cache_interstitial.bind([&](const std::string& l) {
+    }));
+    bound.push_back(chartboost.delegates().did_cache_interstitial.bind([&](const std::string& l) {
         note("chartboost cached");
         chartboost.show_interstitial(l);
-    });
-    chartboost.delegates().did_close_interstitial.bind(
-        [&](const std::string&) { note("chartboost closed"); });
+    }));
+    bound.push_back(chartboost.delegates().did_close_interstitial.bind(
+        [&](const std::string&) { note("chartboost closed"); }));
     chartboost.create("app", "sig");
     adcolony.set_zone_rewarded("zr", true);
-    adcolony.callbacks().on_configuration_completed.bind([&](const std::vector<AdColonyZone>&) {
-        note("adcolony configured");
-        adcolony.request_interstitial("zr", AdColonyAdOptions{});
-    });
-    adcolony.callbacks().on_request_interstitial.bind([&](const AdColonyAd& ad) {
+    bound.push_back(
+        adcolony.callbacks().on_configuration_completed.bind([&](const std::vector<AdColonyZone>&) {
+            note("adcolony configured");
+            adcolony.request_interstitial("zr", AdColonyAdOptions{});
+        }));
+    bound.push_back(adcolony.callbacks().on_request_interstitial.bind([&](const AdColonyAd& ad) {
         note("adcolony filled");
         adcolony.show(ad);
-    });
-    adcolony.callbacks().on_request_interstitial_failed_with_zone.bind([&](const std::string& z) {
-        note("adcolony failed");
-        adcolony.request_interstitial(z, AdColonyAdOptions{});
-    });
-    adcolony.callbacks().on_reward_granted.bind(
-        [&](const std::string&, bool, const std::string&, int) { note("adcolony reward"); });
+    }));
+    bound.push_back(
+        adcolony.callbacks().on_request_interstitial_failed_with_zone.bind([&](const std::string& z) {
+            note("adcolony failed");
+            adcolony.request_interstitial(z, AdColonyAdOptions{});
+        }));
+    bound.push_back(adcolony.callbacks().on_reward_granted.bind(
+        [&](const std::string&, bool, const std::string&, int) { note("adcolony reward"); }));
     adcolony.configure("app", {}, {"zr"});
 
     t.step_seconds(seconds);
@@ -133,10 +138,12 @@ TEST(ThreadedSdk, SameSeedGivesTheSameCallbacksAtTheSameFrames) {
 TEST(ThreadedSdk, SdkDestroyedWithCallbacksInFlightDeliversNothing) {
     TestEngine t;
     int calls = 0;
+    std::vector<Connection> bound;  // outlives the SDK: unbinding then does nothing
     {
         auto sdk = std::make_unique<AppLovinSdk>(
             t.engine(), SimOptions{SimMode::kRealistic, NetworkSimulation{1.0, 0.0, 1.0}, 1});
-        sdk->callbacks().on_sdk_initialized.bind([&](const MaxSdkConfiguration&) { ++calls; });
+        bound.push_back(
+            sdk->callbacks().on_sdk_initialized.bind([&](const MaxSdkConfiguration&) { ++calls; }));
         sdk->initialize();
         t.step_frames(1);  // the worker has posted the callback; the SDK goes before the drain
     }

@@ -556,7 +556,7 @@ TEST(Window, CloseMarkClosesTheShownAdAndNoClickNorBackKeyReachesTheGameUnderThe
     auto& admob = t->services().set(std::make_unique<AdmobSdk>(t.engine(), SimOptions{}));
     auto ad = admob.create_interstitial("unit-i");
     std::vector<std::uint64_t> closes;
-    ad->on_closed.bind([&] { closes.push_back(t->time().frame()); });
+    Connection closed = ad->on_closed.bind([&] { closes.push_back(t->time().frame()); });
     ad->load({});
     ASSERT_TRUE(admob.fill(*ad));
     t.step_frames(1);
