@@ -58,20 +58,20 @@ void WindowRun::push_finger(FingerAction action, std::int64_t finger, glm::vec2 
     SDL_PushEvent(&e);
 }
 
-void WindowRun::push_focus_lost() {
+void WindowRun::push_window_event(SDL_WindowEventID event) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.windowID = SDL_GetWindowID(window_);
-    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    e.window.event = static_cast<Uint8>(event);
     SDL_PushEvent(&e);
 }
 
+void WindowRun::push_focus_lost() {
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+}
+
 void WindowRun::push_focus_gained() {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.windowID = SDL_GetWindowID(window_);
-    e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&e);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
 }
 
 bool WindowRun::push_key(const std::string& name, bool down, bool alt) {

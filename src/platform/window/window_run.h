@@ -72,6 +72,8 @@ private:
     // Scripted events (window_control.cpp).
     // Queues an SDL key press, handled before the next frame as a real one.
     void push_key(SDL_Scancode scancode, SDL_Keycode sym);
+    // Queues an SDL window event of this window.
+    void push_window_event(SDL_WindowEventID event);
 
     // Input (window_events.cpp).
     void handle(const SDL_Event& event);
