@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         const fs::path sized = dir / (std::to_string(size) + "x" + std::to_string(size));
         fs::create_directories(sized, ec);
         const fs::path file = sized / (id + ".png");
-        if (!convoy::write_png_rgba(file.string(), convoy::draw_app_icon(size))) {
+        if (!convoy::write_png(file.string(), convoy::draw_app_icon(size))) {
             std::cerr << "convoy_icon_tool: cannot write " << file.string() << "\n";
             return 1;
         }

@@ -7,13 +7,27 @@
 
 namespace convoy {
 
-bool write_png(const std::string& path, const RgbImage& image) {
-    const auto expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3U;
+namespace {
+
+template <int Channels>
+bool write_pixels(const std::string& path, const PixelImage<Channels>& image) {
+    const auto expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
+                          static_cast<std::size_t>(Channels);
     if (image.width <= 0 || image.height <= 0 || image.pixels.size() != expected) {
         return false;
     }
-    return stbi_write_png(path.c_str(), image.width, image.height, 3, image.pixels.data(), image.width * 3) !=
-           0;
+    return stbi_write_png(path.c_str(), image.width, image.height, Channels, image.pixels.data(),
+                          image.width * Channels) != 0;
+}
+
+}  // namespace
+
+bool write_png(const std::string& path, const RgbImage& image) {
+    return write_pixels(path, image);
+}
+
+bool write_png(const std::string& path, const RgbaImage& image) {
+    return write_pixels(path, image);
 }
 
 std::optional<RgbImage> read_png(const std::string& path) {

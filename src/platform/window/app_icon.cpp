@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include <fmt/format.h>
-#include <stb_image_write.h>
 
 namespace convoy {
 
@@ -205,15 +204,6 @@ RgbaImage draw_app_icon(int size) {
         }
     }
     return image;
-}
-
-bool write_png_rgba(const std::string& path, const RgbaImage& image) {
-    const auto expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4U;
-    if (image.width <= 0 || image.height <= 0 || image.pixels.size() != expected) {
-        return false;
-    }
-    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(), image.width * 4) !=
-           0;
 }
 
 }  // namespace convoy

@@ -1,17 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "platform/render/png_image.h"
 
 namespace convoy {
-
-// An 8-bit RGBA picture, rows from the top, 4 bytes per pixel without padding.
-struct RgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-};
 
 // The game's icon (a convoy truck on a road, on an olive badge), drawn from one list of
 // shapes: as SVG text for the desktop's scalable icon, and as a square picture of `size`
@@ -20,7 +13,6 @@ struct RgbaImage {
 [[nodiscard]] std::string app_icon_svg();
 [[nodiscard]] RgbaImage draw_app_icon(int size);
 
-// Writes `image` as a PNG file with its alpha; false when it is empty or cannot be written.
-[[nodiscard]] bool write_png_rgba(const std::string& path, const RgbaImage& image);
+// write_png (png_image.h) saves such a picture as a PNG file with its alpha.
 
 }  // namespace convoy

@@ -71,22 +71,23 @@ private:
     AudioClipPtr horn_clip_ = std::make_shared<const AudioClip>(AudioClip{"horn", 0.65});
 };
 
-SceneObject& solid(Engine& engine, const std::string& name, const std::string& mesh, glm::vec3 position,
-                   glm::vec3 scale, glm::vec4 colour) {
-    SceneObject& o = engine.create_object(name);
+// Places `o` and draws it as `mesh` in `colour`.
+SceneObject& shaped(SceneObject& o, const std::string& mesh, glm::vec3 position, glm::vec3 scale,
+                    glm::vec4 colour) {
     o.set_local_position(position);
     o.set_local_scale(scale);
     o.add_component<Renderer>(mesh, colour);
     return o;
 }
 
+SceneObject& solid(Engine& engine, const std::string& name, const std::string& mesh, glm::vec3 position,
+                   glm::vec3 scale, glm::vec4 colour) {
+    return shaped(engine.create_object(name), mesh, position, scale, colour);
+}
+
 SceneObject& part(SceneObject& parent, const std::string& name, const std::string& mesh, glm::vec3 position,
                   glm::vec3 scale, glm::vec4 colour) {
-    SceneObject& o = parent.create_child(name);
-    o.set_local_position(position);
-    o.set_local_scale(scale);
-    o.add_component<Renderer>(mesh, colour);
-    return o;
+    return shaped(parent.create_child(name), mesh, position, scale, colour);
 }
 
 SceneObject& ui(Engine& engine, const std::string& name, glm::vec2 anchor, glm::vec2 position,

@@ -1,4 +1,4 @@
-#include "platform/window/ui_layout.h"
+#include "platform/render/ui_layout.h"
 
 #include <gtest/gtest.h>
 
