@@ -21,6 +21,7 @@
 #include "platform/engine/renderer.h"
 #include "platform/engine/scene_object.h"
 #include "platform/render/gl_program.h"
+#include "platform/render/shaders/glsl.h"
 #include "platform/render/world_light.h"
 #include "platform/render/world_renderer.h"
 #include "platform/world/particle_cloud.h"
@@ -386,196 +387,26 @@ std::vector<MeshPart> parts_of(const std::string& name) {
 
 // Built with INSTANCED for the opaque parts drawn many at once: each instance brings its
 // model matrix, colour and look (emissive, scale) as attributes instead of uniforms.
-const char* const kObjectVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in float a_shade;
-uniform mat4 u_view_projection;
-uniform float u_time;
-#ifdef INSTANCED
-layout(location = 3) in mat4 a_model;
-layout(location = 7) in vec4 a_color;
-layout(location = 8) in vec4 a_look;
-flat out vec4 v_color;
-flat out vec4 v_look;
-#else
-uniform mat4 u_model;
-uniform mat3 u_normal_matrix;
-uniform int u_pattern;
-#endif
-out vec3 v_world;
-out vec3 v_normal;
-out vec3 v_local;
-out float v_shade;
-void main() {
-    vec3 p = a_position;
-#ifdef INSTANCED
-    mat4 model = a_model;
-    // The cofactor of the model's 3x3 part (normal_matrix() below).
-    mat3 normal_matrix = mat3(cross(model[1].xyz, model[2].xyz), cross(model[2].xyz, model[0].xyz),
-                              cross(model[0].xyz, model[1].xyz));
-    v_color = a_color;
-    v_look = a_look;
-#else
-    mat4 model = u_model;
-    mat3 normal_matrix = u_normal_matrix;
-    if (u_pattern == 5) {
-        float h = p.y + 0.5;
-        p.x += sin(u_time * 7.0 + h * 5.0) * 0.07 * h;
-        p.z += cos(u_time * 6.0 + h * 4.0) * 0.07 * h;
-        p.y = -0.5 + h * (0.9 + 0.1 * sin(u_time * 11.0));
-    }
-#endif
-    vec4 world = model * vec4(p, 1.0);
-    v_world = world.xyz;
-    v_normal = normal_matrix * a_normal;
-    v_local = a_position;
-    v_shade = a_shade;
-    gl_Position = u_view_projection * world;
-}
-)";
+const char* const kObjectVertex = glsl::kObjectVertex;
 
 // The shadow map's casters, many at once, each placed by its instance's model matrix.
-const char* const kDepthInstancedVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 3) in mat4 a_model;
-uniform mat4 u_view_projection;
-void main() {
-    gl_Position = u_view_projection * (a_model * vec4(a_position, 1.0));
-}
-)";
+const char* const kDepthInstancedVertex = glsl::kDepthInstancedVertex;
 
-const char* const kDepthFragment = R"(#version 330 core
-void main() {}
-)";
+const char* const kDepthFragment = glsl::kDepthFragment;
 
-const char* const kObjectFragment = R"(
-in vec3 v_world;
-in vec3 v_normal;
-in vec3 v_local;
-in float v_shade;
-#ifdef INSTANCED
-flat in vec4 v_color;
-flat in vec4 v_look;
-#else
-uniform vec4 u_color;
-uniform float u_emissive;
-uniform vec3 u_scale;
-#endif
-uniform float u_time;
-out vec4 frag;
-void main() {
-#ifdef INSTANCED
-    vec4 color = v_color;
-    float emissive = v_look.x;
-    vec3 scale = v_look.yzw;
-#else
-    vec4 color = u_color;
-    float emissive = u_emissive;
-    vec3 scale = u_scale;
-#endif
-    vec3 to_eye = normalize(u_eye - v_world);
-    vec3 n = normalize(v_normal);
-    if (dot(n, to_eye) < 0.0) n = -n;
-    vec3 base = color.rgb * v_shade;
-    float alpha = color.a;
-    float gloss = 0.06;
-    float shininess = 24.0;
-#if PATTERN == 1
-    vec2 g = abs(fract(v_world.xz) - 0.5);
-    vec2 g10 = abs(fract(v_world.xz * 0.1) - 0.5);
-    float line = smoothstep(0.46, 0.5, max(g.x, g.y));
-    float line10 = smoothstep(0.49, 0.5, max(g10.x, g10.y));
-    base *= 1.0 - 0.08 * line - 0.16 * line10;
-#elif PATTERN == 2
-    float across = abs(v_local.x) * scale.x;
-    float half_width = 0.5 * scale.x;
-    float along = v_local.z * scale.z;
-    float centre = step(across, 0.08) * step(0.5, fract(along * 0.25));
-    float edge = step(half_width - 0.45, across) * step(across, half_width - 0.3);
-    base = mix(base, vec3(0.92, 0.9, 0.78), max(centre, edge));
-#elif PATTERN == 3
-    float wx = cos(v_world.x * 0.9 + u_time * 1.3) + 0.6 * cos((v_world.x + v_world.z) * 0.5 + u_time);
-    float wz = cos(v_world.z * 1.3 - u_time * 1.7) + 0.6 * cos((v_world.x - v_world.z) * 0.7 - u_time * 0.8);
-    n = normalize(n + vec3(wx, 0.0, wz) * 0.08);
-    base *= 0.9 + 0.06 * (wx + wz);
-    gloss = 0.7;
-    shininess = 80.0;
-#elif PATTERN == 6
-    // Crate: planks on every face, a darker frame at the edges.
-    vec3 a = abs(v_local) * 2.0;
-    float edge = step(0.86, max(max(min(a.x, a.y), min(a.y, a.z)), min(a.x, a.z)));
-    float plank = step(0.5, fract((v_local.y + v_local.x * 0.01) * 4.0));
-    base *= (0.88 + 0.12 * plank) * (1.0 - 0.35 * edge);
-#elif PATTERN == 7
-    // Concrete: mottled, with seams every 2 m along the block.
-    float seam = step(0.97, fract(v_world.x * 0.5 + v_world.z * 0.5));
-    float mottle = fract(sin(dot(floor(v_world.xz * 3.0), vec2(12.9898, 78.233))) * 43758.5453);
-    base *= (0.92 + 0.1 * mottle) * (1.0 - 0.3 * seam);
-    base = mix(base, vec3(0.85, 0.65, 0.1), step(0.42, v_local.y) * step(0.5, fract(v_local.z * scale.z * 0.25)));
-#elif PATTERN == 8
-    // Ramp: yellow and black chevrons across the top.
-    float stripe = step(0.5, fract((v_local.z * scale.z + abs(v_local.x) * scale.x) * 0.5));
-    base = mix(base, mix(vec3(0.1), vec3(0.9, 0.75, 0.1), stripe), step(0.45, v_local.y));
-#elif PATTERN == 9
-    // Barrel: ribs round it and a paler lid.
-    float rib = step(0.9, fract(v_local.y * 3.0 + 0.5));
-    base *= 1.0 - 0.3 * rib;
-    base = mix(base, base * 1.4, step(0.49, abs(v_local.y)));
-#elif PATTERN == 4
-    float h = clamp(v_local.y + 0.5, 0.0, 1.0);
-    alpha *= (0.22 + 0.1 * sin(u_time * 3.0 + h * 8.0)) * (1.2 - h);
-#elif PATTERN == 5
-    float h = clamp(v_local.y + 0.5, 0.0, 1.0);
-    float flicker = 0.75 + 0.25 * sin(u_time * 17.0 + v_local.x * 13.0) * sin(u_time * 11.0 + v_local.z * 9.0);
-    base = mix(vec3(1.0, 0.92, 0.45), color.rgb, h);
-    alpha *= (1.0 - h) * flicker;
-#endif
-    vec3 lit = sunlit(base, n, v_world, gloss, shininess);
-#if PATTERN == 3
-    // Water mirrors the sky, more so at a glancing view.
-    float facing = clamp(dot(n, to_eye), 0.0, 1.0);
-    float mirror = 0.25 + 0.6 * pow(1.0 - facing, 3.0);
-    lit = mix(lit, mix(u_haze, u_sky, 0.6), mirror);
-    alpha = max(alpha, 0.7 + 0.25 * mirror);
-#endif
-    vec3 colour = mix(lit, base * 1.15, emissive);
-    colour = mix(colour, u_haze, fog_amount(v_world) * (1.0 - 0.5 * emissive));
-    frag = vec4(colour, alpha);
-}
-)";
+const char* const kObjectFragment = glsl::kObjectFragment;
 
 // The id pass's: each part in its id colour.
-const char* const kIdFragment = R"(#version 330 core
-uniform vec4 u_id;
-out vec4 frag;
-void main() {
-    frag = u_id;
-}
-)";
+const char* const kIdFragment = glsl::kIdFragment;
 
 // The scaled frame drawn over the whole window: one rectangle (two triangles from their
 // vertex numbers, no vertex buffer) sampling the frame's texture. Mesa's software renderer
 // draws such a plain texture copy on a fast path of its own when the texture is BGRA and
 // the frame buffer drawn into has no depth buffer: a third of what a blit or any other
 // shader costs it per pixel.
-const char* const kUpscaleVertex = R"(#version 330 core
-out vec2 v_uv;
-void main() {
-    int i = gl_VertexID;
-    v_uv = vec2(float(i == 1 || i == 2 || i == 4), float(i == 2 || i == 4 || i == 5));
-    gl_Position = vec4(v_uv * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
+const char* const kUpscaleVertex = glsl::kUpscaleVertex;
 
-const char* const kUpscaleFragment = R"(#version 330 core
-uniform sampler2D u_frame;
-in vec2 v_uv;
-out vec4 frag;
-void main() {
-    frag = texture(u_frame, v_uv);
-}
-)";
+const char* const kUpscaleFragment = glsl::kUpscaleFragment;
 
 // The object shader's builds, one per Pattern (a software renderer runs every branch of a
 // shader, so each pattern is a shader of its own).
@@ -721,7 +552,8 @@ struct SceneRenderer::Impl {
             }
         }
         id_program = make_program(gl::build_program({version, kObjectVertex}, {kIdFragment}, error));
-        depth_instanced_program = gl::build_program({kDepthInstancedVertex}, {kDepthFragment}, error);
+        depth_instanced_program =
+            gl::build_program({kDepthInstancedVertex}, {version, kDepthFragment}, error);
         depth_view_projection = glGetUniformLocation(depth_instanced_program, "u_view_projection");
         upscale_program = gl::build_program({kUpscaleVertex}, {kUpscaleFragment}, error);
         if (upscale_program != 0) {

@@ -17,6 +17,7 @@
 #include "platform/engine/engine.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/scenery_models.h"
+#include "platform/render/shaders/glsl.h"
 #include "platform/render/world_light.h"
 #include "platform/world/heightfield.h"
 #include "platform/world/scenery_field.h"
@@ -45,231 +46,39 @@ constexpr std::array<const char*, kRoadSurfaces> kSurfaceDefines{
 // Land and road: the light, the fog and the place in the shadow map are worked out per
 // vertex; per pixel only the fine detail and one shadow lookup (a software renderer's cost
 // is in the pixels). a_colour is the ground's colour (the road's: across and along, metres).
-const char* const kLandVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec3 a_colour;
-uniform mat4 u_view_projection;
-uniform float u_detail_scale;
-uniform float u_detail_gain;
-uniform float u_detail_reach;
-#ifdef PLAIN
-out vec3 v_lit;
-#elif defined(GRAINED)
-out vec3 v_lit;
-out vec3 v_grain;
-out vec2 v_detail;
-#else
-out vec3 v_colour;
-out vec3 v_ambient;
-out float v_sun;
-out float v_fog;
-out vec3 v_shadow;
-out vec2 v_detail;
-out float v_gain;
-#endif
-void main() {
-    vec4 light = vertex_light(normalize(a_normal));
-    float fog = fog_amount(a_position);
-    // The ground's detail fades out towards u_detail_reach, where it is too fine to be seen.
-    float gain = u_detail_gain * clamp((u_detail_reach - length(u_eye - a_position)) / 30.0, 0.0, 1.0);
-#ifdef PLAIN
-    v_lit = a_colour * (light.rgb + kSunColour * light.a) * (1.0 - fog) + u_haze * fog;
-#elif defined(GRAINED)
-    // The detail texture's value d scales the lit colour by 1 + gain * (d - 0.5): the pixel's
-    // colour is v_lit + d * v_grain.
-    vec3 lit = a_colour * (light.rgb + kSunColour * light.a) * (1.0 - fog);
-    v_lit = lit * (1.0 - 0.5 * gain) + u_haze * fog;
-    v_grain = lit * gain;
-    v_detail = a_position.xz * u_detail_scale;
-#else
-    v_gain = gain;
-    v_colour = a_colour;
-    v_ambient = light.rgb * (1.0 - fog);
-    v_sun = light.a * (1.0 - fog);
-    v_fog = fog;
-    v_shadow = shadow_coord(a_position, vec3(0.0, 1.0, 0.0));
-    v_detail = a_position.xz * u_detail_scale;
-#endif
-    gl_Position = u_view_projection * vec4(a_position, 1.0);
-}
-)";
+const char* const kLandVertex = glsl::kLandVertex;
 
 // What is lit and fogged per vertex whole (the land without its fine detail and without
 // shadow lookups, PLAIN, and the scenery): one interpolated colour a pixel.
-const char* const kVertexLitFragment = R"(
-in vec3 v_lit;
-out vec4 frag;
-void main() {
-    frag = vec4(v_lit, 1.0);
-}
-)";
+const char* const kVertexLitFragment = glsl::kVertexLitFragment;
 
 // The land near the eye without shadow lookups: lit and fogged per vertex, the fine detail
 // added per pixel.
-const char* const kGrainedLandFragment = R"(
-in vec3 v_lit;
-in vec3 v_grain;
-in vec2 v_detail;
-uniform sampler2D u_detail;
-out vec4 frag;
-void main() {
-    frag = vec4(v_lit + v_grain * texture(u_detail, v_detail).r, 1.0);
-}
-)";
+const char* const kGrainedLandFragment = glsl::kGrainedLandFragment;
 
 // What the land and road fragments share: their pixel lit and fogged.
-const char* const kLandLight = R"(
-in vec3 v_colour;
-in vec3 v_ambient;
-in float v_sun;
-in float v_fog;
-in vec3 v_shadow;
-in vec2 v_detail;
-in float v_gain;
-uniform sampler2D u_detail;
-out vec4 frag;
-vec3 lit(vec3 base) {
-    return base * (v_ambient + kSunColour * (v_sun * sun_seen_at(v_shadow))) + u_haze * v_fog;
-}
-)";
+const char* const kLandLight = glsl::kLandLight;
 
 // The land on which a shadow may fall. The detail texture's value d scales the ground's
 // colour by 1 + gain * (d - 0.5); built with DETAIL for the land near the eye, without it for
 // the land past the detail's reach.
-const char* const kLandFragment = R"(
-void main() {
-#ifdef DETAIL
-    float d = texture(u_detail, v_detail).r;
-    frag = vec4(lit(v_colour * (v_gain * d + (1.0 - 0.5 * v_gain))), 1.0);
-#else
-    frag = vec4(lit(v_colour), 1.0);
-#endif
-}
-)";
+const char* const kLandFragment = glsl::kLandFragment;
 
 // The road ribbon, by surface (SURFACE 0 asphalt, 1 gravel, 2 dirt, 3 snow).
-const char* const kRoadFragment = R"(
-uniform float u_half_width;
-void main() {
-    float a = abs(v_colour.x);
-    float along = v_colour.y;
-#ifdef PLAIN_GRAIN
-    float grain = 0.5;
-#else
-    float grain = texture(u_detail, v_detail).r;
-#endif
-#if SURFACE == 0
-    vec3 base = vec3(0.23, 0.23, 0.24) * (0.8 + 0.35 * grain);
-    float centre = step(a, 0.1) * step(0.45, fract(along / 7.0));
-    float edge = step(u_half_width - 0.5, a) * step(a, u_half_width - 0.32);
-    base = mix(base, vec3(0.88, 0.86, 0.74), max(centre, edge));
-#elif SURFACE == 1
-    vec3 base = vec3(0.53, 0.50, 0.45) * (0.6 + 0.65 * grain);
-    base *= 1.0 - 0.12 * step(abs(a - 1.9), 0.5);
-#elif SURFACE == 2
-    vec3 base = vec3(0.47, 0.37, 0.26) * (0.7 + 0.5 * grain);
-    base *= 1.0 - 0.2 * step(abs(a - 1.9), 0.45);
-#else
-    vec3 base = vec3(0.82, 0.84, 0.88) * (0.9 + 0.12 * grain);
-    base = mix(base, vec3(0.56, 0.54, 0.52), 0.5 * step(abs(a - 1.9), 0.4));
-#endif
-    base = mix(base, base * 0.8, step(u_half_width - 0.2, a));
-    frag = vec4(lit(base), 1.0);
-}
-)";
+const char* const kRoadFragment = glsl::kRoadFragment;
 
 // Scenery: all its light per vertex, the sun's shadow included.
-const char* const kSceneryVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec3 a_colour;
-layout(location = 3) in vec4 a_place;
-layout(location = 4) in vec4 a_tint;
-uniform mat4 u_view_projection;
-out vec3 v_lit;
-void main() {
-    float c = cos(a_place.w);
-    float s = sin(a_place.w);
-    vec3 p = a_position * a_tint.w;
-    vec3 world = a_place.xyz + vec3(p.x * c + p.z * s, p.y, -p.x * s + p.z * c);
-    vec3 n = vec3(a_normal.x * c + a_normal.z * s, a_normal.y, -a_normal.x * s + a_normal.z * c);
-    if (dot(n, u_eye - world) < 0.0) n = -n;
-    // Lit and fogged per vertex whole: one interpolated colour a pixel.
-    v_lit = mix(apply_vertex_light(a_colour * a_tint.rgb, vertex_light(n), sun_visible(world, n)), u_haze,
-                fog_amount(world));
-    gl_Position = u_view_projection * vec4(world, 1.0);
-}
-)";
+const char* const kSceneryVertex = glsl::kSceneryVertex;
 
-const char* const kDepthSceneryVertex = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 3) in vec4 a_place;
-layout(location = 4) in vec4 a_tint;
-uniform mat4 u_view_projection;
-void main() {
-    float c = cos(a_place.w);
-    float s = sin(a_place.w);
-    vec3 p = a_position * a_tint.w;
-    gl_Position = u_view_projection * vec4(a_place.xyz + vec3(p.x * c + p.z * s, p.y, -p.x * s + p.z * c), 1.0);
-}
-)";
+const char* const kDepthSceneryVertex = glsl::kDepthSceneryVertex;
 
-const char* const kDepthFragment = R"(
-void main() {}
-)";
+const char* const kDepthFragment = glsl::kDepthFragment;
 
 // The view ray is worked out at the corners and interpolated: the direction (before
 // normalising) is linear across the screen, and the per-pixel work stays small.
-const char* const kSkyVertex = R"(
-uniform mat4 u_inverse_view_projection;
-uniform vec3 u_sky_eye;
-out vec3 v_ray;
-void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vec4 far_point = u_inverse_view_projection * vec4(p, 1.0, 1.0);
-    v_ray = far_point.xyz - u_sky_eye * far_point.w;
-    // Only what lies above a line a little below the horizon is drawn (linear across the
-    // screen too): below it the land covers the sky, or the frame's clear colour (the haze)
-    // is what the sky would be there.
-    vec4 centre = u_inverse_view_projection * vec4(0.0, 0.0, 1.0, 1.0);
-    vec3 forward = normalize(centre.xyz / centre.w - u_sky_eye);
-    gl_ClipDistance[0] = v_ray.y + 0.1 * dot(v_ray, forward);
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
+const char* const kSkyVertex = glsl::kSkyVertex;
 
-const char* const kSkyFragment = R"(
-in vec3 v_ray;
-uniform vec3 u_sky_sun;
-uniform vec3 u_sky_haze;
-uniform vec3 u_zenith;
-uniform float u_cloud_cover;
-uniform float u_time;
-uniform sampler2D u_clouds;
-out vec4 frag;
-void main() {
-    vec3 ray = normalize(v_ray);
-    float up = clamp(ray.y, 0.0, 1.0);
-    vec3 colour = mix(u_sky_haze, u_zenith, min(sqrt(up) * 1.1, 1.0));
-    float sun = max(dot(ray, u_sky_sun), 0.0);
-    float glow = sun * sun;
-    glow *= glow;
-    glow *= glow;
-    colour += vec3(1.0, 0.9, 0.7) * (smoothstep(0.9985, 0.9993, sun) * 1.5 + glow * 0.16);
-#ifdef CLOUDS
-    if (ray.y > 0.01) {
-        vec2 uv = ray.xz / (ray.y + 0.08) * 0.35 + vec2(u_time * 0.004, u_time * 0.0015);
-        float c = texture(u_clouds, uv).r;
-        float cloud = smoothstep(1.0 - u_cloud_cover - 0.05, 1.0 - u_cloud_cover + 0.3, c);
-        cloud *= smoothstep(0.01, 0.2, ray.y);
-        vec3 lit = mix(vec3(0.72, 0.74, 0.78), vec3(1.0, 0.98, 0.95), c);
-        colour = mix(colour, lit, cloud * 0.85);
-    }
-#endif
-    frag = vec4(colour, 1.0);
-}
-)";
+const char* const kSkyFragment = glsl::kSkyFragment;
 
 struct LandVertex {
     glm::vec3 position;
