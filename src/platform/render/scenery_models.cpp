@@ -11,6 +11,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/render/mesh_geometry.h"
+
 namespace convoy {
 namespace {
 
@@ -30,9 +32,7 @@ class Model {
 public:
     explicit Model(std::size_t detail = 0) : detail_(detail) {}
     void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 colour) {
-        glm::vec3 n = glm::cross(b - a, c - a);
-        const float len = glm::length(n);
-        n = len > 0.0F ? n / len : glm::vec3{0.0F, 1.0F, 0.0F};
+        const glm::vec3 n = face_normal(a, b, c);
         out.push_back({a, n, colour});
         out.push_back({b, n, colour});
         out.push_back({c, n, colour});
@@ -43,14 +43,7 @@ public:
     }
     // An axis-aligned block from lo to hi, its top lighter than its sides, closed below.
     void block(glm::vec3 lo, glm::vec3 hi, glm::vec3 colour) {
-        const std::array<glm::vec3, 8> p{{{lo.x, lo.y, lo.z},
-                                          {hi.x, lo.y, lo.z},
-                                          {hi.x, hi.y, lo.z},
-                                          {lo.x, hi.y, lo.z},
-                                          {lo.x, lo.y, hi.z},
-                                          {hi.x, lo.y, hi.z},
-                                          {hi.x, hi.y, hi.z},
-                                          {lo.x, hi.y, hi.z}}};
+        const std::array<glm::vec3, 8> p = box_corners(lo, hi);
         quad(p[0], p[3], p[2], p[1], colour);
         quad(p[5], p[6], p[7], p[4], colour);
         quad(p[4], p[7], p[3], p[0], colour);

@@ -16,50 +16,13 @@
 
 #include "platform/render/fan_spreader.h"
 #include "platform/render/gl_program.h"
+#include "platform/render/shaders/glsl.h"
 
 namespace convoy {
 
 namespace {
 
 static_assert(std::is_same_v<ImDrawIdx, unsigned short>, "the painter keeps Dear ImGui's 16-bit indices");
-
-constexpr const char* kVertex = R"(#version 330 core
-uniform mat4 u_projection;
-layout(location = 0) in vec2 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_colour;
-out vec2 v_uv;
-out vec4 v_colour;
-void main() {
-    v_uv = a_uv;
-    v_colour = a_colour;
-    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
-}
-)";
-
-constexpr const char* kTextured = R"(#version 330 core
-uniform sampler2D u_atlas;
-in vec2 v_uv;
-in vec4 v_colour;
-out vec4 o_colour;
-void main() { o_colour = v_colour * texture(u_atlas, v_uv); }
-)";
-
-constexpr const char* kPlain = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_colour;
-out vec4 o_colour;
-void main() { o_colour = v_colour; }
-)";
-
-// A layer: its texel as it is (colours multiplied by coverage already).
-constexpr const char* kLayer = R"(#version 330 core
-uniform sampler2D u_atlas;
-in vec2 v_uv;
-in vec4 v_colour;
-out vec4 o_colour;
-void main() { o_colour = texture(u_atlas, v_uv); }
-)";
 
 // Shorter runs of untextured triangles are drawn with the textured ones around them: a draw
 // of its own would cost more than the filtering it saves.
@@ -68,9 +31,10 @@ constexpr unsigned kShortestPlainRun = 24;
 }  // namespace
 
 UiPainter::UiPainter() {
-    textured_ = gl::build_program({kVertex}, {kTextured}, error_);
-    plain_ = gl::build_program({kVertex}, {kPlain}, error_);
-    layer_ = gl::build_program({kVertex}, {kLayer}, error_);
+    textured_ = gl::build_program({glsl::kUiVertex}, {glsl::kUiTexturedFragment}, error_);
+    plain_ = gl::build_program({glsl::kUiVertex}, {glsl::kUiPlainFragment}, error_);
+    // A layer is drawn as its texels are (colours multiplied by coverage already).
+    layer_ = gl::build_program({glsl::kUiVertex}, {glsl::kUiLayerFragment}, error_);
     if (textured_ != 0) {
         textured_projection_ = glGetUniformLocation(textured_, "u_projection");
         glUseProgram(textured_);
