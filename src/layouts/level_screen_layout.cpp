@@ -486,6 +486,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
 
     SceneObject& timer_holder = e.create_object("Timer");
     auto& timer = timer_holder.add_component<Timer>();
+    timer.LevelTime.assign(kLevelTimeMinutes.begin(), kLevelTimeMinutes.end());
     timer.time = &time_text;
     timer.controls = e.find("controls");
 
