@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ namespace convoy {
 // An engine's name may also name its voice: "tanker", "6x6", "humvee", "jeep" or "truck",
 // each firing at its own rate with its own harmonics and roughness. A march's name may say
 // "menu" or "level" and a variant letter ("level b"): each is a tune of its own.
+// The engine voices, as a clip name names them.
+inline constexpr std::array<std::string_view, 5> kEngineVoices{"tanker", "6x6", "humvee", "jeep", "truck"};
+
 enum class ClipKind { kClick, kPickup, kHorn, kHornLoop, kEngine, kEngineRevving, kTyres, kMusic, kBeep };
 
 // The firing rate (Hz) of the engine voice a clip name asks for, as its idling clip plays
