@@ -21,8 +21,9 @@ constexpr double kPressPauseSeconds = 0.25;
 // Names whose lookups are kept (the screens' few dialogs and the level slots).
 constexpr std::size_t kKeptLookups = 64;
 
-int first_owned(const PreferenceStore& prefs) {
-    for (int v = 0; v < progress::kVehicleCount; ++v) {
+// The first owned of the screen's `count` vehicles; 0 when none is.
+int first_owned(const PreferenceStore& prefs, int count) {
+    for (int v = 0; v < count; ++v) {
         if (progress::vehicle_owned(prefs, v)) {
             return v;
         }
@@ -118,11 +119,13 @@ void Autoplay::before_frame(Engine& engine) {
             }
             break;
         case screen_index::kVehicleSelection: {
+            auto* selection = selection_.find(engine);
+            const SceneObject* holder = selection != nullptr ? selection->vehicle.get() : nullptr;
+            const int count = holder != nullptr ? static_cast<int>(holder->child_count()) : 0;
             int wanted = settings_.vehicle.value_or(prefs.get_int(progress::kVehicle));
             if (!settings_.vehicle && !progress::vehicle_owned(prefs, wanted)) {
-                wanted = first_owned(prefs);
+                wanted = first_owned(prefs, count);
             }
-            auto* selection = selection_.find(engine);
             if (selection != nullptr && selection->step_index() != wanted) {
                 press(engine, "NextVehicle");
             } else {

@@ -260,7 +260,7 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     vehicle.add_component<WayPointFinder>();
     auto& stirred = vehicle.add_component<VehicleEffects>();
     stirred.cloud = hud.effects;
-    stirred.exhaust = exhaust_tip(look_of(v.name), settings);
+    stirred.exhaust = exhaust_tip(v.model, settings);
     auto& guide = vehicle.add_component<CourseGuide>();
     guide.arrow = hud.arrow;
     guide.distance = hud.distance;
@@ -268,7 +268,7 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     guide.flash = hud.flash;
 
     // Child 0 is the body that is drawn, child 1 the point the driving camera follows.
-    dress_vehicle(vehicle, look_of(v.name), settings);
+    dress_vehicle(vehicle, v.model, v.paint, settings);
     SceneObject& follow = vehicle.create_child("CameraTarget");
     follow.set_local_position({0.0F, v.size.y * 0.5F, 0.0F});
     SceneObject& pointer = vehicle.create_child("Pointer");
@@ -287,7 +287,7 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
         source.loop = true;
         return &source;
     };
-    const std::string voice = engine_voice_of(look_of(v.name));
+    const std::string& voice = v.engine_voice;
     auto& engine_sound = vehicle.add_component<EngineSound>();
     engine_sound.idle_source = looping("EngineIdle", "engine idling " + voice);
     engine_sound.revving_source = looping("EngineRevving", "engine revving " + voice);
@@ -296,13 +296,15 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     return vehicle;
 }
 
-void build_cargo(Engine& e, SceneObject& truck, const TrailerContent& t, ParticleCloud& effects) {
+// The trailer is painted as its truck.
+void build_cargo(Engine& e, SceneObject& truck, const TrailerContent& t, glm::vec3 paint,
+                 ParticleCloud& effects) {
     SceneObject& trailer = e.create_object("cargoTrailer");
     trailer.set_active(false);
     auto& body = trailer.add_component<VehicleBody>(trailer_settings_of(t));
     body.player_controlled = false;
     auto& watcher = trailer.add_component<BreakJoint>();
-    dress_vehicle(trailer, VehicleLook::kCargoTrailer, trailer_settings_of(t)).set_tag("burnBodyAI");
+    dress_vehicle(trailer, VehicleLook::kCargoTrailer, paint, trailer_settings_of(t)).set_tag("burnBodyAI");
     for (const char* name : {"Fire1", "Fire2"}) {
         SceneObject& fire = hidden(trailer.create_child(name));
         fire.set_local_position({0.0F, t.size.y * 0.5F + 1.0F, name[4] == '1' ? 2.0F : -2.0F});
@@ -496,6 +498,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
 
     SceneObject& timer_holder = e.create_object("Timer");
     auto& timer = timer_holder.add_component<Timer>();
+    timer.LevelTime.assign(kLevelTimeMinutes.begin(), kLevelTimeMinutes.end());
     timer.time = &time_text;
     timer.controls = e.find("controls");
 
@@ -540,8 +543,9 @@ void build_level_screen(Engine& e, const GameContent& content) {
     for (const VehicleContent& v : content.vehicles) {
         SceneObject& vehicle = build_vehicle(e, v, hud);
         manager.activeVehicle.emplace_back(&vehicle);
+        gc.objectives.push_back(VehicleObjective{Ref<SceneObject>(&vehicle), v.objective});
         if (v.trailer) {
-            build_cargo(e, vehicle, *v.trailer, effects);
+            build_cargo(e, vehicle, *v.trailer, v.paint, effects);
         }
     }
 

@@ -22,6 +22,7 @@ VehicleSettings vehicle_settings_of(const VehicleContent& v) {
     s.brake_force = v.brake_force;
     s.max_steer_degrees = v.max_steering_angle;
     s.all_wheel_drive = v.wheel_count >= 6;
+    s.friction_slip = v.grip;
     return s;
 }
 
@@ -34,45 +35,14 @@ VehicleSettings trailer_settings_of(const TrailerContent& t) {
     return s;
 }
 
-VehicleLook look_of(const std::string& vehicle_name) {
-    if (vehicle_name == kVehicleNames[0]) {
-        return VehicleLook::kOilTanker;
-    }
-    if (vehicle_name == kVehicleNames[1]) {
-        return VehicleLook::kSixBySix;
-    }
-    if (vehicle_name == kVehicleNames[2]) {
-        return VehicleLook::kHumvee;
-    }
-    if (vehicle_name == kVehicleNames[4]) {
-        return VehicleLook::kCargoTruck;
-    }
-    return VehicleLook::kJeep;
-}
-
-std::string engine_voice_of(VehicleLook look) {
-    switch (look) {
-        case VehicleLook::kOilTanker:
-            return "tanker";
-        case VehicleLook::kSixBySix:
-            return "6x6";
-        case VehicleLook::kHumvee:
-            return "humvee";
-        case VehicleLook::kJeep:
-            return "jeep";
-        case VehicleLook::kCargoTruck:
-        case VehicleLook::kCargoTrailer:
-            return "truck";
-    }
-    return "truck";
-}
-
-SceneObject& dress_vehicle(SceneObject& vehicle, VehicleLook look, const VehicleSettings& settings) {
+SceneObject& dress_vehicle(SceneObject& vehicle, VehicleLook look, glm::vec3 paint,
+                           const VehicleSettings& settings) {
     SceneObject& body = vehicle.create_child("Body");
     // Not drawn: the parts are. Its colour is the paint's tint (black chars them).
     body.add_component<Renderer>("box", glm::vec4{1.0F});
     auto& model = vehicle.add_component<VehicleModel>();
     model.look = look;
+    model.paint = paint;
     model.settings = settings;
     model.body = &body;
     return body;
@@ -85,13 +55,13 @@ float dress_vehicle_on_show(SceneObject& shown, const VehicleContent& v, float f
         trailer_length = v.trailer->size.z;
         length += kHitchGap + trailer_length;
     }
-    auto stand_on = [&shown, floor_height](const std::string& name, VehicleLook look,
-                                           const VehicleSettings& s, float z) {
+    auto stand_on = [&shown, &v, floor_height](const std::string& name, VehicleLook look,
+                                               const VehicleSettings& s, float z) {
         SceneObject& o = shown.create_child(name);
         o.set_local_position({0.0F, floor_height + s.wheel_radius - resting_wheel_position(s, 0).y, z});
-        dress_vehicle(o, look, s);
+        dress_vehicle(o, look, v.paint, s);
     };
-    stand_on("Model", look_of(v.name), vehicle_settings_of(v), length * 0.5F - v.size.z * 0.5F);
+    stand_on("Model", v.model, vehicle_settings_of(v), length * 0.5F - v.size.z * 0.5F);
     if (v.trailer) {
         stand_on("Trailer", VehicleLook::kCargoTrailer, trailer_settings_of(*v.trailer),
                  -length * 0.5F + trailer_length * 0.5F);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -40,6 +42,35 @@ inline AppOptions headless(const TempDir& dir) {
     o.config_dir = (dir.path() / "config").string();
     o.log_file = (dir.path() / "log.txt").string();
     return o;
+}
+
+// A copy of the shipped assets that a test may change; runs read it through
+// $CONVOY_ASSETS_DIR while the copy lives.
+struct AssetsCopy {
+    TempDir dir;
+    AssetsCopy() {
+        std::filesystem::copy(CONVOY_ASSETS_DIR, dir.path(), std::filesystem::copy_options::recursive);
+        ::setenv("CONVOY_ASSETS_DIR", dir.path().c_str(), 1);
+    }
+    ~AssetsCopy() { ::unsetenv("CONVOY_ASSETS_DIR"); }
+    AssetsCopy(const AssetsCopy&) = delete;
+    AssetsCopy& operator=(const AssetsCopy&) = delete;
+};
+
+// A scene dump (--dump-scene) read back.
+inline nlohmann::json read_scene(const std::string& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in);
+}
+
+// The dumped object at `path`; null when the dump has none.
+inline nlohmann::json object_at(const nlohmann::json& scene, const std::string& path) {
+    for (const auto& o : scene["objects"]) {
+        if (o["path"] == path) {
+            return o;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace convoy::testing

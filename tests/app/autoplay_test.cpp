@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,62 @@ TEST(Autoplay, ASecondRunSkipsConsentAndPlaysTheStoredNextLevel) {
     EXPECT_EQ(second.summary["result"], "win");
     EXPECT_EQ(second.summary["level"], 2);
     EXPECT_EQ(second.summary["stored_level"], 3);
+}
+
+// A vehicle is one entry of vehicles.json: a sixth one, added to the file alone (the jeep's
+// model under a name, title, price, paint and objective of its own), stands on the vehicle
+// selection as the last of the ring, is bought there under "vehicle5lock" and wins level 1
+// with the computer driver.
+TEST(Autoplay, AVehicleAddedToTheVehicleFileAloneIsSoldAndWinsLevelOne) {
+    testing::AssetsCopy assets;
+    const std::filesystem::path file = assets.dir.path() / "vehicles.json";
+    nlohmann::json vehicles = testing::read_scene(file.string());
+    nlohmann::json scout = vehicles["vehicles"][3];  // the jeep's figures
+    scout["name"] = "scout_root";
+    scout["title"] = "Scout";
+    scout["price"] = 6000;
+    scout["paint"] = {0.6, 0.2, 0.2};
+    scout["objective"] = "Scout the road to the camp";
+    vehicles["vehicles"].push_back(scout);
+    std::ofstream(file, std::ios::trunc) << vehicles.dump(2);
+
+    TempDir dir;
+    std::ofstream(dir.path() / "prefs.json") << R"({"GDPRPolicy": 1, "cash": 7000})";
+    AppOptions o = headless(dir);
+    // The ring: one step back from the first vehicle is the last, the added one.
+    o.screen = 4;
+    o.presses = {{"PrevVehicle", 7.0}, {"BuyBtn", 7.5}};
+    o.frames = 540;
+    o.dump_scene = (dir.path() / "stand.json").string();
+    testing::RunOutcome bought = run(o);
+    ASSERT_EQ(bought.exit_code, 0) << bought.err;
+    EXPECT_EQ(bought.summary["vehicle"], 5);
+    EXPECT_EQ(bought.summary["cash"], 1000);
+    auto prefs = stored(dir);
+    EXPECT_EQ(prefs["vehicle5lock"], 1);
+    const nlohmann::json stand = testing::read_scene(o.dump_scene);
+    EXPECT_TRUE(testing::object_at(stand, "Vehicles/scout_root")["active"].get<bool>());
+    EXPECT_FALSE(testing::object_at(stand, "Vehicles/car_root")["active"].get<bool>());
+    EXPECT_EQ(testing::object_at(stand, "Vehicles/scout_root/VehicleName")["text"], "Scout");
+    const std::string figures = testing::object_at(stand, "VehicleFigures")["text"];
+    EXPECT_TRUE(figures.ends_with("Owned")) << figures;
+    EXPECT_TRUE(testing::object_at(stand, "Play")["active"].get<bool>());
+    EXPECT_FALSE(testing::object_at(stand, "BuyBtn")["active"].get<bool>());
+
+    AppOptions play = headless(dir);
+    play.autoplay = AutoplayMode::kDrive;
+    play.level = 1;
+    play.vehicle = 5;
+    play.dump_scene = (dir.path() / "level.json").string();
+    testing::RunOutcome r = run(play);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.summary["result"], "win");
+    EXPECT_EQ(r.summary["level"], 1);
+    EXPECT_EQ(r.summary["vehicle"], 5);
+    const nlohmann::json level = testing::read_scene(play.dump_scene);
+    EXPECT_TRUE(testing::object_at(level, "scout_root")["active"].get<bool>());
+    EXPECT_EQ(testing::object_at(level, "ObjectiveDialogue/ObjectiveText")["text"],
+              "Scout the road to the camp");
 }
 
 }  // namespace

@@ -10,23 +10,10 @@ namespace convoy {
 namespace {
 
 using testing::headless;
+using testing::object_at;
+using testing::read_scene;
 using testing::run;
 using testing::TempDir;
-
-nlohmann::json read_scene(const std::string& file) {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in);
-}
-
-// The dumped object at `path`; null when the dump has none.
-nlohmann::json object_at(const nlohmann::json& scene, const std::string& path) {
-    for (const auto& o : scene["objects"]) {
-        if (o["path"] == path) {
-            return o;
-        }
-    }
-    return nullptr;
-}
 
 TEST(AppOptions, PressesParseAsNameAtSeconds) {
     ASSERT_TRUE(parse_timed_press("PlayClicked@6.5"));

@@ -115,18 +115,7 @@ using testing::headless;
 using testing::run;
 using testing::TempDir;
 
-// A copy of the shipped assets that a test may break; the run reads it through
-// $CONVOY_ASSETS_DIR.
-struct AssetsCopy {
-    TempDir dir;
-    AssetsCopy() {
-        fs::copy(CONVOY_ASSETS_DIR, dir.path(), fs::copy_options::recursive);
-        ::setenv("CONVOY_ASSETS_DIR", dir.path().c_str(), 1);
-    }
-    ~AssetsCopy() { ::unsetenv("CONVOY_ASSETS_DIR"); }
-    AssetsCopy(const AssetsCopy&) = delete;
-    AssetsCopy& operator=(const AssetsCopy&) = delete;
-};
+using testing::AssetsCopy;
 
 int line_count(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));

@@ -77,13 +77,13 @@ struct HairpinRun {
         truck = &t->create_object(v.name);
         truck->set_position({0.0F, s.size.y * 0.5F + s.suspension_rest_length + s.wheel_radius, 0.0F});
         truck->add_component<VehicleBody>(s).player_controlled = false;
-        dress_vehicle(*truck, look_of(v.name), s);
+        dress_vehicle(*truck, v.model, v.paint, s);
         truck->create_child("CameraTarget").set_local_position({0.0F, s.size.y * 0.5F, 0.0F});
 
         trailer = &t->create_object("cargoTrailer");
         trailer->set_active(false);
         trailer->add_component<VehicleBody>(trailer_settings_of(*v.trailer)).player_controlled = false;
-        dress_vehicle(*trailer, VehicleLook::kCargoTrailer, trailer_settings_of(*v.trailer));
+        dress_vehicle(*trailer, VehicleLook::kCargoTrailer, v.paint, trailer_settings_of(*v.trailer));
         auto& hitch = truck->add_component<CargoHitch>();
         hitch.trailer = trailer;
         hitch.break_force = std::numeric_limits<float>::infinity();

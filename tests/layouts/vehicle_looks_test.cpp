@@ -39,7 +39,7 @@ std::vector<VehicleContent> shipped_vehicles() {
 TEST(VehicleLooks, EachShippedVehicleHasItsOwnModelInsideItsPhysicsBox) {
     std::vector<VehicleLook> seen;
     for (const VehicleContent& v : shipped_vehicles()) {
-        const VehicleLook look = look_of(v.name);
+        const VehicleLook look = v.model;
         EXPECT_EQ(std::count(seen.begin(), seen.end(), look), 0) << v.name;
         seen.push_back(look);
         std::vector<std::pair<VehicleLook, VehicleSettings>> models{{look, vehicle_settings_of(v)}};
@@ -47,7 +47,7 @@ TEST(VehicleLooks, EachShippedVehicleHasItsOwnModelInsideItsPhysicsBox) {
             models.emplace_back(VehicleLook::kCargoTrailer, trailer_settings_of(*v.trailer));
         }
         for (const auto& [model_look, s] : models) {
-            const std::vector<ModelPart> parts = vehicle_model_parts(model_look, s);
+            const std::vector<ModelPart> parts = vehicle_model_parts(model_look, s, v.paint);
             EXPECT_GT(parts.size(), 20U) << v.name;
             const glm::vec3 half = s.size * 0.5F + glm::vec3{0.02F};
             for (const ModelPart& p : parts) {
@@ -71,6 +71,41 @@ TEST(VehicleLooks, EachShippedVehicleHasItsOwnModelInsideItsPhysicsBox) {
             }
         }
     }
+}
+
+// The entry alone says how a vehicle looks: its model, its paint (on the trailer as well)
+// and its grip, whatever its name.
+TEST(VehicleLooks, AVehicleOnShowIsItsEntrysModelInItsEntrysPaint) {
+    VehicleContent v = shipped_vehicles().at(4);
+    v.name = "no_name_the_game_knows";
+    v.model = VehicleLook::kHumvee;
+    v.paint = glm::vec3{0.6F, 0.1F, 0.2F};
+    v.grip = 3.5F;
+    TestEngine t;
+    SceneObject& shown = t->create_object("Shown");
+    dress_vehicle_on_show(shown, v, 0.0F);
+    const auto* model = shown.find_child("Model")->get_component<VehicleModel>();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->look, VehicleLook::kHumvee);
+    EXPECT_EQ(model->paint, v.paint);
+    EXPECT_EQ(model->settings.friction_slip, 3.5F);
+    const auto* trailer = shown.find_child("Trailer")->get_component<VehicleModel>();
+    ASSERT_NE(trailer, nullptr);
+    EXPECT_EQ(trailer->look, VehicleLook::kCargoTrailer);
+    EXPECT_EQ(trailer->paint, v.paint);
+
+    // The paint is the colour of the model's main panels; the rest keep the model's scheme.
+    const glm::vec4 paint{v.paint, 1.0F};
+    const std::vector<ModelPart> parts =
+        vehicle_model_parts(VehicleLook::kHumvee, vehicle_settings_of(v), v.paint);
+    const auto painted = std::count_if(parts.begin(), parts.end(), [&](const ModelPart& p) {
+        return p.role == PartRole::kPaint && p.colour == paint;
+    });
+    const auto others = std::count_if(parts.begin(), parts.end(), [&](const ModelPart& p) {
+        return p.role == PartRole::kPaint && p.colour != paint;
+    });
+    EXPECT_GE(painted, 3);
+    EXPECT_GE(others, 1);
 }
 
 TEST(VehicleLooks, FiguresComeFromTheHandlingAndSayOwnedOrThePrice) {

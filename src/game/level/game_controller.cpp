@@ -32,21 +32,15 @@ void hide_medium_rect() {
 }
 }  // namespace
 
-const char* objective_text_for(const std::string& vehicle_name) {
-    if (vehicle_name == "truck_root") {
-        return "Take this oil tanker to other checkPost";
+const std::string* objective_text_for(const std::vector<VehicleObjective>& objectives,
+                                      const SceneObject* vehicle) {
+    if (vehicle == nullptr) {
+        return nullptr;
     }
-    if (vehicle_name == "6x6_root") {
-        return "Drive 6x6 to drop military officer to threatend area";
-    }
-    if (vehicle_name == "Hmmr") {
-        return "Drive Hammr Tanker to other checkPost for helping army men";
-    }
-    if (vehicle_name == "car_root") {
-        return "Drive this jeep to camp for survey";
-    }
-    if (vehicle_name == "newtruckTralier") {
-        return "Drive very carefully to transport army cargo";
+    for (const VehicleObjective& o : objectives) {
+        if (o.vehicle.get() == vehicle) {
+            return &o.text;
+        }
     }
     return nullptr;
 }
@@ -238,10 +232,9 @@ void GameController::objectiveText() {
     if (vehicle == nullptr) {
         return;
     }
-    const char* text = objective_text_for(vehicle->name());
-    if (text != nullptr) {
+    if (const std::string* text = objective_text_for(objectives, vehicle)) {
         if (UiText* t = obj_text.get()) {
-            t->text = text;
+            t->text = *text;
         }
     }
 }

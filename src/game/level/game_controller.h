@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/core/ref.h"
 #include "platform/engine/component.h"
@@ -12,6 +13,12 @@ class AnimationFlags;
 class SceneObject;
 class SoundManager;
 class UiText;
+
+// The objective text of one of the screen's vehicles.
+struct VehicleObjective {
+    Ref<SceneObject> vehicle;
+    std::string text;
+};
 
 // The one controller of a level screen, on the object named "GameController": win and
 // fail with their progress updates, pause and resume, the back key, the dialogs' buttons,
@@ -30,6 +37,9 @@ public:
     Ref<UiText> cashValue;
     Ref<SceneObject> RateUsDialoge;
     Ref<UiText> obj_text;
+    // The objective text of each vehicle, from the vehicle's content; objectiveText() writes
+    // the one of the vehicle tagged "Vehicle" into `obj_text`.
+    std::vector<VehicleObjective> objectives;
     // The highest level number the screen's layout holds: after winning it, the next
     // button returns to the main menu instead of loading an empty level.
     int last_level = 9;
@@ -61,7 +71,8 @@ private:
     bool level_ended_ = false;
 };
 
-// The objective text for a vehicle object's name; null for a name without one.
-[[nodiscard]] const char* objective_text_for(const std::string& vehicle_name);
+// The objective text of `vehicle` among `objectives`; null when it has none.
+[[nodiscard]] const std::string* objective_text_for(const std::vector<VehicleObjective>& objectives,
+                                                    const SceneObject* vehicle);
 
 }  // namespace convoy

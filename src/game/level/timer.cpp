@@ -38,7 +38,9 @@ void Timer::settime() {
     if (level < 0 || level >= static_cast<int>(LevelTime.size())) {
         stopped_ = true;
         offer_way_back(engine(), "stored level " + std::to_string(level) +
-                                     " has no entry in the level time table (0 to 9); back to the menu");
+                                     " has no entry in the level time table (0 to " +
+                                     std::to_string(static_cast<int>(LevelTime.size()) - 1) +
+                                     "); back to the menu");
         return;
     }
     min = LevelTime[static_cast<std::size_t>(level)];

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "platform/core/ref.h"
 #include "platform/engine/component.h"
@@ -16,8 +16,9 @@ class SceneObject;
 // the fail once and stops, its display left at 00:00.
 class Timer final : public Component {
 public:
-    // Minutes value by level number.
-    const std::array<int, 10> LevelTime{2, 3, 4, 3, 5, 6, 5, 4, 5, 3};
+    // Minutes value by level number: the levels' time table, which the layout gives it from
+    // the content. A level without an entry has no time limit and offers the way back.
+    std::vector<int> LevelTime;
     // Seconds part of the remaining time; set to 59 at start.
     float sec = 0.0F;
     // The object whose text element shows the time.

@@ -1,7 +1,5 @@
 #include "layouts/content/config_content.h"
 
-#include <exception>
-
 #include <fmt/format.h>
 
 #include "layouts/content/content_reader.h"
@@ -52,46 +50,36 @@ std::string as_entry_and_field(const std::string& error) {
 
 std::optional<ConfigContent> parse_config(std::string_view text, const std::string& file,
                                           std::vector<std::string>& problems) {
-    const std::size_t before = problems.size();
-    try {
-        json doc;
-        if (!parse_content_json(text, file, doc, problems)) {
-            return std::nullopt;
+    ConfigContent config;
+    const auto read = [&](const json& doc, ContentReader& r) {
+        if (!r.object(doc, kTop, "document", kTop, {"AdsManager", "simulation", "probe_url"}, {})) {
+            return;
         }
-        ContentReader r(file, problems);
-        ConfigContent config;
-        if (r.object(doc, kTop, "document", kTop, {"AdsManager", "simulation", "probe_url"}, {})) {
-            if (const json* ads = ContentReader::member(doc, "AdsManager")) {
-                if (ads->is_object()) {
-                    config.ads_manager = *ads;
-                } else {
-                    r.problem(kTop, "AdsManager", "must be an object of the ad layer's settings");
-                }
-            }
-            if (const json* sim = ContentReader::member(doc, "simulation")) {
-                std::string error;
-                if (auto parsed = parse_simulation_config(*sim, error)) {
-                    config.simulation = *parsed;
-                } else {
-                    problems.push_back(fmt::format("{}: {}", file, as_entry_and_field(error)));
-                }
-            }
-            if (const json* url = ContentReader::member(doc, "probe_url")) {
-                if (url->is_string() && valid_probe_url(url->get_ref<const std::string&>())) {
-                    config.probe_url = url->get<std::string>();
-                } else {
-                    r.problem(kTop, "probe_url", "must be an http:// or https:// address without spaces");
-                }
+        if (const json* ads = ContentReader::member(doc, "AdsManager")) {
+            if (ads->is_object()) {
+                config.ads_manager = *ads;
+            } else {
+                r.problem(kTop, "AdsManager", "must be an object of the ad layer's settings");
             }
         }
-        if (problems.size() == before) {
-            return config;
+        if (const json* sim = ContentReader::member(doc, "simulation")) {
+            std::string error;
+            if (auto parsed = parse_simulation_config(*sim, error)) {
+                config.simulation = *parsed;
+            } else {
+                problems.push_back(fmt::format("{}: {}", file, as_entry_and_field(error)));
+            }
         }
-    } catch (const std::exception& e) {
-        problems.push_back(fmt::format("{}: could not be read ({})", file, e.what()));
-    }
-    if (problems.size() == before) {
-        problems.push_back(fmt::format("{}: could not be read", file));
+        if (const json* url = ContentReader::member(doc, "probe_url")) {
+            if (url->is_string() && valid_probe_url(url->get_ref<const std::string&>())) {
+                config.probe_url = url->get<std::string>();
+            } else {
+                r.problem(kTop, "probe_url", "must be an http:// or https:// address without spaces");
+            }
+        }
+    };
+    if (read_content(text, file, problems, read)) {
+        return config;
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
 #include "layouts/content/level_content.h"
@@ -106,6 +107,30 @@ bool parse_content_json(std::string_view text, const std::string& file, json& ou
         problems.push_back(fmt::format("{}: not valid JSON (syntax error at byte {})", file, e.byte));
     } catch (const std::exception& e) {
         problems.push_back(fmt::format("{}: not valid JSON ({})", file, e.what()));
+    }
+    return false;
+}
+
+bool read_content(std::string_view text, const std::string& file, std::vector<std::string>& problems,
+                  const std::function<void(const json& doc, ContentReader& reader)>& read) {
+    const std::size_t before = problems.size();
+    try {
+        json doc;
+        if (!parse_content_json(text, file, doc, problems)) {
+            return false;
+        }
+        ContentReader reader(file, problems);
+        read(doc, reader);
+        if (reader.clean()) {
+            return true;
+        }
+    } catch (const std::exception& e) {
+        // The readers check every type before reading it; this is the last guard so that a
+        // fault of ours still ends as a problem line rather than a crash.
+        problems.push_back(fmt::format("{}: could not be read ({})", file, e.what()));
+    }
+    if (problems.size() == before) {
+        problems.push_back(fmt::format("{}: could not be read", file));
     }
     return false;
 }
@@ -217,6 +242,34 @@ std::optional<bool> ContentReader::boolean(const json& obj, std::string_view ent
     }
     problem(entry, key, "must be true or false");
     return std::nullopt;
+}
+
+std::optional<std::size_t> ContentReader::one_of(const json& obj, std::string_view entry,
+                                                 std::string_view key,
+                                                 std::span<const std::string_view> names,
+                                                 std::string_view what) {
+    const json* value = member(obj, key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    if (value->is_string()) {
+        const auto& s = value->get_ref<const std::string&>();
+        const auto found = std::find(names.begin(), names.end(), s);
+        if (found != names.end()) {
+            return static_cast<std::size_t>(found - names.begin());
+        }
+        problem(entry, key,
+                fmt::format("unknown {} \"{}\" (one of {})", what, printable(s), fmt::join(names, ", ")));
+        return std::nullopt;
+    }
+    problem(entry, key, fmt::format("must be one of {}", fmt::join(names, ", ")));
+    return std::nullopt;
+}
+
+std::optional<glm::vec3> ContentReader::colour(const json& value, std::string_view entry,
+                                               std::string_view key) {
+    return triple(value, entry, key, 0.0F, 1.0F, false,
+                  "must be three numbers from 0 to 1 (red, green, blue)");
 }
 
 std::optional<glm::vec3> ContentReader::triple(const json& value, std::string_view entry,

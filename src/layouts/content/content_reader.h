@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,15 @@ inline constexpr float kMaxContentMetres = 10000.0F;
 // text is not one JSON value. Never throws.
 bool parse_content_json(std::string_view text, const std::string& file, nlohmann::json& out,
                         std::vector<std::string>& problems);
+
+class ContentReader;
+
+// Parses the text of content file `file` and hands the document to `read` with a reader
+// that writes into `problems`. True when neither the parse nor `read` found a problem. A
+// fault that throws while reading ends as a problem line ("file: could not be read (...)"),
+// and a failure that left no line gets that line. Never throws.
+bool read_content(std::string_view text, const std::string& file, std::vector<std::string>& problems,
+                  const std::function<void(const nlohmann::json& doc, ContentReader& reader)>& read);
 
 // Reads typed fields out of a parsed content file and writes one line per problem,
 // "file: entry: field: problem", into the list it was given. Every read reports what is
@@ -54,6 +65,13 @@ public:
     std::optional<std::string> text(const nlohmann::json& obj, std::string_view entry, std::string_view key,
                                     std::size_t max_length);
     std::optional<bool> boolean(const nlohmann::json& obj, std::string_view entry, std::string_view key);
+    // A text that must be one of `names`: its index there. Another text is reported as
+    // `unknown <what> "<text>" (one of <names>)`.
+    std::optional<std::size_t> one_of(const nlohmann::json& obj, std::string_view entry, std::string_view key,
+                                      std::span<const std::string_view> names, std::string_view what);
+    // A colour: three numbers from 0 to 1 (red, green, blue).
+    std::optional<glm::vec3> colour(const nlohmann::json& value, std::string_view entry,
+                                    std::string_view key);
     // A position: three numbers within +-kMaxContentMetres.
     std::optional<glm::vec3> position(const nlohmann::json& value, std::string_view entry,
                                       std::string_view key);

@@ -1,7 +1,6 @@
 #include "layouts/content/level_content.h"
 
 #include <algorithm>
-#include <exception>
 
 #include <fmt/format.h>
 #include <glm/gtc/constants.hpp>
@@ -165,25 +164,10 @@ glm::quat content_rotation(glm::vec3 degrees) {
 
 std::optional<LevelContent> parse_level(std::string_view text, const std::string& file,
                                         std::vector<std::string>& problems) {
-    const std::size_t before = problems.size();
-    try {
-        json doc;
-        if (!parse_content_json(text, file, doc, problems)) {
-            return std::nullopt;
-        }
-        ContentReader reader(file, problems);
-        LevelContent level;
-        read_level(doc, reader, level);
-        if (reader.clean()) {
-            return level;
-        }
-    } catch (const std::exception& e) {
-        // The reader checks every type before reading it; this is the last guard so that
-        // a fault of ours still ends as a problem line rather than a crash.
-        problems.push_back(fmt::format("{}: could not be read ({})", file, e.what()));
-    }
-    if (problems.size() == before) {
-        problems.push_back(fmt::format("{}: could not be read", file));
+    LevelContent level;
+    if (read_content(text, file, problems,
+                     [&level](const json& doc, ContentReader& r) { read_level(doc, r, level); })) {
+        return level;
     }
     return std::nullopt;
 }

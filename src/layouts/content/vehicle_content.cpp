@@ -1,11 +1,10 @@
 #include "layouts/content/vehicle_content.h"
 
-#include <exception>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "layouts/content/content_reader.h"
+#include "platform/engine/audio.h"
 
 namespace convoy {
 namespace {
@@ -70,23 +69,38 @@ std::optional<TrailerContent> read_trailer(ContentReader& r, const json& value, 
 void read_vehicle(ContentReader& r, const json& value, std::size_t index, std::vector<VehicleContent>& out) {
     const std::string entry = indexed("vehicles", index);
     if (!r.object(value, kTop, entry, entry,
-                  {"name", "title", "price", "mass", "size", "wheel_count", "wheel_radius", "top_speed",
-                   "engine_force", "brake_force", "max_steering_angle", "trailer"},
-                  {"name", "title", "price", "mass", "size", "wheel_count", "wheel_radius", "top_speed",
-                   "engine_force", "brake_force", "max_steering_angle"})) {
+                  {"name", "title", "price", "model", "paint", "objective", "engine_voice", "mass", "size",
+                   "wheel_count", "wheel_radius", "top_speed", "engine_force", "brake_force",
+                   "max_steering_angle", "grip", "trailer"},
+                  {"name", "title", "price", "model", "paint", "objective", "engine_voice", "mass", "size",
+                   "wheel_count", "wheel_radius", "top_speed", "engine_force", "brake_force",
+                   "max_steering_angle", "grip"})) {
+        out.emplace_back();  // keeps the later entries' indices for the name check
         return;
     }
     VehicleContent v;
     v.name = r.text(value, entry, "name", 64).value_or("");
-    if (index < kVehicleNames.size() && ContentReader::member(value, "name") != nullptr &&
-        v.name != kVehicleNames[index]) {
-        r.problem(entry, "name",
-                  fmt::format("must be \"{}\" (vehicle {} of the game)", kVehicleNames[index], index));
+    for (std::size_t earlier = 0; earlier < out.size(); ++earlier) {
+        if (!v.name.empty() && out[earlier].name == v.name) {
+            r.problem(entry, "name",
+                      fmt::format("\"{}\" is already the name of vehicles[{}]", v.name, earlier));
+        }
     }
     v.title = r.text(value, entry, "title", 64).value_or("");
     v.price = r.integer(value, entry, "price", 0, 10000000).value_or(0);
     if (index == 0 && v.price != 0) {
         r.problem(entry, "price", "must be 0: the first vehicle is free");
+    }
+    const auto model = r.one_of(value, entry, "model", kVehicleModelNames, "model");
+    if (model) {
+        v.model = kVehicleModels[*model];
+    }
+    if (const json* paint = ContentReader::member(value, "paint")) {
+        v.paint = r.colour(*paint, entry, "paint").value_or(v.paint);
+    }
+    v.objective = r.text(value, entry, "objective", 200).value_or("");
+    if (auto voice = r.one_of(value, entry, "engine_voice", kEngineVoices, "engine voice")) {
+        v.engine_voice = kEngineVoices[*voice];
     }
     v.mass = read_float(r, value, entry, "mass", 100, 100000, "kg");
     v.size = read_size(r, value, entry);
@@ -96,9 +110,10 @@ void read_vehicle(ContentReader& r, const json& value, std::size_t index, std::v
     v.engine_force = read_float(r, value, entry, "engine_force", 100, 1e7, "N");
     v.brake_force = read_float(r, value, entry, "brake_force", 100, 1e7, "N");
     v.max_steering_angle = read_float(r, value, entry, "max_steering_angle", 1, 60, "degrees");
+    v.grip = read_float(r, value, entry, "grip", 0.1, 10, "");
     if (const json* t = ContentReader::member(value, "trailer")) {
         v.trailer = read_trailer(r, *t, entry, entry + ".trailer");
-    } else if (index == kVehicleNames.size() - 1) {
+    } else if (model && v.model == VehicleLook::kCargoTruck) {
         r.problem(entry, "trailer", "missing (the cargo truck pulls a trailer)");
     }
     out.push_back(std::move(v));
@@ -108,34 +123,26 @@ void read_vehicle(ContentReader& r, const json& value, std::size_t index, std::v
 
 std::optional<std::vector<VehicleContent>> parse_vehicles(std::string_view text, const std::string& file,
                                                           std::vector<std::string>& problems) {
-    const std::size_t before = problems.size();
-    try {
-        json doc;
-        if (!parse_content_json(text, file, doc, problems)) {
-            return std::nullopt;
+    std::vector<VehicleContent> vehicles;
+    const auto read = [&vehicles](const json& doc, ContentReader& r) {
+        if (!r.object(doc, kTop, "document", kTop, {"vehicles"}, {"vehicles"})) {
+            return;
         }
-        ContentReader r(file, problems);
-        std::vector<VehicleContent> vehicles;
-        if (r.object(doc, kTop, "document", kTop, {"vehicles"}, {"vehicles"})) {
-            if (const json* list = r.array(doc, kTop, "vehicles")) {
-                if (list->size() != kVehicleNames.size()) {
-                    r.problem(kTop, "vehicles",
-                              fmt::format("must list the {} vehicles ({}), not {}", kVehicleNames.size(),
-                                          fmt::join(kVehicleNames, ", "), list->size()));
-                }
-                for (std::size_t i = 0; i < list->size() && i < kVehicleNames.size(); ++i) {
-                    read_vehicle(r, (*list)[i], i, vehicles);
-                }
-            }
+        const json* list = r.array(doc, kTop, "vehicles");
+        if (list == nullptr) {
+            return;
         }
-        if (r.clean()) {
-            return vehicles;
+        if (list->empty() || list->size() > kMaxVehicles) {
+            r.problem(kTop, "vehicles",
+                      fmt::format("must list 1 to {} vehicles, not {}", kMaxVehicles, list->size()));
+            return;
         }
-    } catch (const std::exception& e) {
-        problems.push_back(fmt::format("{}: could not be read ({})", file, e.what()));
-    }
-    if (problems.size() == before) {
-        problems.push_back(fmt::format("{}: could not be read", file));
+        for (std::size_t i = 0; i < list->size(); ++i) {
+            read_vehicle(r, (*list)[i], i, vehicles);
+        }
+    };
+    if (read_content(text, file, problems, read)) {
+        return vehicles;
     }
     return std::nullopt;
 }

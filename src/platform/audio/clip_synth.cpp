@@ -105,21 +105,20 @@ struct EngineVoice {
     double rough = 0.15;      // combustion noise, pulsed with the firing
 };
 
+// By kEngineVoices' order: the first voice word a name holds picks the voice.
+constexpr std::array<EngineVoice, kEngineVoices.size()> kVoices{{
+    {38.0, 0.8, 0.2, 0.22},   // tanker: a big, slow diesel with a turbo's hiss
+    {42.0, 1.0, 0.4, 0.18},   // 6x6: lumpy and gruff
+    {48.0, 0.9, 0.5, 0.12},   // humvee: a V8 diesel's burble
+    {64.0, 1.3, 0.15, 0.08},  // jeep: a small petrol four, smooth and higher
+    {40.0, 0.85, 0.3, 0.2},   // truck
+}};
+
 EngineVoice voice_of(const std::string& lower) {
-    if (contains(lower, "tanker")) {
-        return {38.0, 0.8, 0.2, 0.22};  // a big, slow diesel with a turbo's hiss
-    }
-    if (contains(lower, "6x6")) {
-        return {42.0, 1.0, 0.4, 0.18};  // lumpy and gruff
-    }
-    if (contains(lower, "humvee")) {
-        return {48.0, 0.9, 0.5, 0.12};  // a V8 diesel's burble
-    }
-    if (contains(lower, "jeep")) {
-        return {64.0, 1.3, 0.15, 0.08};  // a small petrol four, smooth and higher
-    }
-    if (contains(lower, "truck")) {
-        return {40.0, 0.85, 0.3, 0.2};
+    for (std::size_t i = 0; i < kEngineVoices.size(); ++i) {
+        if (contains(lower, kEngineVoices[i])) {
+            return kVoices[i];
+        }
     }
     return {};
 }

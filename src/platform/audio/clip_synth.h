@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "platform/engine/audio.h"
 
 namespace convoy {
 
@@ -17,6 +20,7 @@ namespace convoy {
 // An engine's name may also name its voice: "tanker", "6x6", "humvee", "jeep" or "truck",
 // each firing at its own rate with its own harmonics and roughness. A march's name may say
 // "menu" or "level" and a variant letter ("level b"): each is a tune of its own.
+
 enum class ClipKind { kClick, kPickup, kHorn, kHornLoop, kEngine, kEngineRevving, kTyres, kMusic, kBeep };
 
 // The firing rate (Hz) of the engine voice a clip name asks for, as its idling clip plays

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/component.h"
@@ -21,6 +23,11 @@ struct AudioClip {
     double length_seconds = 1.0;
 };
 using AudioClipPtr = std::shared_ptr<const AudioClip>;
+
+// The engine voices that a clip's name may carry ("engine idling tanker"): the backend's
+// synthesiser gives each its own firing rate, harmonics and roughness, and the vehicles'
+// content names one of them per vehicle.
+inline constexpr std::array<std::string_view, 5> kEngineVoices{"tanker", "6x6", "humvee", "jeep", "truck"};
 
 // Where sound goes. The engine holds one; the window front end plugs in a mixer.
 class AudioBackend {

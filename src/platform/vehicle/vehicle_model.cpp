@@ -28,6 +28,8 @@ glm::quat turn(glm::vec3 axis, float degrees) {
 const glm::quat kAlongZ = turn({1.0F, 0.0F, 0.0F}, 90.0F);
 const glm::quat kAlongX = turn({0.0F, 0.0F, 1.0F}, 90.0F);
 
+// A model's colours: `main` is the vehicle's own paint (from its content), the others the
+// model's scheme around it.
 struct Paint {
     glm::vec4 main;
     glm::vec4 second;
@@ -46,34 +48,25 @@ constexpr glm::vec4 kReverseOn{1.0F, 1.0F, 0.95F, 1.0F};
 constexpr glm::vec4 kTyre{0.1F, 0.1F, 0.1F, 1.0F};
 constexpr glm::vec4 kHub{0.36F, 0.38F, 0.3F, 1.0F};
 
-Paint paint_of(VehicleLook look) {
+Paint paint_of(VehicleLook look, glm::vec3 paint) {
+    const glm::vec4 main{paint, 1.0F};
     switch (look) {
-        case VehicleLook::kOilTanker:  // olive cab, a pale sand tank with a hazard stripe
-            return {{0.30F, 0.36F, 0.22F, 1.0F},
-                    {0.70F, 0.66F, 0.52F, 1.0F},
-                    {0.80F, 0.30F, 0.08F, 1.0F},
-                    {0.22F, 0.27F, 0.17F, 1.0F}};
-        case VehicleLook::kSixBySix:  // woodland green with black and brown, a dull canvas
-            return {{0.25F, 0.33F, 0.20F, 1.0F},
-                    {0.38F, 0.39F, 0.27F, 1.0F},
-                    {0.09F, 0.10F, 0.08F, 1.0F},
-                    {0.34F, 0.27F, 0.17F, 1.0F}};
-        case VehicleLook::kHumvee:  // desert tan with brown blotches
-            return {{0.70F, 0.61F, 0.44F, 1.0F},
-                    {0.60F, 0.52F, 0.37F, 1.0F},
-                    {0.44F, 0.34F, 0.22F, 1.0F},
-                    {0.30F, 0.26F, 0.20F, 1.0F}};
-        case VehicleLook::kJeep:  // olive drab with a white star
-            return {{0.33F, 0.36F, 0.20F, 1.0F},
-                    {0.27F, 0.29F, 0.17F, 1.0F},
-                    {0.92F, 0.92F, 0.88F, 1.0F},
-                    {0.2F, 0.2F, 0.15F, 1.0F}};
+        case VehicleLook::kOilTanker:  // a pale sand tank with a hazard stripe
+            return {
+                main, {0.70F, 0.66F, 0.52F, 1.0F}, {0.80F, 0.30F, 0.08F, 1.0F}, {0.22F, 0.27F, 0.17F, 1.0F}};
+        case VehicleLook::kSixBySix:  // black and brown blotches, a dull canvas
+            return {
+                main, {0.38F, 0.39F, 0.27F, 1.0F}, {0.09F, 0.10F, 0.08F, 1.0F}, {0.34F, 0.27F, 0.17F, 1.0F}};
+        case VehicleLook::kHumvee:  // brown blotches
+            return {
+                main, {0.60F, 0.52F, 0.37F, 1.0F}, {0.44F, 0.34F, 0.22F, 1.0F}, {0.30F, 0.26F, 0.20F, 1.0F}};
+        case VehicleLook::kJeep:  // a white star
+            return {
+                main, {0.27F, 0.29F, 0.17F, 1.0F}, {0.92F, 0.92F, 0.88F, 1.0F}, {0.2F, 0.2F, 0.15F, 1.0F}};
         case VehicleLook::kCargoTruck:
-        case VehicleLook::kCargoTrailer:  // dark green with black bands, a tan tarpaulin
-            return {{0.19F, 0.27F, 0.17F, 1.0F},
-                    {0.56F, 0.50F, 0.36F, 1.0F},
-                    {0.08F, 0.09F, 0.07F, 1.0F},
-                    {0.36F, 0.30F, 0.19F, 1.0F}};
+        case VehicleLook::kCargoTrailer:  // black bands, a tan tarpaulin
+            return {
+                main, {0.56F, 0.50F, 0.36F, 1.0F}, {0.08F, 0.09F, 0.07F, 1.0F}, {0.36F, 0.30F, 0.19F, 1.0F}};
     }
     return {};
 }
@@ -623,7 +616,7 @@ void cargo_trailer(Parts& p) {
 }  // namespace
 
 glm::vec3 cab_eye(VehicleLook look, const VehicleSettings& settings) {
-    for (const ModelPart& p : vehicle_model_parts(look, settings)) {
+    for (const ModelPart& p : vehicle_model_parts(look, settings, glm::vec3{1.0F})) {
         if (p.name == "Windscreen") {
             const float top = p.position.y + p.scale.y * 0.5F;
             return {-0.25F * settings.size.x, top + 0.15F, p.position.z + 0.25F};
@@ -633,7 +626,7 @@ glm::vec3 cab_eye(VehicleLook look, const VehicleSettings& settings) {
 }
 
 glm::vec3 exhaust_tip(VehicleLook look, const VehicleSettings& settings) {
-    for (const ModelPart& p : vehicle_model_parts(look, settings)) {
+    for (const ModelPart& p : vehicle_model_parts(look, settings, glm::vec3{1.0F})) {
         if (p.name == "Exhaust") {
             return p.position + p.rotation * glm::vec3{0.0F, 0.5F * p.scale.y, 0.0F};
         }
@@ -661,10 +654,11 @@ glm::vec3 resting_wheel_position(const VehicleSettings& settings, std::size_t in
     return m.connection - glm::vec3{0.0F, m.suspension_rest_length - sag, 0.0F};
 }
 
-std::vector<ModelPart> vehicle_model_parts(VehicleLook look, const VehicleSettings& settings) {
+std::vector<ModelPart> vehicle_model_parts(VehicleLook look, const VehicleSettings& settings,
+                                           glm::vec3 paint) {
     VehicleSettings s = settings;
     (void)sanitize(s);
-    Parts p(s, paint_of(look));
+    Parts p(s, paint_of(look, paint));
     switch (look) {
         case VehicleLook::kOilTanker:
             oil_tanker(p);
@@ -701,7 +695,7 @@ void VehicleModel::start() {
     if (auto* tint = holder.get_component<Renderer>()) {
         tint->set_enabled(false);
     }
-    for (const ModelPart& part : vehicle_model_parts(look, settings)) {
+    for (const ModelPart& part : vehicle_model_parts(look, settings, paint)) {
         SceneObject& o = holder.create_child(part.name);
         o.set_local_position(part.position);
         o.set_local_rotation(part.rotation);

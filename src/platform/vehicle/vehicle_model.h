@@ -42,11 +42,13 @@ struct ModelPart {
     PartRole role = PartRole::kPaint;
 };
 
-// The body parts of `look` for a vehicle of `settings` (sanitized first): every part lies
+// The body parts of `look` for a vehicle of `settings` (sanitized first), its main panels in
+// `paint` (linear RGB, 0 to 1) and the rest in the model's own scheme: every part lies
 // inside the physics box and clear of the wheels standing under their load (above their
 // tops, or between the axles), except a trailer's drawbar, which reaches kHitchGap ahead of
 // its box to the tow eye.
-[[nodiscard]] std::vector<ModelPart> vehicle_model_parts(VehicleLook look, const VehicleSettings& settings);
+[[nodiscard]] std::vector<ModelPart> vehicle_model_parts(VehicleLook look, const VehicleSettings& settings,
+                                                         glm::vec3 paint);
 
 // Where the driver's eyes are for the cab view: just over and ahead of the top of the
 // windscreen, on the driver's side (the middle of the top for a trailer).
@@ -64,7 +66,7 @@ struct ModelPart {
 // vehicle's coordinates (its suspension compressed by the static load).
 [[nodiscard]] glm::vec3 resting_wheel_position(const VehicleSettings& settings, std::size_t index);
 
-// Draws its object as a vehicle of `look`: when it starts it builds the body parts under
+// Draws its object as a vehicle of `look` painted `paint`: when it starts it builds the body parts under
 // `body` (or its own object without one) and a tyre with its hub for each wheel, as
 // children "Wheel0", "Wheel1"... of its object, and a child "CabEye" at cab_eye(). Settings come from the
 // VehicleBody on the object, else from `settings` (a vehicle on show, without physics). Each frame the wheels
@@ -76,6 +78,8 @@ struct ModelPart {
 class VehicleModel final : public Component {
 public:
     VehicleLook look = VehicleLook::kJeep;
+    // The main paint (linear RGB, 0 to 1), read when the model is built.
+    glm::vec3 paint{0.5F};
     VehicleSettings settings;
     Ref<SceneObject> body;
 

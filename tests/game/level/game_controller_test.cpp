@@ -199,16 +199,31 @@ TEST_F(GameControllerTest, ObjectiveOkHandsTheLevelToThePlayer) {
     EXPECT_EQ(scale(), 1.0);
 }
 
+// The text goes with the vehicle object the layout gave it to, whatever the object's name.
 TEST_F(GameControllerTest, ObjectiveTextFollowsTheTaggedVehicle) {
     auto& text = t->find("ObjectiveText")->get_component<UiText>()->text;
-    SceneObject& vehicle = t->create_object("6x6_root");
-    vehicle.set_tag("Vehicle");
+    SceneObject& six = t->create_object("6x6_root");
+    six.set_tag("Vehicle");
+    SceneObject& other = t->create_object("scout");
+    other.set_tag("Vehicle");
+    other.set_active(false);
+    gc().objectives = {{&six, "Drive 6x6 to drop military officer to threatend area"},
+                       {&other, "Scout the road ahead"}};
     gc().objectiveText();
     EXPECT_EQ(text, "Drive 6x6 to drop military officer to threatend area");
-    vehicle.set_name("bicycle");
+    six.set_name("bicycle");
     gc().objectiveText();
     EXPECT_EQ(text, "Drive 6x6 to drop military officer to threatend area");
-    EXPECT_STREQ(objective_text_for("newtruckTralier"), "Drive very carefully to transport army cargo");
+    six.set_active(false);
+    other.set_active(true);
+    gc().objectiveText();
+    EXPECT_EQ(text, "Scout the road ahead");
+    // A vehicle without a text of its own leaves the last one standing.
+    other.set_active(false);
+    t->create_object("car_root").set_tag("Vehicle");
+    gc().objectiveText();
+    EXPECT_EQ(text, "Scout the road ahead");
+    EXPECT_EQ(objective_text_for(gc().objectives, nullptr), nullptr);
 }
 
 TEST_F(GameControllerTest, StoredControlSchemeOutOfRangeIsReportedNotFatal) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "game/level/stored_progress.h"
+#include "layouts/content/level_content.h"
 #include "level_scene.h"
 #include "platform/ui/ui_text.h"
 
@@ -46,7 +47,8 @@ TEST(TimerCountDown, AMinuteEndsAtWholeSecondZeroAndNeverShows00) {
     EXPECT_FALSE(out);  // 60 s is not yet the limit of 232 s
 }
 
-// A Timer on a level screen, with its time text and controls.
+// A Timer on a level screen, with its time text and controls, and the levels' time table as
+// the level screen's layout gives it.
 struct Clock : LevelScene {
     Timer* timer = nullptr;
     UiText* text = nullptr;
@@ -59,6 +61,7 @@ struct Clock : LevelScene {
             controls = &e.create_object("controls");
             SceneObject& holder = e.create_object("timer");
             timer = &holder.add_component<Timer>();
+            timer->LevelTime.assign(kLevelTimeMinutes.begin(), kLevelTimeMinutes.end());
             timer->time = &time;
             timer->controls = controls;
         });

@@ -53,19 +53,57 @@ TEST(ContentLoader, EveryShippedFileLoadsWithoutProblems) {
     for (int n = 0; n < kLevelCount; ++n) {
         EXPECT_EQ(load.content.levels[static_cast<std::size_t>(n)].level, n);
     }
-    ASSERT_EQ(load.content.vehicles.size(), kVehicleNames.size());
+    ASSERT_EQ(load.content.vehicles.size(), 5U);
 
     const ConfigLoad config = load_config(default_assets_dir() / "config" / "default.json");
     EXPECT_TRUE(config.ok()) << joined(config.problems);
 }
 
+// What the game's five vehicles are: each entry names its object, its model, its engine's
+// voice and its objective text, which the stored progress and the levels rely on.
+struct ShippedVehicle {
+    const char* name;
+    VehicleLook model;
+    const char* engine_voice;
+    const char* objective;
+    glm::vec3 paint;
+};
+
 TEST(ContentLoader, ShippedVehiclesAreTheFiveInGameOrderWithVehicleZeroFree) {
+    const ShippedVehicle expected[] = {
+        {"truck_root",
+         VehicleLook::kOilTanker,
+         "tanker",
+         "Take this oil tanker to other checkPost",
+         {0.30F, 0.36F, 0.22F}},
+        {"6x6_root",
+         VehicleLook::kSixBySix,
+         "6x6",
+         "Drive 6x6 to drop military officer to threatend area",
+         {0.25F, 0.33F, 0.20F}},
+        {"Hmmr",
+         VehicleLook::kHumvee,
+         "humvee",
+         "Drive Hammr Tanker to other checkPost for helping army men",
+         {0.70F, 0.61F, 0.44F}},
+        {"car_root", VehicleLook::kJeep, "jeep", "Drive this jeep to camp for survey", {0.33F, 0.36F, 0.20F}},
+        {"newtruckTralier",
+         VehicleLook::kCargoTruck,
+         "truck",
+         "Drive very carefully to transport army cargo",
+         {0.19F, 0.27F, 0.17F}},
+    };
     const ContentLoad load = load_content(default_assets_dir());
     ASSERT_TRUE(load.ok()) << joined(load.problems);
     const auto& vehicles = load.content.vehicles;
-    ASSERT_EQ(vehicles.size(), 5U);
+    ASSERT_EQ(vehicles.size(), std::size(expected));
     for (std::size_t i = 0; i < vehicles.size(); ++i) {
-        EXPECT_EQ(vehicles[i].name, kVehicleNames[i]);
+        EXPECT_EQ(vehicles[i].name, expected[i].name);
+        EXPECT_EQ(vehicles[i].model, expected[i].model) << vehicles[i].name;
+        EXPECT_EQ(vehicles[i].engine_voice, expected[i].engine_voice) << vehicles[i].name;
+        EXPECT_EQ(vehicles[i].objective, expected[i].objective) << vehicles[i].name;
+        EXPECT_EQ(vehicles[i].paint, expected[i].paint) << vehicles[i].name;
+        EXPECT_EQ(vehicles[i].grip, 2.2F) << vehicles[i].name;
         if (i > 0) {
             EXPECT_GT(vehicles[i].price, vehicles[i - 1].price) << "vehicles are priced in selection order";
         }
@@ -196,6 +234,17 @@ TEST_P(BrokenLevel, GivesOneLineNamingFileEntryAndField) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenLevel, ::testing::ValuesIn(kBrokenLevels), case_name);
 
+// A sixth entry, the jeep's figures: `model` and `objective` are filled in by the cases.
+std::string sixth_vehicle(const std::string& model_and_objective) {
+    return R"({"name": "scout_root", "title": "Scout", "price": 6000, )" + model_and_objective +
+           R"(, "paint": [0.6, 0.2, 0.2], "engine_voice": "jeep", "mass": 1800, "size": [1.8, 1.9, 4.0],
+              "wheel_count": 4, "wheel_radius": 0.4, "top_speed": 30, "engine_force": 8000,
+              "brake_force": 13000, "max_steering_angle": 38, "grip": 2.2})";
+}
+const std::string kSixthOfUnknownModel =
+    sixth_vehicle(R"("model": "hovercraft", "objective": "Float to camp")");
+const std::string kSixthWithoutObjective = sixth_vehicle(R"("model": "jeep")");
+
 const BrokenCase kBrokenVehicles[] = {
     {"first vehicle priced", "/vehicles/0/price", "100",
      "assets/vehicles.json: vehicles[0]: price: must be 0: the first vehicle is free"},
@@ -205,23 +254,47 @@ const BrokenCase kBrokenVehicles[] = {
      "assets/vehicles.json: vehicles[4]: trailer: missing (the cargo truck pulls a trailer)"},
     {"odd wheel count", "/vehicles/1/wheel_count", "5",
      "assets/vehicles.json: vehicles[1]: wheel_count: must be an even number from 4 to 8"},
-    {"wrong name for the index", "/vehicles/3/name", "\"jeep\"",
-     "assets/vehicles.json: vehicles[3]: name: must be \"car_root\" (vehicle 3 of the game)"},
     {"negative break force", "/vehicles/4/trailer/break_force", "-1",
      "assets/vehicles.json: vehicles[4].trailer: break_force: must be a number from 1000 to 1e+08 N"},
-    {"a vehicle short", "/vehicles/4", nullptr,
-     "assets/vehicles.json: top level: vehicles: must list the 5 vehicles (truck_root, 6x6_root, Hmmr, "
-     "car_root, "
-     "newtruckTralier), not 4"},
     {"unknown key", "/vehicles/0/turbo", "true",
-     "assets/vehicles.json: vehicles[0]: turbo: unknown key (expected name, title, price, mass, size, "
-     "wheel_count, "
-     "wheel_radius, top_speed, engine_force, brake_force, max_steering_angle, trailer)"},
+     "assets/vehicles.json: vehicles[0]: turbo: unknown key (expected name, title, price, model, paint, "
+     "objective, engine_voice, mass, size, wheel_count, wheel_radius, top_speed, engine_force, brake_force, "
+     "max_steering_angle, grip, trailer)"},
     {"flat vehicle", "/vehicles/3/size", "[1.8, 0.1, 4]",
      "assets/vehicles.json: vehicles[3]: size: must be three numbers from 0.5 to 30 m (width, height, "
      "length)"},
     {"unsigned overflow of a price", "/vehicles/2/price", "18446744073709551615",
      "assets/vehicles.json: vehicles[2]: price: must be a whole number from 0 to 10000000"},
+    {"unknown model", "/vehicles/3/model", "\"hovercraft\"",
+     "assets/vehicles.json: vehicles[3]: model: unknown model \"hovercraft\" (one of tanker, 6x6, humvee, "
+     "jeep, cargo truck)"},
+    {"model not a text", "/vehicles/0/model", "3",
+     "assets/vehicles.json: vehicles[0]: model: must be one of tanker, 6x6, humvee, jeep, cargo truck"},
+    {"unknown engine voice", "/vehicles/1/engine_voice", "\"diesel\"",
+     "assets/vehicles.json: vehicles[1]: engine_voice: unknown engine voice \"diesel\" (one of tanker, 6x6, "
+     "humvee, jeep, truck)"},
+    {"paint out of range", "/vehicles/2/paint", "[1.2, 0, 0]",
+     "assets/vehicles.json: vehicles[2]: paint: must be three numbers from 0 to 1 (red, green, blue)"},
+    {"grip of zero", "/vehicles/3/grip", "0",
+     "assets/vehicles.json: vehicles[3]: grip: must be a number from 0.1 to 10"},
+    {"empty objective", "/vehicles/1/objective", "\"\"",
+     "assets/vehicles.json: vehicles[1]: objective: must be a text of 1 to 200 characters"},
+    {"missing model", "/vehicles/2/model", nullptr, "assets/vehicles.json: vehicles[2]: model: missing"},
+    {"missing paint", "/vehicles/0/paint", nullptr, "assets/vehicles.json: vehicles[0]: paint: missing"},
+    {"missing objective", "/vehicles/1/objective", nullptr,
+     "assets/vehicles.json: vehicles[1]: objective: missing"},
+    {"missing engine voice", "/vehicles/3/engine_voice", nullptr,
+     "assets/vehicles.json: vehicles[3]: engine_voice: missing"},
+    {"missing grip", "/vehicles/4/grip", nullptr, "assets/vehicles.json: vehicles[4]: grip: missing"},
+    {"two vehicles of one name", "/vehicles/2/name", "\"truck_root\"",
+     "assets/vehicles.json: vehicles[2]: name: \"truck_root\" is already the name of vehicles[0]"},
+    {"no vehicles", "/vehicles", "[]",
+     "assets/vehicles.json: top level: vehicles: must list 1 to 64 vehicles, not 0"},
+    {"a sixth vehicle of an unknown model", "/vehicles/5", kSixthOfUnknownModel.c_str(),
+     "assets/vehicles.json: vehicles[5]: model: unknown model \"hovercraft\" (one of tanker, 6x6, humvee, "
+     "jeep, cargo truck)"},
+    {"a sixth vehicle without objective", "/vehicles/5", kSixthWithoutObjective.c_str(),
+     "assets/vehicles.json: vehicles[5]: objective: missing"},
 };
 
 class BrokenVehicles : public ::testing::TestWithParam<BrokenCase> {};
@@ -236,6 +309,36 @@ TEST_P(BrokenVehicles, GivesOneLineNamingFileEntryAndField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BrokenVehicles, ::testing::ValuesIn(kBrokenVehicles), case_name);
+
+// A vehicle is its entry: the file may hold one vehicle or more than the game ships, each
+// read whole, and a trailer only where an entry says so.
+TEST(ContentLoader, AnyNumberOfVehiclesLoadEachFromItsEntry) {
+    const json doc = shipped("vehicles.json");
+    json one = doc;
+    one["vehicles"] = json::array({doc["vehicles"][0]});
+    json six = doc;
+    six["vehicles"].push_back(
+        json::parse(sixth_vehicle(R"("model": "jeep", "objective": "Scout the road")")));
+    for (const auto& [file, count] : {std::pair{one, 1U}, std::pair{six, 6U}}) {
+        std::vector<std::string> problems;
+        const auto vehicles = parse_vehicles(file.dump(), "assets/vehicles.json", problems);
+        ASSERT_TRUE(vehicles.has_value()) << joined(problems);
+        ASSERT_EQ(vehicles->size(), count);
+        EXPECT_EQ(vehicles->front().name, "truck_root");
+    }
+    std::vector<std::string> problems;
+    const auto vehicles = parse_vehicles(six.dump(), "assets/vehicles.json", problems);
+    ASSERT_TRUE(vehicles.has_value());
+    const VehicleContent& scout = vehicles->back();
+    EXPECT_EQ(scout.name, "scout_root");
+    EXPECT_EQ(scout.title, "Scout");
+    EXPECT_EQ(scout.price, 6000);
+    EXPECT_EQ(scout.model, VehicleLook::kJeep);
+    EXPECT_EQ(scout.paint, glm::vec3(0.6F, 0.2F, 0.2F));
+    EXPECT_EQ(scout.objective, "Scout the road");
+    EXPECT_EQ(scout.engine_voice, "jeep");
+    EXPECT_FALSE(scout.trailer.has_value());
+}
 
 const BrokenCase kBrokenConfigs[] = {
     {"probe url not a string", "/probe_url", "5",

@@ -22,6 +22,7 @@ struct ModelledVehicle {
         paint->add_component<Renderer>("box", glm::vec4{1.0F});
         model = &body->object().add_component<VehicleModel>();
         model->look = VehicleLook::kSixBySix;
+        model->paint = glm::vec3{0.25F, 0.33F, 0.2F};
         model->body = paint;
     }
     [[nodiscard]] Renderer* part(const std::string& name) const {
@@ -58,6 +59,7 @@ TEST(VehicleModel, WheelsFollowThePhysicsLampsThePedalsAndABlackenedBodyChars) {
     Renderer* cab = v.part("Cab");
     ASSERT_NE(cab, nullptr);
     const glm::vec4 painted = cab->material_color;
+    EXPECT_EQ(painted, glm::vec4(v.model->paint, 1.0F)) << "the cab is in the model's paint";
     v.paint->get_component<Renderer>()->material_color = {0.0F, 0.0F, 0.0F, 1.0F};
     v.scene.t.step_frames(1);
     EXPECT_TRUE(v.model->charred());
