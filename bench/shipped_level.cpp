@@ -53,7 +53,8 @@ ShippedLevel::ShippedLevel(const LevelChoice& choice)
                                               {progress::kUnlockLevelNo, 10},
                                               {progress::kLevelNo, choice.level},
                                               {progress::kVehicle, choice.vehicle}};
-    for (int v = 1; v < progress::kVehicleCount; ++v) {
+    const int vehicles = static_cast<int>(setup->content.vehicles.size());
+    for (int v = 1; v < vehicles; ++v) {
         prefs[progress::vehicle_lock_key(v)] = 1;
     }
     EngineOptions options;

@@ -24,7 +24,6 @@ inline constexpr const char* kGdprPolicy = "GDPRPolicy";
 
 inline constexpr int kCheckpointPay = 200;
 inline constexpr int kWinPay = 1000;
-inline constexpr int kVehicleCount = 5;
 inline constexpr int kDefaultSteerControl = 1;
 // "GDPRPolicy" values.
 inline constexpr int kConsentUnanswered = -1;
