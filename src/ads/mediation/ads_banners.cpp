@@ -14,6 +14,43 @@ namespace {
 constexpr const char* kAdmobTestBannerId = "ca-app-pub-3940256099942544/6300978111";
 constexpr AdmobAdSize kAdmobBannerSize{320, 50};
 constexpr AdmobAdSize kAdmobMediumRectSize{200, 200};
+
+// What sets the AdMob banner (kBanner) and medium rectangle (kMrec) apart: the class-wide
+// view field, the configured unit, size and position, and the listener's registration.
+struct AdmobView {
+    std::shared_ptr<AdmobBannerView>& view;
+    const std::string& unit;
+    AdmobAdSize size;
+    AdmobAdPosition position;
+    void (AdmobEvent::*register_events)();
+};
+
+[[nodiscard]] AdmobView admob_view(AdsManager& ads, AdFormat format) {
+    if (format == AdFormat::kBanner) {
+        return {AdsManager::admob_BannerView, ads.AdmobBanner_Id, kAdmobBannerSize, ads.Admob_BannerPosition,
+                &AdmobEvent::RegisterAdmobBannerEvent};
+    }
+    return {AdsManager::admob_MediumRectBannerView, ads.Admob_MediumRectBanner_Id, kAdmobMediumRectSize,
+            ads.Admob_MediumRectBannerPosition, &AdmobEvent::RegisterAdmob_MediumRect_BannerEvent};
+}
+
+// The same for AppLovin's banner and medium rectangle: the unit, the loaded flag the
+// listener keeps, and the SDK's show and hide.
+struct ApplovinView {
+    const std::string& unit;
+    bool loaded;
+    void (AppLovinSdk::*show)(const std::string&);
+    void (AppLovinSdk::*hide)(const std::string&);
+};
+
+[[nodiscard]] ApplovinView applovin_view(const AdsManager& ads, AdFormat format) {
+    if (format == AdFormat::kBanner) {
+        return {ads.applovin_Banner_Id, ads.ApplovinBannerLoaded, &AppLovinSdk::show_banner,
+                &AppLovinSdk::hide_banner};
+    }
+    return {ads.applovin_mRecBanner_Id, ads.Applovin_mRecBannerLoaded, &AppLovinSdk::show_mrec,
+            &AppLovinSdk::hide_mrec};
+}
 }  // namespace
 
 void AdsManager::ShowBanner() {
@@ -149,26 +186,7 @@ void AdsManager::RequestBanner_Admob() {
         return;
     }
     debug_log("RequestBanner Admob At Adsmanager");
-    auto* admob = sdk<AdmobSdk>();
-    if (admob == nullptr) {
-        return;
-    }
-    const std::string unit = TestAdsEnable ? kAdmobTestBannerId : AdmobBanner_Id;
-    if (admob_BannerView) {
-        admob_BannerView->destroy();
-    }
-    admob_BannerView = admob->create_banner_view(unit, kAdmobBannerSize, Admob_BannerPosition);
-    track_admob(*admob_BannerView, AdFormat::kBanner);
-    mediation_.hidden(AdNetwork::kAdmob, AdFormat::kBanner);
-    mediation_.requested(AdNetwork::kAdmob, AdFormat::kBanner, unit, now());
-    const AdmobRequest request = admob_request();
-    if (AdmobEvent* listener = AdmobEvent::instance.get()) {
-        listener->RegisterAdmobBannerEvent();
-    } else {
-        always_log(ads_internal::kNoAdmobListener);
-    }
-    admob_BannerView->load(request);
-    admob_BannerView->hide();
+    request_admob_view(AdFormat::kBanner);
 }
 
 void AdsManager::ShowAdmob_Banner() {
@@ -176,28 +194,14 @@ void AdsManager::ShowAdmob_Banner() {
         return;
     }
     debug_log("ShowAdmob_Banner At Adsmanager");
-    // A banner whose load failed is asked for again by its show.
-    if (!admob_BannerView) {
-        return;
-    }
-    if (load_failed(AdNetwork::kAdmob, AdFormat::kBanner)) {
-        RequestBanner_Admob();
-        return;
-    }
-    admob_BannerView->show();
-    if (admob_BannerView->is_loaded()) {
-        note_shown(AdNetwork::kAdmob, AdFormat::kBanner);
-    }
+    show_admob_view(AdFormat::kBanner);
 }
 
 // Hides take what is on screen down whatever the switches say: a network switched off keeps
 // no banner up.
 void AdsManager::HideAdmob_Banner() {
     debug_log("HideAdmob_Banner At Adsmanager");
-    if (admob_BannerView) {
-        admob_BannerView->hide();
-    }
-    mediation_.hidden(AdNetwork::kAdmob, AdFormat::kBanner);
+    hide_admob_view(AdFormat::kBanner);
 }
 
 void AdsManager::Request_MediumRectBanner_Admob() {
@@ -205,27 +209,7 @@ void AdsManager::Request_MediumRectBanner_Admob() {
         return;
     }
     debug_log("Request MediumRectBanner Admob At Adsmanager");
-    auto* admob = sdk<AdmobSdk>();
-    if (admob == nullptr) {
-        return;
-    }
-    const std::string unit = TestAdsEnable ? kAdmobTestBannerId : Admob_MediumRectBanner_Id;
-    if (admob_MediumRectBannerView) {
-        admob_MediumRectBannerView->destroy();
-    }
-    admob_MediumRectBannerView =
-        admob->create_banner_view(unit, kAdmobMediumRectSize, Admob_MediumRectBannerPosition);
-    track_admob(*admob_MediumRectBannerView, AdFormat::kMrec);
-    mediation_.hidden(AdNetwork::kAdmob, AdFormat::kMrec);
-    mediation_.requested(AdNetwork::kAdmob, AdFormat::kMrec, unit, now());
-    const AdmobRequest request = admob_request();
-    if (AdmobEvent* listener = AdmobEvent::instance.get()) {
-        listener->RegisterAdmob_MediumRect_BannerEvent();
-    } else {
-        always_log(ads_internal::kNoAdmobListener);
-    }
-    admob_MediumRectBannerView->load(request);
-    admob_MediumRectBannerView->hide();
+    request_admob_view(AdFormat::kMrec);
 }
 
 void AdsManager::ShowAdmob_MediumRectBanner() {
@@ -233,25 +217,52 @@ void AdsManager::ShowAdmob_MediumRectBanner() {
         return;
     }
     debug_log("ShowAdmob Medium RectBanner At Adsmanager");
-    if (!admob_MediumRectBannerView) {
-        return;
-    }
-    if (load_failed(AdNetwork::kAdmob, AdFormat::kMrec)) {
-        Request_MediumRectBanner_Admob();
-        return;
-    }
-    admob_MediumRectBannerView->show();
-    if (admob_MediumRectBannerView->is_loaded()) {
-        note_shown(AdNetwork::kAdmob, AdFormat::kMrec);
-    }
+    show_admob_view(AdFormat::kMrec);
 }
 
 void AdsManager::HideAdmob_MediumRectBanner() {
     debug_log("HideAdmob MediumRectBanner At Adsmanager");
-    if (admob_MediumRectBannerView) {
-        admob_MediumRectBannerView->hide();
+    hide_admob_view(AdFormat::kMrec);
+}
+
+void AdsManager::request_admob_view(AdFormat format) {
+    auto* admob = sdk<AdmobSdk>();
+    if (admob == nullptr) {
+        return;
     }
-    mediation_.hidden(AdNetwork::kAdmob, AdFormat::kMrec);
+    const AdmobView kind = admob_view(*this, format);
+    const std::string unit = TestAdsEnable ? kAdmobTestBannerId : kind.unit;
+    if (kind.view) {
+        kind.view->destroy();
+    }
+    kind.view = admob->create_banner_view(unit, kind.size, kind.position);
+    mediation_.hidden(AdNetwork::kAdmob, format);
+    const AdmobRequest request = begin_admob_load(*kind.view, format, unit, kind.register_events);
+    kind.view->load(request);
+    kind.view->hide();
+}
+
+void AdsManager::show_admob_view(AdFormat format) {
+    const std::shared_ptr<AdmobBannerView>& view = admob_view(*this, format).view;
+    // A view whose load failed is asked for again by its show.
+    if (!view) {
+        return;
+    }
+    if (load_failed(AdNetwork::kAdmob, format)) {
+        format == AdFormat::kBanner ? RequestBanner_Admob() : Request_MediumRectBanner_Admob();
+        return;
+    }
+    view->show();
+    if (view->is_loaded()) {
+        note_shown(AdNetwork::kAdmob, format);
+    }
+}
+
+void AdsManager::hide_admob_view(AdFormat format) {
+    if (const std::shared_ptr<AdmobBannerView>& view = admob_view(*this, format).view) {
+        view->hide();
+    }
+    mediation_.hidden(AdNetwork::kAdmob, format);
 }
 
 // --- Unity Ads ---------------------------------------------------------------------------
@@ -324,23 +335,12 @@ void AdsManager::Show_Banner_Applovin() {
         return;
     }
     debug_log("Show Applovin Banner At Adsmanager");
-    if (load_failed(AdNetwork::kAppLovin, AdFormat::kBanner)) {
-        Initialize_Banner_Applovin();
-    }
-    if (auto* applovin = sdk<AppLovinSdk>()) {
-        applovin->show_banner(applovin_Banner_Id);
-        if (ApplovinBannerLoaded) {
-            note_shown(AdNetwork::kAppLovin, AdFormat::kBanner);
-        }
-    }
+    show_applovin_view(AdFormat::kBanner);
 }
 
 void AdsManager::Hide_Banner_Applovin() {
     debug_log("Hide Applovin Banner At Adsmanager");
-    if (auto* applovin = sdk<AppLovinSdk>()) {
-        applovin->hide_banner(applovin_Banner_Id);
-    }
-    mediation_.hidden(AdNetwork::kAppLovin, AdFormat::kBanner);
+    hide_applovin_view(AdFormat::kBanner);
 }
 
 void AdsManager::InitializeMRecAds_Applovin() {
@@ -360,23 +360,35 @@ void AdsManager::Show_mRecBanner_Applovin() {
         return;
     }
     debug_log("Show Applovin mRecBanner At Adsmanager");
-    if (load_failed(AdNetwork::kAppLovin, AdFormat::kMrec)) {
-        InitializeMRecAds_Applovin();
-    }
-    if (auto* applovin = sdk<AppLovinSdk>()) {
-        applovin->show_mrec(applovin_mRecBanner_Id);
-        if (Applovin_mRecBannerLoaded) {
-            note_shown(AdNetwork::kAppLovin, AdFormat::kMrec);
-        }
-    }
+    show_applovin_view(AdFormat::kMrec);
 }
 
 void AdsManager::Hide_mRecBanner_Applovin() {
     debug_log("Hide Applovin mRecBanner At Adsmanager");
-    if (auto* applovin = sdk<AppLovinSdk>()) {
-        applovin->hide_mrec(applovin_mRecBanner_Id);
+    hide_applovin_view(AdFormat::kMrec);
+}
+
+void AdsManager::show_applovin_view(AdFormat format) {
+    const ApplovinView kind = applovin_view(*this, format);
+    // A failed load is asked for again first; the show goes to the SDK either way (it shows
+    // the view once that loads).
+    if (load_failed(AdNetwork::kAppLovin, format)) {
+        format == AdFormat::kBanner ? Initialize_Banner_Applovin() : InitializeMRecAds_Applovin();
     }
-    mediation_.hidden(AdNetwork::kAppLovin, AdFormat::kMrec);
+    if (auto* applovin = sdk<AppLovinSdk>()) {
+        (applovin->*kind.show)(kind.unit);
+        if (kind.loaded) {
+            note_shown(AdNetwork::kAppLovin, format);
+        }
+    }
+}
+
+void AdsManager::hide_applovin_view(AdFormat format) {
+    const ApplovinView kind = applovin_view(*this, format);
+    if (auto* applovin = sdk<AppLovinSdk>()) {
+        (applovin->*kind.hide)(kind.unit);
+    }
+    mediation_.hidden(AdNetwork::kAppLovin, format);
 }
 
 // --- AdColony ----------------------------------------------------------------------------

@@ -2,7 +2,6 @@
 // fallback networks, and each network's interstitial request and show.
 
 #include "ads/listeners/admob_event.h"
-#include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_internal.h"
 #include "platform/ad_sdks/chartboost_sdk.h"
 #include "platform/engine/scene_object.h"
@@ -122,14 +121,7 @@ void AdsManager::ShowUnityAd_Interstitial() {
         return;
     }
     debug_log("Show Unity Ad At Adsmanager");
-    auto* unity = sdk<UnityAdsSdk>();
-    if (unity != nullptr && unity->is_ready(Unity_Video_PlacementId)) {
-        UnityAdsShowReceiver receiver;
-        if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
-            receiver = listener->show_receiver();
-        }
-        note_shown(AdNetwork::kUnity, AdFormat::kInterstitial);
-        unity->show(Unity_Video_PlacementId, tracked(AdFormat::kInterstitial, std::move(receiver)));
+    if (show_unity_placement(Unity_Video_PlacementId, AdFormat::kInterstitial)) {
         return;
     }
     Request_UnityAd();
@@ -182,14 +174,8 @@ void AdsManager::RequestInterstitial_Admob() {
     }
     const std::string unit = TestAdsEnable ? kAdmobTestInterstitialId : admob_Interstitial_Id;
     admob_Interstitial = admob->create_interstitial(unit);
-    track_admob(*admob_Interstitial, AdFormat::kInterstitial);
-    mediation_.requested(AdNetwork::kAdmob, AdFormat::kInterstitial, unit, now());
-    const AdmobRequest request = admob_request();
-    if (AdmobEvent* listener = AdmobEvent::instance.get()) {
-        listener->RegisterAdmob_InterstitialEvent();
-    } else {
-        always_log(ads_internal::kNoAdmobListener);
-    }
+    const AdmobRequest request = begin_admob_load(*admob_Interstitial, AdFormat::kInterstitial, unit,
+                                                  &AdmobEvent::RegisterAdmob_InterstitialEvent);
     admob_Interstitial->load(request);
 }
 
@@ -198,14 +184,7 @@ void AdsManager::Request_UnityAd() {
         return;
     }
     debug_log("Load Unity Ad At Adsmanager");
-    if (auto* unity = sdk<UnityAdsSdk>()) {
-        UnityAdsLoadReceiver receiver;
-        if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
-            receiver = listener->load_receiver();
-        }
-        mediation_.requested(AdNetwork::kUnity, AdFormat::kInterstitial, Unity_Video_PlacementId, now());
-        unity->load(Unity_Video_PlacementId, tracked(AdFormat::kInterstitial, std::move(receiver)));
-    }
+    load_unity_placement(Unity_Video_PlacementId, AdFormat::kInterstitial);
 }
 
 void AdsManager::Request_AppLovin_Interstitial() {

@@ -22,6 +22,7 @@
 
 namespace convoy {
 
+class AdmobEvent;
 class Engine;
 class SceneObject;
 class UiImage;
@@ -293,6 +294,25 @@ private:
     void HideAdmob_MediumRectBanner();
     void Show_mRecBanner_Applovin();
     void Hide_mRecBanner_Applovin();
+    // What the AdMob and AppLovin banner operations share, for `format` kBanner or kMrec
+    // (the operations check the switches and log first). A request replaces the AdMob view
+    // and leaves the new one hidden; a show of a view whose load failed asks again instead.
+    void request_admob_view(AdFormat format);
+    void show_admob_view(AdFormat format);
+    void hide_admob_view(AdFormat format);
+    void show_applovin_view(AdFormat format);
+    void hide_applovin_view(AdFormat format);
+    // What every AdMob request does once its ad object exists, before the object's own
+    // load: binds the tracking, records the request of `unit`, and has the listener bind
+    // its handlers (`register_events`; a line, always, when there is no listener). Returns
+    // the request to load with.
+    [[nodiscard]] AdmobRequest begin_admob_load(AdmobAd& ad, AdFormat format, const std::string& unit,
+                                                void (AdmobEvent::*register_events)());
+    // Unity Ads' interstitial and rewarded placements, with the listener's receivers
+    // (none without a listener) and the tracking: a load, and a show of a ready placement
+    // (false, and nothing done, when it is not ready or there is no SDK).
+    void load_unity_placement(const std::string& placement, AdFormat format);
+    [[nodiscard]] bool show_unity_placement(const std::string& placement, AdFormat format);
 
     // Mediation upkeep (ads_mediation.cpp): the ad layer watches each network's outcomes,
     // drops and reloads expired ads, retries failed loads after a capped exponential delay

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "ads/listeners/admob_event.h"
 #include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_internal.h"
 #include "ads/mediation/network_adapter.h"
@@ -146,6 +147,44 @@ UnityAdsShowReceiver AdsManager::tracked(AdFormat format, UnityAdsShowReceiver i
         }
     };
     return outer;
+}
+
+AdmobRequest AdsManager::begin_admob_load(AdmobAd& ad, AdFormat format, const std::string& unit,
+                                          void (AdmobEvent::*register_events)()) {
+    track_admob(ad, format);
+    mediation_.requested(AdNetwork::kAdmob, format, unit, now());
+    AdmobRequest request = admob_request();
+    if (AdmobEvent* listener = AdmobEvent::instance.get()) {
+        (listener->*register_events)();
+    } else {
+        always_log(ads_internal::kNoAdmobListener);
+    }
+    return request;
+}
+
+void AdsManager::load_unity_placement(const std::string& placement, AdFormat format) {
+    if (auto* unity = sdk<UnityAdsSdk>()) {
+        UnityAdsLoadReceiver receiver;
+        if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
+            receiver = listener->load_receiver();
+        }
+        mediation_.requested(AdNetwork::kUnity, format, placement, now());
+        unity->load(placement, tracked(format, std::move(receiver)));
+    }
+}
+
+bool AdsManager::show_unity_placement(const std::string& placement, AdFormat format) {
+    auto* unity = sdk<UnityAdsSdk>();
+    if (unity == nullptr || !unity->is_ready(placement)) {
+        return false;
+    }
+    UnityAdsShowReceiver receiver;
+    if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
+        receiver = listener->show_receiver();
+    }
+    note_shown(AdNetwork::kUnity, format);
+    unity->show(placement, tracked(format, std::move(receiver)));
+    return true;
 }
 
 void AdsManager::observe_networks() {

@@ -2,7 +2,6 @@
 // found, and each network's rewarded request. The listeners raise RewardedVideoComplete.
 
 #include "ads/listeners/admob_event.h"
-#include "ads/listeners/unity_ads_event_listener.h"
 #include "ads/mediation/ads_internal.h"
 
 namespace convoy {
@@ -121,14 +120,7 @@ void AdsManager::ShowUnity_RewardAd() {
         return;
     }
     debug_log("ShowUnity_RewardAd At Adsmanager");
-    auto* unity = sdk<UnityAdsSdk>();
-    if (unity != nullptr && unity->is_ready(Unity_RewardVideo_PlacementId)) {
-        UnityAdsShowReceiver receiver;
-        if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
-            receiver = listener->show_receiver();
-        }
-        note_shown(AdNetwork::kUnity, AdFormat::kRewarded);
-        unity->show(Unity_RewardVideo_PlacementId, tracked(AdFormat::kRewarded, std::move(receiver)));
+    if (show_unity_placement(Unity_RewardVideo_PlacementId, AdFormat::kRewarded)) {
         return;
     }
     Request_Unity_RewardAd();
@@ -179,14 +171,8 @@ void AdsManager::Request_Admob_RewardAdVideo() {
     }
     const std::string unit = TestAdsEnable ? kAdmobTestRewardedId : admob_Rewarded_Id;
     admob_RewardAd = admob->create_rewarded_ad(unit);
-    track_admob(*admob_RewardAd, AdFormat::kRewarded);
-    mediation_.requested(AdNetwork::kAdmob, AdFormat::kRewarded, unit, now());
-    const AdmobRequest request = admob_request();
-    if (AdmobEvent* listener = AdmobEvent::instance.get()) {
-        listener->RegisterAdmob_RewardAdEvent();
-    } else {
-        always_log(ads_internal::kNoAdmobListener);
-    }
+    const AdmobRequest request = begin_admob_load(*admob_RewardAd, AdFormat::kRewarded, unit,
+                                                  &AdmobEvent::RegisterAdmob_RewardAdEvent);
     admob_RewardAd->load(request);
 }
 
@@ -195,14 +181,7 @@ void AdsManager::Request_Unity_RewardAd() {
         return;
     }
     debug_log("Request Unity_RewardAd At Adsmanager");
-    if (auto* unity = sdk<UnityAdsSdk>()) {
-        UnityAdsLoadReceiver receiver;
-        if (UnityAdsEventListener* listener = unityAdEventListener.get()) {
-            receiver = listener->load_receiver();
-        }
-        mediation_.requested(AdNetwork::kUnity, AdFormat::kRewarded, Unity_RewardVideo_PlacementId, now());
-        unity->load(Unity_RewardVideo_PlacementId, tracked(AdFormat::kRewarded, std::move(receiver)));
-    }
+    load_unity_placement(Unity_RewardVideo_PlacementId, AdFormat::kRewarded);
 }
 
 void AdsManager::Request_Applovin_RewardedVideo() {

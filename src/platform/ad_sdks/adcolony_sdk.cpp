@@ -149,9 +149,7 @@ void AdColonySdk::request_interstitial(const std::string& zone_id, std::optional
         ++pending_requests_[zone_id];
         return;
     }
-    const bool filled = core_->draw_fill();
-    core_->deliver(core_->behaviour().load_seconds,
-                   [this, zone_id, filled] { finish_request(zone_id, filled); });
+    core_->deliver_load([this, zone_id](bool filled) { finish_request(zone_id, filled); });
 }
 
 void AdColonySdk::finish_request(const std::string& zone_id, bool filled) {
@@ -164,9 +162,7 @@ void AdColonySdk::finish_request(const std::string& zone_id, bool filled) {
     ad->id = core_->next_ad_id();
     ad->zone_id = zone_id;
     ads_.push_back(ad);
-    if (!core_->scripted()) {
-        core_->deliver(core_->behaviour().expire_seconds, [this, ad] { finish_expire(ad); });
-    }
+    core_->deliver_expiry([this, ad] { finish_expire(ad); });
     callbacks_.on_request_interstitial.emit(ad);
 }
 
@@ -188,26 +184,25 @@ void AdColonySdk::show(const AdColonyAd& ad) {
     }
     ad->shown = true;
     core_->tally(ad->zone_id + ".show");
-    if (core_->scripted()) {
-        return;  // the test opens it
-    }
-    const double seconds = core_->behaviour().show_seconds;
-    core_->deliver(0.0, [this, ad] {
-        if (!ad->destroyed) {
-            ad->open = true;
-            ad->opened_at = core_->now();
-            callbacks_.on_opened.emit(ad);
-        }
-    });
+    // Scripted, the test opens and closes it.
+    std::function<void()> reward;
     if (rewarded_zones_.count(ad->zone_id) != 0) {
-        core_->deliver(seconds, [this, ad] {
+        reward = [this, ad] {
             if (ad->open) {
                 callbacks_.on_reward_granted.emit(ad->zone_id, true, kWatchedRewardName,
                                                   kWatchedRewardAmount);
             }
-        });
+        };
     }
-    core_->deliver(seconds, [this, ad] { finish_close(ad); });
+    core_->deliver_show(
+        [this, ad] {
+            if (!ad->destroyed) {
+                ad->open = true;
+                ad->opened_at = core_->now();
+                callbacks_.on_opened.emit(ad);
+            }
+        },
+        std::move(reward), [this, ad] { finish_close(ad); });
 }
 
 void AdColonySdk::finish_close(const AdColonyAd& ad) {
@@ -245,11 +240,7 @@ void AdColonySdk::request_ad_view(const std::string& zone_id, AdColonyAdSize siz
     view->size = size;
     pending_views_[zone_id].push_back(view);
     core_->tally("view.load");
-    if (!core_->scripted()) {
-        const bool filled = core_->draw_fill();
-        core_->deliver(core_->behaviour().load_seconds,
-                       [this, zone_id, filled] { finish_view(zone_id, filled); });
-    }
+    core_->deliver_load([this, zone_id](bool filled) { finish_view(zone_id, filled); });
 }
 
 void AdColonySdk::finish_view(const std::string& zone_id, bool filled) {

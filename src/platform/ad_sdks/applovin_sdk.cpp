@@ -139,12 +139,9 @@ void AppLovinSdk::start_load(MaxFormat format, const std::string& unit_id) {
     AdSlot& s = slot(format, unit_id);
     const std::uint64_t serial = s.begin_load();
     core_->tally(std::string(format_name(format)) + ".load");
-    if (!core_->scripted()) {
-        const bool filled = core_->draw_fill();
-        core_->deliver(core_->behaviour().load_seconds, [this, format, unit_id, serial, filled] {
-            finish_load(format, unit_id, serial, filled, MaxErrorInfo{});
-        });
-    }
+    core_->deliver_load([this, format, unit_id, serial](bool filled) {
+        finish_load(format, unit_id, serial, filled, MaxErrorInfo{});
+    });
 }
 
 void AppLovinSdk::finish_load(MaxFormat format, const std::string& unit_id, std::uint64_t serial, bool filled,
@@ -153,9 +150,8 @@ void AppLovinSdk::finish_load(MaxFormat format, const std::string& unit_id, std:
         return;
     }
     core_->tally(std::string(format_name(format)) + (filled ? ".fill" : ".fail"));
-    if (filled && full_screen(format) && !core_->scripted()) {
-        core_->deliver(core_->behaviour().expire_seconds,
-                       [this, format, unit_id, serial] { finish_expire(format, unit_id, serial); });
+    if (filled && full_screen(format)) {
+        core_->deliver_expiry([this, format, unit_id, serial] { finish_expire(format, unit_id, serial); });
     }
     const MaxAdInfo info{unit_id};
     switch (format) {
@@ -291,19 +287,18 @@ void AppLovinSdk::start_show(MaxFormat format, const std::string& unit_id) {
         return;
     }
     core_->tally(std::string(format_name(format)) + ".show");
-    if (!core_->scripted()) {
-        const double seconds = core_->behaviour().show_seconds;
-        core_->deliver(0.0, [this, format, unit_id, serial] { finish_display(format, unit_id, serial); });
-        if (format == MaxFormat::kRewarded) {
-            core_->deliver(seconds, [this, unit_id, serial] {
-                const AdSlot& s = slot(MaxFormat::kRewarded, unit_id);
-                if (s.open && s.show_serial == serial) {
-                    callbacks_.on_rewarded_received_reward.emit(unit_id, MaxReward{}, MaxAdInfo{unit_id});
-                }
-            });
-        }
-        core_->deliver(seconds, [this, format, unit_id, serial] { finish_hide(format, unit_id, serial); });
+    std::function<void()> reward;
+    if (format == MaxFormat::kRewarded) {
+        reward = [this, unit_id, serial] {
+            const AdSlot& s = slot(MaxFormat::kRewarded, unit_id);
+            if (s.open && s.show_serial == serial) {
+                callbacks_.on_rewarded_received_reward.emit(unit_id, MaxReward{}, MaxAdInfo{unit_id});
+            }
+        };
     }
+    core_->deliver_show([this, format, unit_id, serial] { finish_display(format, unit_id, serial); },
+                        std::move(reward),
+                        [this, format, unit_id, serial] { finish_hide(format, unit_id, serial); });
 }
 
 void AppLovinSdk::finish_display(MaxFormat format, const std::string& unit_id, std::uint64_t serial) {

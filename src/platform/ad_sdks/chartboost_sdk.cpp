@@ -101,12 +101,9 @@ void ChartboostSdk::start_cache(const std::string& location) {
     }
     const std::uint64_t serial = s.begin_load();
     core_->tally("interstitial.load");
-    if (!core_->scripted()) {
-        const bool filled = core_->draw_fill();
-        core_->deliver(core_->behaviour().load_seconds, [this, location, serial, filled] {
-            finish_cache(location, serial, filled, ChartboostImpressionError::kNoAdFound);
-        });
-    }
+    core_->deliver_load([this, location, serial](bool filled) {
+        finish_cache(location, serial, filled, ChartboostImpressionError::kNoAdFound);
+    });
 }
 
 void ChartboostSdk::finish_cache(const std::string& location, std::uint64_t serial, bool filled,
@@ -115,8 +112,8 @@ void ChartboostSdk::finish_cache(const std::string& location, std::uint64_t seri
         return;
     }
     core_->tally(filled ? "interstitial.fill" : "interstitial.fail");
-    if (filled && !core_->scripted()) {
-        core_->deliver(core_->behaviour().expire_seconds, [this, location, serial] {
+    if (filled) {
+        core_->deliver_expiry([this, location, serial] {
             if (slot(location).expire_load(serial)) {
                 core_->tally("interstitial.expire");
             }

@@ -125,6 +125,33 @@ void SimCore::deliver(double delay_seconds, std::function<void()> callback) {
     earliest_due_.store(timeline_.begin()->first.first);
 }
 
+void SimCore::deliver_load(std::function<void(bool filled)> land) {
+    if (scripted()) {
+        return;
+    }
+    const bool filled = draw_fill();
+    deliver(options_.behaviour.load_seconds, [land = std::move(land), filled] { land(filled); });
+}
+
+void SimCore::deliver_expiry(std::function<void()> expire) {
+    if (!scripted()) {
+        deliver(options_.behaviour.expire_seconds, std::move(expire));
+    }
+}
+
+void SimCore::deliver_show(std::function<void()> open, std::function<void()> reward,
+                           std::function<void()> end) {
+    if (scripted()) {
+        return;
+    }
+    const double seconds = options_.behaviour.show_seconds;
+    deliver(0.0, std::move(open));
+    if (reward) {
+        deliver(seconds, std::move(reward));
+    }
+    deliver(seconds, std::move(end));
+}
+
 void SimCore::record(std::string op, std::map<std::string, std::string> args) {
     calls_.push_back(SdkCall{std::move(op), std::move(args)});
 }

@@ -147,6 +147,14 @@ public:
     void deliver(double delay_seconds, std::function<void()> callback);
     // Runs `callback` at the next drain in either mode.
     void post(std::function<void()> callback);
+    // The plumbing every SDK's loads and shows share. Realistic mode only; scripted, they do
+    // nothing (the test fills, fails, opens and closes). A load's fill is drawn now, in call
+    // order, and `land(filled)` runs after the load time. `expire` runs after the expiry
+    // time of a loaded ad. A show opens at the next drain and, after the show time, is
+    // rewarded (`reward`, when given) and ends, in that order.
+    void deliver_load(std::function<void(bool filled)> land);
+    void deliver_expiry(std::function<void()> expire);
+    void deliver_show(std::function<void()> open, std::function<void()> reward, std::function<void()> end);
 
     void record(std::string op, std::map<std::string, std::string> args = {});
     [[nodiscard]] const std::vector<SdkCall>& calls() const { return calls_; }

@@ -191,12 +191,9 @@ void UnityAdsSdk::load(const std::string& placement, UnityAdsLoadReceiver receiv
         s.load_pending = false;
         return;
     }
-    if (!core_->scripted()) {
-        const bool filled = core_->draw_fill();
-        core_->deliver(core_->behaviour().load_seconds, [this, placement, serial, filled] {
-            finish_load(placement, serial, filled, UnityAdsLoadError::kNoFill, filled ? "" : "No fill");
-        });
-    }
+    core_->deliver_load([this, placement, serial](bool filled) {
+        finish_load(placement, serial, filled, UnityAdsLoadError::kNoFill, filled ? "" : "No fill");
+    });
 }
 
 void UnityAdsSdk::finish_load(const std::string& placement, std::uint64_t serial, bool filled,
@@ -207,8 +204,8 @@ void UnityAdsSdk::finish_load(const std::string& placement, std::uint64_t serial
     }
     s.end_load(serial, filled);
     core_->tally(placement + (filled ? ".fill" : ".fail"));
-    if (filled && !core_->scripted()) {
-        core_->deliver(core_->behaviour().expire_seconds, [this, placement, serial] {
+    if (filled) {
+        core_->deliver_expiry([this, placement, serial] {
             if (slot(placement).expire_load(serial)) {
                 core_->tally(placement + ".expire");
             }
@@ -252,12 +249,10 @@ void UnityAdsSdk::show(const std::string& placement, UnityAdsShowReceiver receiv
     }
     show_receivers_[placement] = std::move(receiver);
     core_->tally(placement + ".show");
-    if (!core_->scripted()) {
-        core_->deliver(0.0, [this, placement, serial] { finish_open(placement, serial); });
-        core_->deliver(core_->behaviour().show_seconds, [this, placement, serial] {
-            finish_complete(placement, serial, UnityAdsShowCompletionState::kCompleted);
-        });
-    }
+    core_->deliver_show([this, placement, serial] { finish_open(placement, serial); }, nullptr,
+                        [this, placement, serial] {
+                            finish_complete(placement, serial, UnityAdsShowCompletionState::kCompleted);
+                        });
 }
 
 void UnityAdsSdk::finish_open(const std::string& placement, std::uint64_t serial) {
@@ -388,10 +383,8 @@ void UnityAdsSdk::banner_load(const std::string& placement, UnityBannerLoadRecei
     if (!initialized_) {
         banner_->load_pending = false;
         core_->post([this, serial] { finish_banner(serial, false, "Unity Ads is not initialized"); });
-    } else if (!core_->scripted()) {
-        const bool filled = core_->draw_fill();
-        core_->deliver(core_->behaviour().load_seconds,
-                       [this, serial, filled] { finish_banner(serial, filled, "No fill"); });
+    } else {
+        core_->deliver_load([this, serial](bool filled) { finish_banner(serial, filled, "No fill"); });
     }
 }
 

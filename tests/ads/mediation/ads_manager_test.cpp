@@ -33,10 +33,11 @@ TEST(AdsManager, ASecondStartUpScreenLeavesExactlyOneAdLayer) {
 
 TEST(AdsManager, ANewEngineStartsANewRun) {
     AdsManager* old_instance = nullptr;
+    Connection old_payout;  // held past its run: the new run must not call it
     {
         testing::TestEngine t;
         old_instance = AdsManager::instance();
-        AdsManager::RewardedVideoComplete.subscribe([] {});
+        old_payout = AdsManager::RewardedVideoComplete.subscribe([] {});
     }
     EXPECT_EQ(AdsManager::instance(), nullptr);  // no run, no ad layer
     testing::TestEngine t;
