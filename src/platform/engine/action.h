@@ -23,7 +23,7 @@ public:
 
     // Adds a handler until the returned connection is reset or destroyed. A connection
     // that outlives this Action (or its clear()) unbinds nothing.
-    Connection subscribe(Handler handler) {
+    Connection bind(Handler handler) {
         const std::uint64_t id = handlers_->add(std::move(handler));
         return Connection(std::weak_ptr<Unbindable>(handlers_), id);
     }

@@ -228,7 +228,7 @@ TEST_F(AdcolonyListenerTest, GrantedRewardLogsFiveLinesAndPaysOnceOnlyWithASubsc
     EXPECT_TRUE(t.log().contains(message));
 
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] { ++paid; });
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] { ++paid; });
     for (bool logging : {false, true}) {
         ads->debugLogEnable = logging;
         t.log().clear();
@@ -303,7 +303,7 @@ TEST_F(AdcolonyListenerTest, EveryEnabledListenerHandlesEveryCallback) {
     t->create_object("SecondAdcolonyListener").add_component<AdcolonyCallbackEvents>();
     t.step_frames(1);
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] { ++paid; });
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] { ++paid; });
     const AdColonyAd inter = filled(kZoneInterstitial);
     const std::size_t before = requests().size();
     shown_and_closed(inter);

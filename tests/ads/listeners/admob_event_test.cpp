@@ -26,7 +26,7 @@ protected:
 
 TEST_F(AdmobEventTest, WithLoggingOffClosesStillReloadAndRewardsStillPay) {
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] { ++paid; });
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] { ++paid; });
     ads->RequestInterstitial_Admob();
     auto first = AdsManager::admob_Interstitial;
     admob.fill(*first);
@@ -72,7 +72,7 @@ TEST_F(AdmobEventTest, RewardLinesComeAfterThePayoutAndOnlyWithASubscriber) {
         t.log().contains("HandleRewardedAdRewarded event admob Rewarded Video received for 2.5 coins"));
 
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] { ++paid; });
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] { ++paid; });
     admob.reward(*rewarded, {"gems", 1.0});
     t.step_frames(1);
     EXPECT_EQ(paid, 1);

@@ -92,7 +92,7 @@ TEST_F(ApplovinListenerTest, WhileDisabledNoCallbackChangesAnything) {
     applovin.callbacks().on_banner_loaded.emit(kMaxBanner, MaxAdInfo{kMaxBanner});
     applovin.callbacks().on_interstitial_hidden.emit(kMaxInterstitial, MaxAdInfo{kMaxInterstitial});
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] { ++paid; });
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] { ++paid; });
     applovin.callbacks().on_rewarded_received_reward.emit(kMaxRewarded, MaxReward{}, MaxAdInfo{kMaxRewarded});
     EXPECT_FALSE(ads->ApplovinBannerLoaded);
     EXPECT_EQ(loads("interstitial.load"), 0U);
@@ -292,7 +292,7 @@ TEST_F(ApplovinListenerTest, ReceivedRewardPaysOnceOnlyWithASubscriber) {
     EXPECT_FALSE(t.log().contains("Applovin Rewarded Video Ad complete event called"));
 
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] {
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] {
         ++paid;
         t->log().write("paid");
     });
@@ -316,7 +316,7 @@ TEST_F(ApplovinListenerTest, EveryEnabledListenerHandlesEveryCallback) {
     t->create_object("SecondApplovinListener").add_component<ApplovinCustomEvents>();
     t.step_frames(1);
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] { ++paid; });
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] { ++paid; });
     applovin.callbacks().on_interstitial_hidden.emit(kMaxInterstitial, MaxAdInfo{kMaxInterstitial});
     applovin.callbacks().on_rewarded_received_reward.emit(kMaxRewarded, MaxReward{}, MaxAdInfo{kMaxRewarded});
     EXPECT_EQ(loads("interstitial.load"), 2U);

@@ -134,7 +134,7 @@ TEST_P(ChartboostDelegate, WritesItsLineOnlyWithLoggingOnAndActsEitherWay) {
     const auto& [c, logging] = GetParam();
     ads->debugLogEnable = logging;
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] { ++paid; });
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] { ++paid; });
     t.log().clear();
     chartboost.stage(c.call);
     t.step_frames(1);

@@ -59,7 +59,7 @@ class UnityShowComplete : public UnityListenerTest, public ::testing::WithParamI
 TEST_P(UnityShowComplete, RequestsTheNextOfItsKindAndPaysOnlyACompletedRewardedVideo) {
     const CompleteCase c = GetParam();
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] { ++paid; });
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] { ++paid; });
     t.log().clear();
     listener->OnUnityAdsShowComplete(c.placement, c.state);
     EXPECT_EQ(paid, c.pays ? 1 : 0);
@@ -90,7 +90,7 @@ TEST_F(UnityListenerTest, CompletedRewardedVideoWithoutSubscriberRaisesNothing) 
 
 TEST_F(UnityListenerTest, RewardedShowThroughTheSdkPaysOnce) {
     int paid = 0;
-    const Connection paying = AdsManager::RewardedVideoComplete.subscribe([&] { ++paid; });
+    const Connection paying = AdsManager::RewardedVideoComplete.bind([&] { ++paid; });
     unity_ready("rewardedVideo");
     ads->ShowRewardedVideo_ForTesting(Ads_Network::Unity);
     ASSERT_TRUE(unity.start_show("rewardedVideo"));

@@ -37,7 +37,7 @@ TEST(AdsManager, ANewEngineStartsANewRun) {
     {
         testing::TestEngine t;
         old_instance = AdsManager::instance();
-        old_payout = AdsManager::RewardedVideoComplete.subscribe([] {});
+        old_payout = AdsManager::RewardedVideoComplete.bind([] {});
     }
     EXPECT_EQ(AdsManager::instance(), nullptr);  // no run, no ad layer
     testing::TestEngine t;

@@ -13,9 +13,9 @@ namespace {
 TEST(Action, DroppedOrResetConnectionUnsubscribes) {
     Action action;
     std::vector<std::string> got;
-    Connection kept = action.subscribe([&] { got.push_back("kept"); });
+    Connection kept = action.bind([&] { got.push_back("kept"); });
     {
-        Connection scoped = action.subscribe([&] { got.push_back("scoped"); });
+        Connection scoped = action.bind([&] { got.push_back("scoped"); });
         action.invoke();
     }
     action.invoke();
@@ -30,8 +30,8 @@ TEST(Action, MovedConnectionKeepsItsHandlerAndAssignmentDropsTheOld) {
     Action action;
     int first = 0;
     int second = 0;
-    Connection c = action.subscribe([&] { ++first; });
-    Connection other = action.subscribe([&] { ++second; });
+    Connection c = action.bind([&] { ++first; });
+    Connection other = action.bind([&] { ++second; });
     c = std::move(other);  // the first handler goes, the second stays with `c`
     other.reset();         // a moved-from connection unbinds nothing
     action.invoke();
@@ -51,15 +51,15 @@ TEST(Action, UnsubscribingDuringACallTakesEffectFromTheNextCall) {
     Connection first;
     Connection second;
     Connection added;
-    first = action.subscribe([&] {
+    first = action.bind([&] {
         got.push_back("first");
         first.reset();
         second.reset();
         if (!added.connected()) {
-            added = action.subscribe([&] { got.push_back("added"); });
+            added = action.bind([&] { got.push_back("added"); });
         }
     });
-    second = action.subscribe([&] { got.push_back("second"); });
+    second = action.bind([&] { got.push_back("second"); });
     action.invoke();
     action.invoke();
     EXPECT_EQ(got, (std::vector<std::string>{"first", "second", "added"}));
@@ -69,7 +69,7 @@ TEST(Action, ConnectionOutlivingItsActionOrAClearIsHarmless) {
     std::optional<Connection> outliving;
     {
         Action action;
-        outliving = action.subscribe([] {});
+        outliving = action.bind([] {});
         EXPECT_TRUE(outliving->connected());
     }
     EXPECT_FALSE(outliving->connected());
@@ -77,10 +77,10 @@ TEST(Action, ConnectionOutlivingItsActionOrAClearIsHarmless) {
 
     Action action;
     int calls = 0;
-    Connection cleared = action.subscribe([&] { ++calls; });
+    Connection cleared = action.bind([&] { ++calls; });
     action.clear();
     EXPECT_FALSE(action.has_subscribers());
-    Connection later = action.subscribe([&] { calls += 10; });
+    Connection later = action.bind([&] { calls += 10; });
     cleared.reset();  // must not drop the handler subscribed after the clear
     action.invoke();
     EXPECT_EQ(calls, 10);
@@ -89,11 +89,11 @@ TEST(Action, ConnectionOutlivingItsActionOrAClearIsHarmless) {
 TEST(Action, HandlerMayDestroyTheActionItIsCalledFrom) {
     auto action = std::make_unique<Action>();
     std::vector<std::string> got;
-    Connection destroyer = action->subscribe([&] {
+    Connection destroyer = action->bind([&] {
         got.push_back("destroyer");
         action.reset();
     });
-    Connection after = action->subscribe([&] { got.push_back("after"); });
+    Connection after = action->bind([&] { got.push_back("after"); });
     action->invoke();
     EXPECT_EQ(got, (std::vector<std::string>{"destroyer", "after"}));
 }
