@@ -32,6 +32,19 @@ inline constexpr const char* kNoAdmobListener =
     }
     return "none";
 }
+// Wraps a handler `body(AdsManager&, args...)` for an SDK's event: the SDK may call after the
+// ad layer is gone, so the layer is reached through its handle and a call finds nothing to do
+// then.
+inline auto on_layer(AdsManager& ads) {
+    return [self = Ref<AdsManager>(&ads)](auto body) {
+        return [self, body](auto&&... args) {
+            if (AdsManager* layer = self.get()) {
+                body(*layer, args...);
+            }
+        };
+    };
+}
+
 }  // namespace ads_internal
 
 template <typename Sdk>

@@ -70,14 +70,7 @@ void AdsManager::track_admob(AdmobAd& ad, AdFormat format) {
     // Bound before the listener's handlers, so the tracker sees an outcome before a
     // listener's reload replaces the object. An object replaced by a newer request stays
     // watched until it is gone: a late outcome of it is still recorded.
-    Ref<AdsManager> self(this);
-    auto on_self = [self](auto body) {
-        return [self, body](auto&&... args) {
-            if (AdsManager* ads = self.get()) {
-                body(*ads, args...);
-            }
-        };
-    };
+    auto on_self = ads_internal::on_layer(*this);
     keep_tracking(ad.on_loaded.bind(
         on_self([format](AdsManager& a) { a.mediation_.filled(AdNetwork::kAdmob, format, a.now()); })));
     keep_tracking(ad.on_failed_to_load.bind(on_self([format](AdsManager& a, const std::string& message) {

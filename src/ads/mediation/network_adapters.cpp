@@ -12,17 +12,6 @@ namespace convoy {
 
 namespace {
 
-// A handler that reaches the ad layer through its handle: the SDK may call after it is gone.
-auto on_layer(AdsManager& ads) {
-    return [self = Ref<AdsManager>(&ads)](auto body) {
-        return [self, body](auto&&... args) {
-            if (AdsManager* layer = self.get()) {
-                body(*layer, args...);
-            }
-        };
-    };
-}
-
 [[nodiscard]] bool interstitial(AdFormat format) {
     return format == AdFormat::kInterstitial;
 }
@@ -131,7 +120,7 @@ public:
         if (applovin == nullptr) {
             return;
         }
-        auto on_self = on_layer(ads);
+        auto on_self = ads_internal::on_layer(ads);
         MaxCallbacks& cb = applovin->callbacks();
         auto loaded = [&](auto& event, AdFormat format) {
             out.push_back(event.bind(on_self([format](AdsManager& a, auto&&...) {
@@ -192,7 +181,7 @@ public:
         if (chartboost == nullptr) {
             return;
         }
-        auto on_self = on_layer(ads);
+        auto on_self = ads_internal::on_layer(ads);
         ChartboostDelegates& d = chartboost->delegates();
         out.push_back(d.did_initialize.bind(on_self(
             [](AdsManager& a, bool ok) { a.mediation_.started(AdNetwork::kChartboost, ok, a.now()); })));
@@ -241,7 +230,7 @@ public:
         if (adcolony == nullptr) {
             return;
         }
-        auto on_self = on_layer(ads);
+        auto on_self = ads_internal::on_layer(ads);
         AdColonyCallbacks& cb = adcolony->callbacks();
         out.push_back(cb.on_configuration_completed.bind(on_self(
             [](AdsManager& a, auto&&...) { a.mediation_.started(AdNetwork::kAdColony, true, a.now()); })));
