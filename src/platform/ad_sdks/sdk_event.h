@@ -12,43 +12,6 @@ namespace convoy {
 
 namespace sdk_event_detail {
 
-// The handlers of one callback list, in binding order. Shared with the Connections handed
-// out (weakly), so that one outliving its list is harmless.
-template <typename Result, typename... Args>
-class HandlerList final : public Unbindable {
-public:
-    using Handler = std::function<Result(Args...)>;
-
-    std::uint64_t add(Handler handler) {
-        entries_.emplace_back(next_id_, std::move(handler));
-        return next_id_++;
-    }
-    bool unbind(std::uint64_t id) override {
-        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-            if (it->first == id) {
-                entries_.erase(it);
-                return true;
-            }
-        }
-        return false;
-    }
-    [[nodiscard]] bool bound(std::uint64_t id) const {
-        for (const auto& entry : entries_) {
-            if (entry.first == id) {
-                return true;
-            }
-        }
-        return false;
-    }
-    [[nodiscard]] std::size_t size() const { return entries_.size(); }
-    // A copy: handlers may bind and unbind while the list is being called.
-    [[nodiscard]] std::vector<std::pair<std::uint64_t, Handler>> snapshot() const { return entries_; }
-
-private:
-    std::vector<std::pair<std::uint64_t, Handler>> entries_;
-    std::uint64_t next_id_ = 1;
-};
-
 // What SdkEvent and SdkQuestion share: binding through a Connection. Not copyable (a copy
 // would share the handlers); movable, the connections follow the handlers.
 template <typename Result, typename... Args>
@@ -63,17 +26,14 @@ public:
     CallbackList& operator=(CallbackList&&) noexcept = default;
 
     // Binds `handler` until the returned connection is reset or destroyed.
-    Connection bind(Handler handler) {
-        const std::uint64_t id = list_->add(std::move(handler));
-        return Connection(std::weak_ptr<Unbindable>(list_), id);
-    }
+    Connection bind(Handler handler) { return convoy::bind(list_, std::move(handler)); }
     [[nodiscard]] std::size_t size() const { return list_->size(); }
     [[nodiscard]] bool empty() const { return list_->size() == 0; }
 
 protected:
     ~CallbackList() = default;
     // Owned by this list; shared only with the weak references of its connections.
-    std::shared_ptr<HandlerList<Result, Args...>> list_ = std::make_shared<HandlerList<Result, Args...>>();
+    std::shared_ptr<HandlerList<Result(Args...)>> list_ = std::make_shared<HandlerList<Result(Args...)>>();
 };
 
 }  // namespace sdk_event_detail

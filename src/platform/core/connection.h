@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace convoy {
 
@@ -57,5 +59,46 @@ private:
     std::weak_ptr<Unbindable> list_;
     std::uint64_t id_ = 0;
 };
+
+// The handlers of one event, in binding order, for the event to own through a shared_ptr and
+// to hand out Connections to (bind()). `Signature` is the handlers' function type.
+template <typename Signature>
+class HandlerList final : public Unbindable {
+public:
+    using Handler = std::function<Signature>;
+
+    std::uint64_t add(Handler handler) {
+        entries_.emplace_back(next_id_, std::move(handler));
+        return next_id_++;
+    }
+    bool unbind(std::uint64_t id) override {
+        return std::erase_if(entries_, [id](const auto& entry) { return entry.first == id; }) > 0;
+    }
+    [[nodiscard]] bool bound(std::uint64_t id) const {
+        for (const auto& entry : entries_) {
+            if (entry.first == id) {
+                return true;
+            }
+        }
+        return false;
+    }
+    [[nodiscard]] std::size_t size() const { return entries_.size(); }
+    // Drops every handler; their connections then unbind nothing.
+    void clear() { entries_.clear(); }
+    // A copy: handlers may bind and unbind while the list is being called.
+    [[nodiscard]] std::vector<std::pair<std::uint64_t, Handler>> snapshot() const { return entries_; }
+
+private:
+    std::vector<std::pair<std::uint64_t, Handler>> entries_;
+    std::uint64_t next_id_ = 1;
+};
+
+// Adds `handler` to `list` until the returned connection is reset or destroyed.
+template <typename Signature>
+Connection bind(const std::shared_ptr<HandlerList<Signature>>& list,
+                typename HandlerList<Signature>::Handler handler) {
+    const std::uint64_t id = list->add(std::move(handler));
+    return Connection(std::weak_ptr<Unbindable>(list), id);
+}
 
 }  // namespace convoy
