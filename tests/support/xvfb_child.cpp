@@ -43,7 +43,12 @@ int run_current_test_under_xvfb(const char* child_variable, const std::filesyste
             const std::string options = std::string(asan) + ":intercept_tls_get_addr=0";
             ::setenv("ASAN_OPTIONS", options.c_str(), 1);
         }
-        std::vector<std::string> args{"xvfb-run", "-a", "-s", "-screen 0 1280x720x24", self, filter};
+        // xvfb-run -a takes the first display without a lock file from its start number, so
+        // that two started at once can pick the same one: each child starts its search at a
+        // number of its own (-n before -a, which searches from it).
+        const std::string first_display = std::to_string(100 + ::getpid() % 5000);
+        std::vector<std::string> args{"xvfb-run", "-n",  first_display, "-a", "-s", "-screen 0 1280x720x24",
+                                      self,       filter};
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());
