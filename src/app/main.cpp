@@ -14,5 +14,12 @@ int main(int argc, char** argv) {
         (parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message << "\n";
         return parsed.exit_code;
     }
+#ifdef __EMSCRIPTEN__
+    if (convoy::display_available()) {
+        // In a page the browser runs the frames: main returns and the game goes on.
+        convoy::start_game_in_browser(*parsed.options);
+        return 0;
+    }
+#endif
     return convoy::run_game(*parsed.options, std::cout, std::cerr);
 }

@@ -9,6 +9,11 @@
 #include <utility>
 
 #include <nlohmann/json.hpp>
+#ifdef __EMSCRIPTEN__
+#include <iostream>
+
+#include <emscripten.h>
+#endif
 
 #include "app/autoplay.h"
 #include "app/replay.h"
@@ -99,6 +104,58 @@ int stop_before_the_window(const std::string& message, bool windowed, const AppO
     return 1;
 }
 
+// One run of the game, from its set-up to its summary line. Its state outlives any one call
+// so that the frames can be driven from outside (a browser's frame callback) as well as by
+// run_game's own loop.
+class GameRun {
+public:
+    GameRun(AppOptions options, std::ostream& out, std::ostream& err, WindowRunHook hook)
+        : options_(std::move(options)), out_(out), err_(err), hook_(std::move(hook)) {}
+
+    // Sets the run up (data directory and its lock, log, content, stores, screens); the exit
+    // code when the run stops before its first frame.
+    [[nodiscard]] std::optional<int> start();
+    [[nodiscard]] bool headless() const { return headless_; }
+    [[nodiscard]] Engine& engine() { return *engine_; }
+    // Runs the headless frames to the end of the run.
+    void run_headless();
+    // The options of the run's window (its hook plays the run's between-frame steps).
+    [[nodiscard]] const WindowOptions& window_options();
+    // Saves, writes the summary line and returns the exit code; `window_status` is the
+    // window run's status (nullopt for a headless run).
+    int finish(std::optional<int> window_status);
+
+private:
+    void note_game_time();
+    // A failed save is retried at every frame; the player hears of the first failure at once.
+    void tell_save_failure();
+    // Between frames: the replay's and the autoplay's presses, and the level's game time.
+    void between_frames();
+
+    AppOptions options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    WindowRunHook hook_;
+    // In the order they are made, so that they go in the reverse order (the engine logs to
+    // the log file until it is gone; the lock is let go last).
+    fs::path data_dir_;
+    bool headless_ = false;
+    std::optional<DataDirLock> lock_;
+    LogFile log_file_;
+    std::unique_ptr<Engine> engine_;
+    fs::path prefs_file_;
+    FilePreferenceStore* store_ = nullptr;
+    SettingsStore* settings_ = nullptr;
+    std::optional<Autoplay> autoplay_;
+    std::optional<ReplayScript> replay_;
+    ComponentLookup<LevelClock> level_clock_;
+    double game_time_ = 0.0;
+    std::optional<int> played_level_;
+    bool save_failure_told_ = false;
+    int ran_ = 0;
+    WindowOptions window_;
+};
+
 }  // namespace
 
 std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log, const SettingsStore* settings) {
@@ -114,6 +171,10 @@ std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log, const Set
 }
 
 bool display_available() {
+#ifdef __EMSCRIPTEN__
+    // A page has its canvas; Node.js has no display at all.
+    return EM_ASM_INT({ return typeof document != = 'undefined' ? 1 : 0; }) != 0;
+#endif
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
             return true;
@@ -122,8 +183,11 @@ bool display_available() {
     return false;
 }
 
-int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, const WindowRunHook& hook) {
-    fs::path data_dir = resolve_data_dir(options);
+std::optional<int> GameRun::start() {
+    const AppOptions& options = options_;
+    std::ostream& err = err_;
+    data_dir_ = resolve_data_dir(options);
+    const fs::path& data_dir = data_dir_;
     std::error_code ec;
     fs::create_directories(data_dir, ec);
     if (ec || !fs::is_directory(data_dir)) {
@@ -131,17 +195,18 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, co
             << " cannot be used: " << (ec ? ec.message() : "not a directory") << "\n";
         return 1;
     }
-    const bool headless = options.headless || !display_available();
+    headless_ = options.headless || !display_available();
+    const bool headless = headless_;
     // One game per data directory, for the whole run: a second copy would store its own
     // progress over the first one's.
     std::string lock_error;
-    std::optional<DataDirLock> lock = DataDirLock::acquire(data_dir, lock_error);
-    if (!lock) {
+    lock_ = DataDirLock::acquire(data_dir, lock_error);
+    if (!lock_) {
         return stop_before_the_window(lock_error, !headless, options, err);
     }
     // The debug log goes to a file (DIR/convoy.log unless --log names one) or, with
     // --log -, to standard error; the terminal otherwise gets only the run's own messages.
-    LogFile log_file;
+    LogFile& log_file = log_file_;
     const bool log_to_terminal = options.log_file == "-";
     if (!log_to_terminal) {
         const fs::path log_path =
@@ -192,16 +257,19 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, co
     EngineOptions engine_options;
     engine_options.fixed_step = 1.0 / options.fps;
     engine_options.seed = options.seed;
-    Engine engine(std::move(engine_options));
+    engine_ = std::make_unique<Engine>(std::move(engine_options));
+    Engine& engine = *engine_;
     if (log_file.file != nullptr) {
         engine.log().set_sink(DebugLog::stream_sink(log_file.file));
     } else {
         engine.log().set_sink([&err](const std::string& line) { err << line << "\n"; });
     }
     engine.log().write("content: " + assets.string());
-    const fs::path prefs_file = data_dir / "prefs.json";
+    prefs_file_ = data_dir / "prefs.json";
+    const fs::path& prefs_file = prefs_file_;
     auto owned_store = std::make_unique<FilePreferenceStore>(prefs_file, engine.log());
-    FilePreferenceStore& store = *owned_store;
+    store_ = owned_store.get();
+    FilePreferenceStore& store = *store_;
     if (!store.read_error().empty()) {
         return stop_before_the_window(
             store.read_error() +
@@ -231,7 +299,8 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, co
                     : "; kept aside as " + settings_store->kept_copy().string())
             << "; the run goes on from what could be read\n";
     }
-    SettingsStore& settings = engine.services().set(std::move(settings_store));
+    settings_ = &engine.services().set(std::move(settings_store));
+    SettingsStore& settings = *settings_;
     engine.set_device(make_run_device(!headless, engine.log(), &settings));
     install_game_services(engine, setup->config, data_dir, options.seed);
     add_game_screens(engine, setup);
@@ -243,85 +312,93 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, co
     }
     engine.load_screen_now(0);
 
-    std::optional<Autoplay> autoplay;
     if (options.autoplay != AutoplayMode::kOff) {
-        autoplay.emplace(AutoplaySettings{options.autoplay, options.consent, options.level, options.vehicle});
+        autoplay_.emplace(
+            AutoplaySettings{options.autoplay, options.consent, options.level, options.vehicle});
     }
-    ReplayScript replay(options.presses, options.backs);
-    double game_time = 0.0;
-    std::optional<int> played_level;
-    // Between frames: the replay's and the autoplay's presses, and the level's game time.
-    ComponentLookup<LevelClock> level_clock;
-    auto note_game_time = [&] {
-        if (auto* clock = level_clock.find(engine)) {
-            game_time = engine.time().scaled_time() - clock->started_at();
-            played_level = clock->level();
-        }
-    };
-    // A failed save is retried at every frame; the player hears of the first failure at once.
-    bool save_failure_told = false;
-    auto tell_save_failure = [&] {
-        if (!save_failure_told && !store.save_error().empty()) {
-            err << "convoy: progress not saved: " << store.save_error() << "; retrying at every frame\n";
-            save_failure_told = true;
-        }
-    };
-    auto between_frames = [&] {
-        note_game_time();
-        tell_save_failure();
-        settings.flush();
-        replay.before_frame(engine);
-        if (autoplay) {
-            autoplay->before_frame(engine);
-            if (autoplay->finished()) {
-                engine.request_quit();
-            }
-        }
-    };
+    replay_.emplace(options.presses, options.backs);
+    return std::nullopt;
+}
 
-    int ran = 0;
-    int window_status = 0;
-    if (headless) {
-        const int frames = options.frames.value_or(
-            autoplay ? static_cast<int>(kAutoplayLimitSeconds * options.fps) : kDefaultFrames);
-        while (ran < frames && !engine.quit_requested()) {
-            between_frames();
-            if (engine.quit_requested()) {
-                break;
-            }
-            engine.run_frame();
-            ++ran;
+void GameRun::note_game_time() {
+    if (auto* clock = level_clock_.find(*engine_)) {
+        game_time_ = engine_->time().scaled_time() - clock->started_at();
+        played_level_ = clock->level();
+    }
+}
+
+void GameRun::tell_save_failure() {
+    if (!save_failure_told_ && !store_->save_error().empty()) {
+        err_ << "convoy: progress not saved: " << store_->save_error() << "; retrying at every frame\n";
+        save_failure_told_ = true;
+    }
+}
+
+void GameRun::between_frames() {
+    note_game_time();
+    tell_save_failure();
+    settings_->flush();
+    replay_->before_frame(*engine_);
+    if (autoplay_) {
+        autoplay_->before_frame(*engine_);
+        if (autoplay_->finished()) {
+            engine_->request_quit();
         }
-    } else {
-        WindowOptions window;
-        window.frames = options.frames ? static_cast<std::uint64_t>(*options.frames) : 0U;
-        window.screenshot = options.screenshot;
-        window.width = options.window_width;
-        window.height = options.window_height;
-        window.quality = options.quality;
-        window.quality_from_settings = !options.quality_given;
-        // Multisampling doubles the cost of every pixel on a software renderer; the scene's
-        // own quality setting is the way to trade looks for speed.
-        window.multisample = false;
-        // A size on the command line, or a screenshot run, is for this run only.
-        window.place_from_settings = !options.window_size_given && options.screenshot.empty();
-        window.screenshot_dir = resolve_pictures_dir(data_dir.string());
-        if (!options.screenshot.empty()) {
-            // A screenshot of frame N: every frame steps 1/fps, as fast as the machine draws.
-            window.fixed_step = 1.0 / options.fps;
-            window.max_fps = 0;
-            window.vsync = false;
+    }
+}
+
+void GameRun::run_headless() {
+    Engine& engine = *engine_;
+    const int frames = options_.frames.value_or(
+        autoplay_ ? static_cast<int>(kAutoplayLimitSeconds * options_.fps) : kDefaultFrames);
+    while (ran_ < frames && !engine.quit_requested()) {
+        between_frames();
+        if (engine.quit_requested()) {
+            break;
         }
-        window.before_frame = [&](WindowControl& control) {
-            ran = static_cast<int>(control.frames_run());
-            between_frames();
-            if (hook) {
-                hook(control, engine);
-            }
-        };
-        window_status = run_window(engine, window);
-        ran = static_cast<int>(engine.time().frame());
-        if (window_status != 0) {
+        engine.run_frame();
+        ++ran_;
+    }
+}
+
+const WindowOptions& GameRun::window_options() {
+    const AppOptions& options = options_;
+    WindowOptions& window = window_;
+    window.frames = options.frames ? static_cast<std::uint64_t>(*options.frames) : 0U;
+    window.screenshot = options.screenshot;
+    window.width = options.window_width;
+    window.height = options.window_height;
+    window.quality = options.quality;
+    window.quality_from_settings = !options.quality_given;
+    // Multisampling doubles the cost of every pixel on a software renderer; the scene's
+    // own quality setting is the way to trade looks for speed.
+    window.multisample = false;
+    // A size on the command line, or a screenshot run, is for this run only.
+    window.place_from_settings = !options.window_size_given && options.screenshot.empty();
+    window.screenshot_dir = resolve_pictures_dir(data_dir_.string());
+    if (!options.screenshot.empty()) {
+        // A screenshot of frame N: every frame steps 1/fps, as fast as the machine draws.
+        window.fixed_step = 1.0 / options.fps;
+        window.max_fps = 0;
+        window.vsync = false;
+    }
+    window.before_frame = [this](WindowControl& control) {
+        ran_ = static_cast<int>(control.frames_run());
+        between_frames();
+        if (hook_) {
+            hook_(control, *engine_);
+        }
+    };
+    return window;
+}
+
+int GameRun::finish(std::optional<int> window_status) {
+    Engine& engine = *engine_;
+    FilePreferenceStore& store = *store_;
+    std::ostream& err = err_;
+    if (window_status) {
+        ran_ = static_cast<int>(engine.time().frame());
+        if (*window_status != 0) {
             err << "convoy: the window run failed (no window or OpenGL 3.3 context, or the screenshot "
                    "could not be written); the debug log says why\n";
         }
@@ -329,41 +406,76 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, co
     note_game_time();
     const bool saved = store.flush();
     tell_save_failure();
-    settings.flush_all();
+    settings_->flush_all();
 
-    int status = window_status == 0 ? 0 : 1;
+    int status = window_status.value_or(0) == 0 ? 0 : 1;
     if (!saved) {
-        err << "convoy: the run ends with progress not saved to " << prefs_file.string() << ": "
+        err << "convoy: the run ends with progress not saved to " << prefs_file_.string() << ": "
             << store.save_error() << "\n";
         status = 1;
     } else if (store.failed_saves() > 0) {
-        err << "convoy: progress saved to " << prefs_file.string() << " after " << store.failed_saves()
+        err << "convoy: progress saved to " << prefs_file_.string() << " after " << store.failed_saves()
             << " failed attempt(s)\n";
     }
-    if (!options.dump_scene.empty()) {
+    if (!options_.dump_scene.empty()) {
         std::string error;
-        if (!write_scene_dump(engine, options.dump_scene, error)) {
-            err << "convoy: scene dump " << options.dump_scene << " " << error << "\n";
+        if (!write_scene_dump(engine, options_.dump_scene, error)) {
+            err << "convoy: scene dump " << options_.dump_scene << " " << error << "\n";
             status = 1;
         }
     }
     std::string result = "frames";
-    if (autoplay && autoplay->finished() && autoplay->result()) {
-        result = *autoplay->result();
+    if (autoplay_ && autoplay_->finished() && autoplay_->result()) {
+        result = *autoplay_->result();
     } else if (engine.quit_requested()) {
         result = "quit";
     }
     nlohmann::json summary = {{"result", result},
                               {"screen", engine.screens().current()},
-                              {"level", played_level.value_or(engine.prefs().get_int(progress::kLevelNo))},
+                              {"level", played_level_.value_or(engine.prefs().get_int(progress::kLevelNo))},
                               {"stored_level", engine.prefs().get_int(progress::kLevelNo)},
                               {"vehicle", engine.prefs().get_int(progress::kVehicle)},
-                              {"game_time", game_time},
-                              {"frames", ran},
+                              {"game_time", game_time_},
+                              {"frames", ran_},
                               {"cash", engine.prefs().get_int(progress::kCash)},
                               {"saved", saved}};
-    out << summary.dump() << "\n";
+    out_ << summary.dump() << "\n";
     return status;
 }
+
+int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, const WindowRunHook& hook) {
+    GameRun run(options, out, err, hook);
+    if (const std::optional<int> stopped = run.start()) {
+        return *stopped;
+    }
+    if (run.headless()) {
+        run.run_headless();
+        return run.finish(std::nullopt);
+    }
+    const int window_status = run_window(run.engine(), run.window_options());
+    return run.finish(window_status);
+}
+
+#ifdef __EMSCRIPTEN__
+void start_game_in_browser(const AppOptions& options) {
+    auto run = std::make_unique<GameRun>(options, std::cout, std::cerr, WindowRunHook{});
+    if (const std::optional<int> stopped = run->start()) {
+        std::cout.flush();
+        return;
+    }
+    if (run->headless()) {
+        run->run_headless();
+        (void)run->finish(std::nullopt);
+        std::cout.flush();
+        return;
+    }
+    GameRun& game = *run;
+    start_window_in_browser(game.engine(), game.window_options(), [owned = run.release()](int status) {
+        const std::unique_ptr<GameRun> ended(owned);
+        (void)ended->finish(status);
+        std::cout.flush();
+    });
+}
+#endif
 
 }  // namespace convoy

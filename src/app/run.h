@@ -26,6 +26,12 @@ using WindowRunHook = std::function<void(WindowControl& control, Engine& engine)
 // refuses (--level, --vehicle, --screen).
 int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, const WindowRunHook& hook = {});
 
+#ifdef __EMSCRIPTEN__
+// The browser's run_game: sets the run up and returns at once; the page's frames then run
+// the game, and its end writes the summary line to standard output as run_game does.
+void start_game_in_browser(const AppOptions& options);
+#endif
+
 // The device of a run: in a window the desktop device wrapped so that a vibration also
 // rumbles the connected gamepads (RumbleDevice) unless the player's settings switch
 // vibration off; headless the desktop device alone. `log` and `settings` (may be null)

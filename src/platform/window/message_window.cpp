@@ -4,6 +4,9 @@
 #include <memory>
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/render/frame_capture.h"
 #include "platform/render/imgui_session.h"
@@ -40,6 +43,19 @@ struct MessageWindow {
 }  // namespace
 
 bool show_message_window(const MessageWindowOptions& options) {
+#ifdef __EMSCRIPTEN__
+    // A page cannot wait in a loop of its own: the page's shell shows the message in its
+    // place of the game, when it can.
+    return EM_ASM_INT(
+               {
+                   if (typeof Module['convoyShowMessage'] != = 'function') {
+                       return 0;
+                   }
+                   Module['convoyShowMessage'](UTF8ToString($0), UTF8ToString($1));
+                   return 1;
+               },
+               options.title.c_str(), options.message.c_str()) != 0;
+#endif
     MessageWindow w;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/audio/sdl_audio_backend.h"
 #include "platform/engine/scene_object.h"
@@ -303,50 +306,64 @@ void WindowRun::note_screen_start() {
                         (frames_since_load_ == 1 ? " frame)" : " frames)"));
 }
 
-int WindowRun::run() {
-    Clock::time_point previous = Clock::now();
-    Clock::time_point deadline = previous;
-    const bool fixed = options_.fixed_step > 0.0;
-    double step = fixed ? options_.fixed_step : engine_.fixed_step();
-    while (!engine_.quit_requested()) {
-        const Clock::time_point work_start = Clock::now();
-        if (options_.before_frame) {
-            options_.before_frame(*this);
-        }
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-            handle(event);
-        }
-        apply_settings();
-        sample_driving();
-        last_frame_ = closing_ || (options_.frames > 0 && frames_run_ + 1 >= options_.frames);
-        engine_.run_frame(step);
-        ++frames_run_;
-        if (renderer_->note_frame(std::chrono::duration<double>(Clock::now() - work_start).count())) {
-            engine_.log().write("window: graphics quality low: the level's frames took " +
-                                std::to_string(static_cast<int>(renderer_->slow_frame_seconds() * 1000.0)) +
-                                " ms, more than 60 frames per second allow");
-        }
-        if (last_frame_ || closing_) {
-            break;
-        }
-        const double cap = max_fps_ > 0 ? 1.0 / max_fps_ : 0.0;
-        if (cap > 0.0) {
-            deadline += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(cap));
-            const Clock::time_point now = Clock::now();
-            if (deadline > now) {
-                std::this_thread::sleep_until(deadline);
-            } else {
-                deadline = now;  // running late: start pacing afresh instead of rushing
-            }
-        }
-        const Clock::time_point now = Clock::now();
-        if (!fixed) {
-            step = std::clamp(std::chrono::duration<double>(now - previous).count(), 0.0, kLongestStep);
-        }
-        previous = now;
+bool WindowRun::frame() {
+    const Clock::time_point work_start = Clock::now();
+    if (!started_) {
+        started_ = true;
+        previous_ = work_start;
+        deadline_ = work_start;
+        step_ = options_.fixed_step > 0.0 ? options_.fixed_step : engine_.fixed_step();
     }
-    return screenshot_failed_ ? 1 : 0;
+    if (engine_.quit_requested()) {
+        return false;
+    }
+    if (options_.before_frame) {
+        options_.before_frame(*this);
+    }
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        handle(event);
+    }
+    apply_settings();
+    sample_driving();
+    last_frame_ = closing_ || (options_.frames > 0 && frames_run_ + 1 >= options_.frames);
+    engine_.run_frame(step_);
+    ++frames_run_;
+    if (renderer_->note_frame(std::chrono::duration<double>(Clock::now() - work_start).count())) {
+        engine_.log().write("window: graphics quality low: the level's frames took " +
+                            std::to_string(static_cast<int>(renderer_->slow_frame_seconds() * 1000.0)) +
+                            " ms, more than 60 frames per second allow");
+    }
+    return !(last_frame_ || closing_) && !engine_.quit_requested();
+}
+
+void WindowRun::pace() {
+    const double cap = max_fps_ > 0 ? 1.0 / max_fps_ : 0.0;
+    if (cap > 0.0) {
+        deadline_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(cap));
+        const Clock::time_point now = Clock::now();
+        if (deadline_ > now) {
+            std::this_thread::sleep_until(deadline_);
+        } else {
+            deadline_ = now;  // running late: start pacing afresh instead of rushing
+        }
+    }
+    next_step();
+}
+
+void WindowRun::next_step() {
+    const Clock::time_point now = Clock::now();
+    if (options_.fixed_step <= 0.0) {
+        step_ = std::clamp(std::chrono::duration<double>(now - previous_).count(), 0.0, kLongestStep);
+    }
+    previous_ = now;
+}
+
+int WindowRun::run() {
+    while (frame()) {
+        pace();
+    }
+    return status();
 }
 
 int run_window(Engine& engine, const WindowOptions& options) {
@@ -356,5 +373,59 @@ int run_window(Engine& engine, const WindowOptions& options) {
     }
     return run.run();
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+struct BrowserRun {
+    std::unique_ptr<WindowRun> run;
+    std::function<void(int)> done;
+};
+
+BrowserRun* current_browser_run = nullptr;  // the page's one window run
+
+void browser_frame(void* arg) {
+    auto* browser = static_cast<BrowserRun*>(arg);
+    if (browser->run->frame()) {
+        browser->run->next_step();  // the browser paces the frames
+        return;
+    }
+    emscripten_cancel_main_loop();
+    const int status = browser->run->status();
+    std::function<void(int)> done = std::move(browser->done);
+    current_browser_run = nullptr;
+    delete browser;  // the window goes before the caller hears of the end
+    done(status);
+}
+
+}  // namespace
+
+void start_window_in_browser(Engine& engine, const WindowOptions& options,
+                             std::function<void(int status)> done) {
+    auto browser = std::make_unique<BrowserRun>(
+        BrowserRun{std::make_unique<WindowRun>(engine, options), std::move(done)});
+    if (!browser->run->open()) {
+        browser->run.reset();
+        browser->done(1);
+        return;
+    }
+    // Frames from the browser's animation frame callback (0: the display's rate).
+    current_browser_run = browser.release();
+    emscripten_set_main_loop_arg(browser_frame, current_browser_run, 0, 0);
+}
+
+}  // namespace convoy
+
+// The page asks which buttons are where (its tests tap them): see visible_buttons_json().
+// The text stays valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* convoy_ui_buttons() {
+    static std::string json;
+    json = convoy::current_browser_run != nullptr ? convoy::current_browser_run->run->visible_buttons_json()
+                                                  : "[]";
+    return json.c_str();
+}
+
+namespace convoy {
+#endif
 
 }  // namespace convoy

@@ -114,4 +114,13 @@ struct WindowOptions {
 // in the engine's log with the reason).
 int run_window(Engine& engine, const WindowOptions& options);
 
+#ifdef __EMSCRIPTEN__
+// The browser's run_window: opens the window (the page's canvas) and returns at once; the
+// browser's frame callback then runs one frame at a time, with the steady clock's step, and
+// after the last one the window is closed and `done` is called with run_window's status.
+// `engine` and `options` must live until then.
+void start_window_in_browser(Engine& engine, const WindowOptions& options,
+                             std::function<void(int status)> done);
+#endif
+
 }  // namespace convoy

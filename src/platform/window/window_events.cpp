@@ -4,6 +4,9 @@
 #include <vector>
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "platform/ad_sdks/ad_surface.h"
 #include "platform/engine/engine.h"
@@ -44,6 +47,13 @@ void WindowRun::back_key() {
 // Handlers are the game's code; one that throws must not take the window down.
 void WindowRun::run_handlers(UiButton& button, bool press) {
     const std::string name = button.object().name();
+#ifdef __EMSCRIPTEN__
+    if (press) {
+        // The page's console hears of every press, for the browser tests and for anyone
+        // looking at the page's developer tools.
+        EM_ASM({ console.info('ui: pressed ' + UTF8ToString($0)); }, name.c_str());
+    }
+#endif
     try {
         press ? button.press() : button.release();
     } catch (const std::exception& ex) {
@@ -52,6 +62,35 @@ void WindowRun::run_handlers(UiButton& button, bool press) {
         fail("a handler of button \"" + name + "\" failed");
     }
 }
+
+#ifdef __EMSCRIPTEN__
+std::string WindowRun::visible_buttons_json() const {
+    const std::vector<UiElement> elements = collect_ui_elements(engine_, window_size());
+    std::string json = "[";
+    for (const UiElement& element : elements) {
+        UiButton* button = element.button.get();
+        const glm::vec2 centre = (element.rect.min + element.rect.max) * 0.5F;
+        if (button == nullptr || button_at(elements, centre) != button) {
+            continue;  // covered where a player would tap it
+        }
+        std::string name;
+        for (const char c : button->object().name()) {
+            if (c == '"' || c == '\\') {
+                name += '\\';
+            }
+            if (static_cast<unsigned char>(c) >= 0x20) {
+                name += c;
+            }
+        }
+        const glm::vec2 size = element.rect.size();
+        json += (json.size() > 1 ? "," : "") + std::string("{\"name\":\"") + name +
+                "\",\"x\":" + std::to_string(element.rect.min.x) +
+                ",\"y\":" + std::to_string(element.rect.min.y) + ",\"w\":" + std::to_string(size.x) +
+                ",\"h\":" + std::to_string(size.y) + "}";
+    }
+    return json + "]";
+}
+#endif
 
 void WindowRun::pointer_down(PointerId id, glm::vec2 point) {
     // A full-screen ad covers the game: a press reaches no button under it, only the ad's

@@ -5,6 +5,7 @@
 // queues the scripted events of WindowControl. Private to window/ (it names SDL's types).
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,10 +45,31 @@ public:
     WindowRun& operator=(const WindowRun&) = delete;
 
     bool open();
+    // Runs frames until the window is closed, the engine asks to quit or the frame count is
+    // reached, paced by the frame cap; returns status().
     int run();
+    // One frame: the hook, the events, the engine's frame and its drawing. False once the run
+    // is over (the frame that ended it has run).
+    bool frame();
+    // Waits for the frame cap, then takes the next frame's step.
+    void pace();
+    // Takes the next frame's step from the time since the last (pace() without the wait,
+    // for a caller that paces frames itself, such as a browser's frame callback).
+    void next_step();
+#ifdef __EMSCRIPTEN__
+    // The buttons a tap would reach at their drawn centres, as JSON:
+    // [{"name": ..., "x": ..., "y": ..., "w": ..., "h": ...}] in window (CSS) pixels.
+    [[nodiscard]] std::string visible_buttons_json() const;
+#endif
+    // 0 after a normal end, 1 when the screenshot could not be written.
+    [[nodiscard]] int status() const {
+        return screenshot_failed_ ? 1 : 0;
+    }
 
     // WindowControl (window_control.cpp but the queries).
-    [[nodiscard]] std::uint64_t frames_run() const override { return frames_run_; }
+    [[nodiscard]] std::uint64_t frames_run() const override {
+        return frames_run_;
+    }
     [[nodiscard]] glm::vec2 window_size() const override;
     void push_mouse_button(bool down, glm::vec2 point) override;
     void push_touch_mouse_button(bool down, glm::vec2 point) override;
@@ -67,7 +89,9 @@ public:
     }
 
 private:
-    void fail(const std::string& what) { engine_.log().write("window: " + what); }
+    void fail(const std::string& what) {
+        engine_.log().write("window: " + what);
+    }
 
     // Scripted events (window_control.cpp).
     // Queues an SDL key press, handled before the next frame as a real one.
@@ -115,6 +139,11 @@ private:
     bool screenshot_wanted_ = false;
 
     std::uint64_t frames_run_ = 0;
+    // The frame loop's clock: the step of the next frame and where the frame cap paces it.
+    bool started_ = false;
+    std::chrono::steady_clock::time_point previous_;
+    std::chrono::steady_clock::time_point deadline_;
+    double step_ = 0.0;
     // The start of the last screen loaded: its first frame (with its land, if it has any).
     std::uint64_t loads_drawn_ = 0;  // loads whose start has been logged
     std::uint64_t load_seen_ = 0;
