@@ -24,6 +24,7 @@
 #include "layouts/game_services.h"
 #include "layouts/level_clock.h"
 #include "layouts/start_up_layout.h"
+#include "platform/engine/browser_device.h"
 #include "platform/engine/desktop_device.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_lookup.h"
@@ -159,6 +160,19 @@ private:
 }  // namespace
 
 std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log, const SettingsStore* settings) {
+#ifdef __EMSCRIPTEN__
+    // The browser vibrates the phone itself (when the player allows it) and opens links in a
+    // new tab; gamepads connected to it rumble as on the desktop.
+    std::function<bool()> allowed;
+    if (settings != nullptr) {
+        allowed = [settings] { return settings->get().vibration; };
+    }
+    auto browser = std::make_unique<BrowserDevice>(log, allowed);
+    if (!in_window) {
+        return browser;
+    }
+    return std::make_unique<RumbleDevice>(std::move(browser), std::move(allowed));
+#else
     auto desktop = std::make_unique<DesktopDevice>(log);
     if (!in_window) {
         return desktop;
@@ -168,6 +182,7 @@ std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log, const Set
         allowed = [settings] { return settings->get().vibration; };
     }
     return std::make_unique<RumbleDevice>(std::move(desktop), std::move(allowed));
+#endif
 }
 
 bool display_available() {

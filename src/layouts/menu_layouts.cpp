@@ -112,9 +112,9 @@ void build_mode_selection(Engine& e) {
     };
     for (const auto& [name, x, label, op, number] : modes) {
         UiButton& button = make(e, nullptr, name, centred(x, 0, 320, 120), label).add_component<UiButton>();
-        button.bind_pressed([number] { report_mode(number); });
+        button.bind_pressed([number = number] { report_mode(number); });
         Ref<ModeSelection> ref(&mode);
-        button.bind_pressed([ref, op] {
+        button.bind_pressed([ref, op = op] {
             if (ModeSelection* m = ref.get()) {
                 (m->*op)();
             }

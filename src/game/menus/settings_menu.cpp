@@ -163,7 +163,7 @@ void SettingsMenu::take_key(const std::string& key) {
             return;
         }
         waiting_.reset();
-        change([&](GameSettings& s) { s.keys[a][slot].clear(); });
+        change([&, slot = slot](GameSettings& s) { s.keys[a][slot].clear(); });
         set_text(status, "");
         return;
     }

@@ -189,7 +189,6 @@ private:
     // The SDK keeps every filled ad and view until it is destroyed (ads also until closed).
     std::vector<AdColonyAd> ads_;
     std::vector<AdColonyView> views_;
-    int next_id_ = 1;
     bool configure_pending_ = false;
 };
 

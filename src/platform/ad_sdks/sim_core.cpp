@@ -61,7 +61,11 @@ std::shared_ptr<SimCore> SimCore::create(Engine& engine, std::string network, Si
         live.cores.push_back({core->number_, core, core.get()});
     }
     if (!core->scripted()) {
-        core->start_worker();
+        if (core->options_.delivery == SimDelivery::kWorkerThread) {
+            core->start_worker();
+        } else {
+            core->post_pump();
+        }
     }
     return core;
 }
@@ -180,7 +184,9 @@ void SimCore::pump() {
     // Nothing due (the usual frame): no handshake, not even the lock.
     if (earliest_due_.load() <= frame_now) {
         std::unique_lock lock(mutex_);
-        if (!timeline_.empty() && timeline_.begin()->first.first <= frame_now) {
+        if (!worker_.joinable()) {
+            post_due(frame_now);
+        } else if (!timeline_.empty() && timeline_.begin()->first.first <= frame_now) {
             published_now_ = frame_now;
             const std::uint64_t wanted = ++generation_;
             wake_.notify_all();
@@ -198,14 +204,18 @@ void SimCore::worker_loop() {
         if (stop_) {
             return;
         }
-        while (!timeline_.empty() && timeline_.begin()->first.first <= published_now_) {
-            auto node = timeline_.extract(timeline_.begin());
-            queue_.post(std::move(node.mapped()));
-        }
-        earliest_due_.store(timeline_.empty() ? kNothingDue : timeline_.begin()->first.first);
+        post_due(published_now_);
         acknowledged_ = generation_;
         wake_.notify_all();
     }
+}
+
+void SimCore::post_due(double now) {
+    while (!timeline_.empty() && timeline_.begin()->first.first <= now) {
+        auto node = timeline_.extract(timeline_.begin());
+        queue_.post(std::move(node.mapped()));
+    }
+    earliest_due_.store(timeline_.empty() ? kNothingDue : timeline_.begin()->first.first);
 }
 
 }  // namespace convoy

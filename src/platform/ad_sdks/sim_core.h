@@ -36,6 +36,9 @@ class MainThreadQueue;
 //   fell due). The wall clock is never read: a headless fixed-step run gives the same
 //   callbacks at the same frames on every machine, while the callbacks still travel from
 //   the worker thread through the queue as a phone SDK's do.
+//   With SimDelivery::kMainLoop (the web build's default) there is no worker: the pump
+//   posts the due callbacks itself, at the same point of the same drain, so the queue
+//   receives them in the same order and they run at the same frames.
 //
 // Callbacks never run after their SDK (this core) is gone, and an exception that escapes
 // one is logged and swallowed.
@@ -170,6 +173,9 @@ private:
     void post_pump();
     void pump();
     void worker_loop();
+    // Posts every callback due by `now` to the main-thread queue, earliest first; the caller
+    // holds mutex_.
+    void post_due(double now);
     [[nodiscard]] std::function<void()> guarded(std::function<void()> callback);
 
     Engine& engine_;
@@ -182,7 +188,8 @@ private:
     std::uint64_t next_ad_ = 1;
     std::uint64_t number_ = 0;  // among the living cores, for the pump
 
-    // Worker state, guarded by mutex_.
+    // The timeline and the worker's handshake, guarded by mutex_ (taken on the main thread
+    // alone when there is no worker).
     std::mutex mutex_;
     std::condition_variable wake_;
     std::map<std::pair<double, std::uint64_t>, std::function<void()>> timeline_;  // (due, order)

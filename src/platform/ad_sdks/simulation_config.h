@@ -47,6 +47,18 @@ struct SimulationConfig {
 // NetworkSimulation, delivered from the SDK's worker thread.
 enum class SimMode { kScripted, kRealistic };
 
+// Who hands a realistic SDK's due callbacks to the main-thread queue: the SDK's own worker
+// thread, as a phone SDK's callbacks arrive, or the SDK's pump on the main thread itself (the
+// web build, which runs without threads). Either way the callbacks run in the same order at
+// the same frames.
+enum class SimDelivery { kWorkerThread, kMainLoop };
+
+#ifdef __EMSCRIPTEN__
+inline constexpr SimDelivery kDefaultSimDelivery = SimDelivery::kMainLoop;
+#else
+inline constexpr SimDelivery kDefaultSimDelivery = SimDelivery::kWorkerThread;
+#endif
+
 // What each simulated SDK is built with.
 struct SimOptions {
     SimMode mode = SimMode::kScripted;
@@ -54,6 +66,8 @@ struct SimOptions {
     // Seed of the SDK's own random source (realistic mode). The same seed and the same
     // calls at the same frames give the same outcomes at the same frames.
     std::uint64_t seed = 1;
+    // Realistic mode only: what drains the timeline.
+    SimDelivery delivery = kDefaultSimDelivery;
 };
 
 }  // namespace convoy

@@ -1,5 +1,8 @@
 #include "platform/engine/desktop_device.h"
 
+// The desktop opener forks and execs; the browser build opens links through BrowserDevice.
+#ifndef __EMSCRIPTEN__
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,39 +22,6 @@
 namespace convoy {
 
 namespace {
-
-bool is_control(char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7F;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (x != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The link as it may appear on one log line: control characters written as \xNN.
-std::string printable(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (is_control(c)) {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 bool is_executable_file(const std::string& path) {
     struct stat info {};
@@ -92,21 +62,6 @@ void write_errno(int fd, int error) {
 
 }  // namespace
 
-bool is_openable_link(std::string_view link) {
-    for (char c : link) {
-        if (is_control(c)) {
-            return false;
-        }
-    }
-    std::size_t sep = link.find("://");
-    if (sep == std::string_view::npos || sep + 3 == link.size()) {
-        return false;
-    }
-    std::string_view scheme = link.substr(0, sep);
-    return equals_ignoring_case(scheme, "http") || equals_ignoring_case(scheme, "https") ||
-           equals_ignoring_case(scheme, "market");
-}
-
 std::string DesktopDevice::default_opener() {
     const char* named = std::getenv(kOpenerVariable);
     return named != nullptr && *named != '\0' ? std::string(named) : std::string(kDefaultOpener);
@@ -118,14 +73,14 @@ bool DesktopDevice::open_link(const std::string& link) {
         return false;
     }
     if (!is_openable_link(link)) {
-        log_.write("link refused (only http, https and market links are opened): " + printable(link));
+        log_.write("link refused (only http, https and market links are opened): " + printable_link(link));
         return false;
     }
     std::optional<std::string> program = find_program(opener_);
     if (!program) {
-        log_.write("link not opened: the link opener \"" + printable(opener_) +
+        log_.write("link not opened: the link opener \"" + printable_link(opener_) +
                    "\" was not found or is not executable (install xdg-utils or set " +
-                   std::string(kOpenerVariable) + " to a program that opens links): " + printable(link));
+                   std::string(kOpenerVariable) + " to a program that opens links): " + printable_link(link));
         return false;
     }
 
@@ -141,7 +96,7 @@ bool DesktopDevice::open_link(const std::string& link) {
         if (devnull >= 0) {
             ::close(devnull);
         }
-        log_.write("link not opened: " + std::string(std::strerror(error)) + ": " + printable(link));
+        log_.write("link not opened: " + std::string(std::strerror(error)) + ": " + printable_link(link));
         return false;
     }
 
@@ -202,11 +157,13 @@ bool DesktopDevice::open_link(const std::string& link) {
     ::close(report[0]);
     if (fork_error != 0 || got == static_cast<ssize_t>(sizeof child_error)) {
         int error = fork_error != 0 ? fork_error : child_error;
-        log_.write("link not opened: could not start \"" + printable(opener_) +
-                   "\": " + std::string(std::strerror(error)) + ": " + printable(link));
+        log_.write("link not opened: could not start \"" + printable_link(opener_) +
+                   "\": " + std::string(std::strerror(error)) + ": " + printable_link(link));
         return false;
     }
     return true;
 }
 
 }  // namespace convoy
+
+#endif  // __EMSCRIPTEN__

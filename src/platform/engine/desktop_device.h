@@ -1,19 +1,13 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "platform/engine/device.h"
+#include "platform/engine/link_rule.h"
 
 namespace convoy {
 
 class DebugLog;
-
-// True for the links that the game hands to the desktop: "http://", "https://" and
-// "market://" links (scheme in any case) without control characters. Anything else (file
-// paths, "file:", "javascript:", text that an opener could take for an option) is not a
-// link the game opens.
-[[nodiscard]] bool is_openable_link(std::string_view link);
 
 // The desktop: no vibration; links go to the default handler. The opener program (by
 // default "xdg-open", or the program named by $CONVOY_LINK_OPENER) is started directly,

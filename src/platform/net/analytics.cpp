@@ -30,7 +30,7 @@ void Analytics::custom_event(const std::string& event_name, const AnalyticsData&
 void Analytics::send(AnalyticsEvent event) {
     nlohmann::json data = nlohmann::json::object();
     for (const auto& [key, value] : event.data) {
-        std::visit([&](const auto& v) { data[key] = v; }, value);
+        std::visit([&data, &key = key](const auto& v) { data[key] = v; }, value);
     }
     const nlohmann::json line = {{"kind", event.kind}, {"name", event.name}, {"data", data}};
     events_.push_back(std::move(event));

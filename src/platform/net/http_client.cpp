@@ -1,5 +1,8 @@
 #include "platform/net/http_client.h"
 
+// libcurl on a worker thread; the web build fetches through the browser (http_client_web.cpp).
+#ifndef __EMSCRIPTEN__
+
 #include <mutex>
 #include <utility>
 
@@ -130,3 +133,5 @@ HttpResponse HttpClient::perform(const Job& job) {
 }
 
 }  // namespace convoy
+
+#endif  // __EMSCRIPTEN__

@@ -31,6 +31,9 @@ struct HttpOptions {
 // engine's main-thread queue. Only http and https URLs are fetched, redirects are not
 // followed, and every request is bounded by its timeouts, so nothing waits for ever.
 // Reached as an engine service: engine.services().set<HttpClient>(...).
+// In the web build the browser does the transfer (emscripten's Fetch API, asynchronous on
+// the main thread), completing through the same queue. There the browser follows
+// redirects itself and the connect timeout is part of the whole-transfer timeout.
 class HttpClient {
 public:
     explicit HttpClient(MainThreadQueue& main_thread);
@@ -43,6 +46,7 @@ public:
     void get(const std::string& url, std::function<void(const HttpResponse&)> done, HttpOptions options = {});
 
 private:
+#ifndef __EMSCRIPTEN__
     struct Job {
         std::string url;
         HttpOptions options;
@@ -50,16 +54,19 @@ private:
     };
     void worker_loop();
     [[nodiscard]] HttpResponse perform(const Job& job);
+#endif
 
     MainThreadQueue& main_thread_;
     // Shared with the completions in the queue: they run only while the client lives.
     std::shared_ptr<char> alive_ = std::make_shared<char>(0);
+#ifndef __EMSCRIPTEN__
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     bool stop_ = false;
     std::atomic<bool> abort_{false};
     std::thread worker_;
+#endif
 };
 
 }  // namespace convoy

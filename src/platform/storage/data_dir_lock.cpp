@@ -8,6 +8,21 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// 0 when the page says another tab of this browser has the game (Module.convoyTabLock set
+// and false), 1 otherwise (set and true, or no page that says: a Node run).
+// clang-format off
+EM_JS(int, convoy_tab_lock_held, (), {
+    if (typeof Module === 'undefined' || typeof Module['convoyTabLock'] === 'undefined') {
+        return 1;
+    }
+    return Module['convoyTabLock'] ? 1 : 0;
+});
+// clang-format on
+#endif
+
 namespace convoy {
 
 namespace {
@@ -34,6 +49,16 @@ std::optional<DataDirLock> DataDirLock::acquire(const std::filesystem::path& dir
                 std::strerror(errno);
         return std::nullopt;
     }
+#ifdef __EMSCRIPTEN__
+    // flock() is a no-op in the browser; between the tabs of one origin the page's Web Lock
+    // says who has the directory.
+    if (convoy_tab_lock_held() == 0) {
+        error = "data directory " + dir.string() +
+                " is in use by another copy of the game (in another tab of this browser); close it first";
+        ::close(fd);
+        return std::nullopt;
+    }
+#endif
     int locked = 0;
     do {
         locked = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -7,6 +7,24 @@
 
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The browser keeps the data directory in memory and copies it to IndexedDB when asked:
+// the page's Module.convoyPersist(), where it defines one, schedules that copy.
+// clang-format off
+EM_JS(void, convoy_persist, (), {
+    if (typeof Module !== 'undefined' && typeof Module['convoyPersist'] === 'function') {
+        try {
+            Module['convoyPersist']();
+        } catch (e) {
+            err('convoyPersist failed: ' + e);
+        }
+    }
+});
+// clang-format on
+#endif
+
 namespace convoy {
 
 namespace {
@@ -237,6 +255,10 @@ std::optional<FileError> DurableFile::save(const std::string& text) {
         fs_->unlink(tmp);
         return failure("cannot replace " + file->string(), e);
     }
+#ifdef __EMSCRIPTEN__
+    // The new content is in place; the directory sync below is a no-op in the browser.
+    convoy_persist();
+#endif
     return sync_directory(*fs_, directory_of(*file));
 }
 

@@ -66,6 +66,19 @@ public:
         return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     }
     int rename_new(const std::filesystem::path& from, const std::filesystem::path& to) override {
+#ifdef __EMSCRIPTEN__
+        // The browser's file system has neither renameat2 nor hard links (link() fails with
+        // EMLINK there). The program is single-threaded and the tab lock keeps other tabs off
+        // the data directory, so nothing can create `to` between the check and the rename.
+        struct stat st {};
+        if (::lstat(to.c_str(), &st) == 0) {
+            return EEXIST;
+        }
+        if (errno != ENOENT) {
+            return errno;
+        }
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#else
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
             return 0;
         }
@@ -78,8 +91,11 @@ public:
         }
         ::unlink(from.c_str());
         return 0;
+#endif
     }
-    int unlink(const std::filesystem::path& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+    int unlink(const std::filesystem::path& path) override {
+        return ::unlink(path.c_str()) == 0 ? 0 : errno;
+    }
     int read_link(const std::filesystem::path& path, std::filesystem::path& target) override {
         std::string buffer(256, '\0');
         for (;;) {

@@ -1,5 +1,6 @@
-// Realistic mode: every SDK runs its worker thread. This suite also runs under
-// ThreadSanitizer (the tsan preset).
+// Realistic mode: every SDK runs its worker thread, or (the web build's way) has its timeline
+// drained by its pump on the main thread. This suite also runs under ThreadSanitizer (the
+// tsan preset).
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace {
 using testing::TestEngine;
 
 // Runs all five networks for `seconds` of real time and returns "<frame> <event>" lines.
-std::vector<std::string> run_all(std::uint64_t seed, double seconds) {
+std::vector<std::string> run_all(std::uint64_t seed, double seconds,
+                                 SimDelivery delivery = SimDelivery::kWorkerThread) {
     TestEngine t(1.0 / 60.0, seed);
     std::vector<std::string> journal;
     std::vector<Connection> bound;  // the handlers of this run, unbound at its end
@@ -27,7 +29,7 @@ std::vector<std::string> run_all(std::uint64_t seed, double seconds) {
         journal.push_back(std::to_string(t->time().frame()) + " " + what);
     };
     auto realistic = [&](std::uint64_t salt) {
-        return SimOptions{SimMode::kRealistic, NetworkSimulation{0.6, 0.4, 1.5}, seed * 31 + salt};
+        return SimOptions{SimMode::kRealistic, NetworkSimulation{0.6, 0.4, 1.5}, seed * 31 + salt, delivery};
     };
     auto& admob = t->services().set(std::make_unique<AdmobSdk>(t.engine(), realistic(1)));
     auto& unity = t->services().set(std::make_unique<UnityAdsSdk>(t.engine(), realistic(2)));
@@ -135,20 +137,31 @@ TEST(ThreadedSdk, SameSeedGivesTheSameCallbacksAtTheSameFrames) {
     }
 }
 
-TEST(ThreadedSdk, SdkDestroyedWithCallbacksInFlightDeliversNothing) {
-    TestEngine t;
-    int calls = 0;
-    std::vector<Connection> bound;  // outlives the SDK: unbinding then does nothing
-    {
-        auto sdk = std::make_unique<AppLovinSdk>(
-            t.engine(), SimOptions{SimMode::kRealistic, NetworkSimulation{1.0, 0.0, 1.0}, 1});
-        bound.push_back(
-            sdk->callbacks().on_sdk_initialized.bind([&](const MaxSdkConfiguration&) { ++calls; }));
-        sdk->initialize();
-        t.step_frames(1);  // the worker has posted the callback; the SDK goes before the drain
+TEST(ThreadedSdk, MainLoopDeliveryGivesTheWorkersCallbacksAtTheSameFrames) {
+    for (std::uint64_t seed : {42U, 7U}) {
+        const auto threaded = run_all(seed, 8.0, SimDelivery::kWorkerThread);
+        const auto main_loop = run_all(seed, 8.0, SimDelivery::kMainLoop);
+        EXPECT_GT(threaded.size(), 10u) << "seed " << seed;
+        EXPECT_EQ(threaded, main_loop) << "seed " << seed;
     }
-    t.step_frames(3);
-    EXPECT_EQ(calls, 0);
+}
+
+TEST(ThreadedSdk, SdkDestroyedWithCallbacksInFlightDeliversNothing) {
+    for (SimDelivery delivery : {SimDelivery::kWorkerThread, SimDelivery::kMainLoop}) {
+        TestEngine t;
+        int calls = 0;
+        std::vector<Connection> bound;  // outlives the SDK: unbinding then does nothing
+        {
+            auto sdk = std::make_unique<AppLovinSdk>(
+                t.engine(), SimOptions{SimMode::kRealistic, NetworkSimulation{1.0, 0.0, 1.0}, 1, delivery});
+            bound.push_back(
+                sdk->callbacks().on_sdk_initialized.bind([&](const MaxSdkConfiguration&) { ++calls; }));
+            sdk->initialize();
+            t.step_frames(1);  // the callback has been posted; the SDK goes before the drain
+        }
+        t.step_frames(3);
+        EXPECT_EQ(calls, 0) << (delivery == SimDelivery::kWorkerThread ? "worker thread" : "main loop");
+    }
 }
 
 }  // namespace
