@@ -6,7 +6,7 @@ CONVOY_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev libfmt-dev libglm-dev libcli11-dev
     libbullet-dev libcurl4-openssl-dev
-    libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev fonts-dejavu-core xvfb xauth
+    libsdl2-dev libsdl2-mixer-dev libimgui-dev libstb-dev libgles-dev fonts-dejavu-core xvfb xauth
     chromium
     clang-14 libclang-rt-14-dev
     desktop-file-utils appstream lintian dpkg-dev file

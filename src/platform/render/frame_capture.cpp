@@ -4,8 +4,8 @@
 #include <vector>
 
 #include <SDL.h>
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
+
+#include "platform/render/gl_api.h"
 
 namespace convoy {
 
@@ -19,7 +19,16 @@ RgbImage capture_back_buffer(SDL_Window* window) {
     image.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3U);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+#ifdef CONVOY_GLES
+    // ES reads RGBA (RGB only where the driver offers it): the alpha is dropped here.
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4U);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (std::size_t p = 0; p * 4U < rgba.size(); ++p) {
+        std::memcpy(image.pixels.data() + p * 3U, rgba.data() + p * 4U, 3U);
+    }
+#else
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, image.pixels.data());
+#endif
     // OpenGL's rows run from the bottom; PNG rows from the top.
     const std::size_t row = static_cast<std::size_t>(w) * 3U;
     std::vector<std::uint8_t> swap(row);

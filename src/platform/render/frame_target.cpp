@@ -1,8 +1,6 @@
 #include "platform/render/frame_target.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/render/gl_api.h"
 
 namespace convoy {
 
@@ -12,9 +10,14 @@ bool FrameTarget::make(glm::ivec2 wanted) {
     glGenTextures(1, &colour);
     glGenRenderbuffers(1, &depth);
     glBindTexture(GL_TEXTURE_2D, colour);
+#ifdef CONVOY_GLES
+    // ES has no BGRA; the texture is only drawn into and sampled, so its byte order is unseen.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, wanted.x, wanted.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
     // An unsized format given BGRA bytes: Mesa then stores it as BGRA (RGBA8 it stores as
     // RGBA, which its fast path does not read).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, wanted.x, wanted.y, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

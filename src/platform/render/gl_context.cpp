@@ -4,8 +4,9 @@
 #include <cstring>
 #include <thread>
 
-#include <GL/gl.h>
 #include <sched.h>
+
+#include "platform/render/gl_api.h"
 
 namespace convoy {
 

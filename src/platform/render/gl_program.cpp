@@ -3,9 +3,7 @@
 #include <array>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/render/gl_api.h"
 
 namespace convoy::gl {
 namespace {

@@ -5,13 +5,10 @@
 
 namespace convoy::gl {
 
-// The first line of every shader of the 3D scene.
-inline constexpr const char* kGlslVersion = "#version 330 core\n";
-
 // Builds an OpenGL program from a vertex and a fragment shader, each given as pieces that
-// are joined in order (a "#version" line first, then shared code, then the shader's own).
+// are joined in order (glsl::kVersion first, then shared code, then the shader's own).
 // Returns 0 and appends the compiler's or linker's log to `error` when it fails. Needs a
-// current OpenGL 3.3 context.
+// current OpenGL 3.3 (or ES 3.0) context.
 [[nodiscard]] unsigned build_program(std::initializer_list<const char*> vertex,
                                      std::initializer_list<const char*> fragment, std::string& error);
 

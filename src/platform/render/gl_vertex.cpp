@@ -2,9 +2,7 @@
 
 #include <cstdint>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/render/gl_api.h"
 
 namespace convoy::gl {
 

@@ -37,7 +37,11 @@ bool ImGuiSession::start(SDL_Window* window, void* gl, const char* font_path, fl
         font_ = io.Fonts->AddFontDefault();
     }
     sdl_ = ImGui_ImplSDL2_InitForOpenGL(window, gl);
+#ifdef CONVOY_GLES
+    gl_ = sdl_ && ImGui_ImplOpenGL3_Init("#version 300 es");
+#else
     gl_ = sdl_ && ImGui_ImplOpenGL3_Init("#version 330");
+#endif
     return gl_;
 }
 

@@ -1,8 +1,9 @@
 #include "platform/render/message_panel.h"
 
-#include <GL/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+
+#include "platform/render/gl_api.h"
 
 namespace convoy {
 

@@ -5,15 +5,13 @@
 #include <map>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/renderer.h"
 #include "platform/engine/scene_object.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/scene_renderer_impl.h"
 #include "platform/world/particle_cloud.h"
 #include "platform/world/terrain.h"

@@ -6,15 +6,13 @@
 #include <memory>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/engine/camera.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/gl_vertex.h"
 #include "platform/render/scene_renderer_impl.h"
@@ -88,20 +86,20 @@ SceneRenderer::Impl::Impl(QualityChoice choice) : governor(choice) {
         for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
             const char* const shadows = shadowed != 0 ? kShadowsDefine : "";
             object_programs[pattern][shadowed] = make_program(gl::build_program(
-                {gl::kGlslVersion, glsl::kObjectVertex},
-                {gl::kGlslVersion, kPatternDefines[pattern], shadows, kWorldLightGlsl, glsl::kObjectFragment},
+                {glsl::kVersion, glsl::kObjectVertex},
+                {glsl::kVersion, kPatternDefines[pattern], shadows, kWorldLightGlsl, glsl::kObjectFragment},
                 error));
             instanced_programs[pattern][shadowed] =
-                make_program(gl::build_program({gl::kGlslVersion, instanced, glsl::kObjectVertex},
-                                               {gl::kGlslVersion, instanced, kPatternDefines[pattern],
-                                                shadows, kWorldLightGlsl, glsl::kObjectFragment},
+                make_program(gl::build_program({glsl::kVersion, instanced, glsl::kObjectVertex},
+                                               {glsl::kVersion, instanced, kPatternDefines[pattern], shadows,
+                                                kWorldLightGlsl, glsl::kObjectFragment},
                                                error));
         }
     }
     id_program =
-        make_program(gl::build_program({gl::kGlslVersion, glsl::kObjectVertex}, {glsl::kIdFragment}, error));
+        make_program(gl::build_program({glsl::kVersion, glsl::kObjectVertex}, {glsl::kIdFragment}, error));
     depth_instanced_program =
-        gl::build_program({glsl::kDepthInstancedVertex}, {gl::kGlslVersion, glsl::kDepthFragment}, error);
+        gl::build_program({glsl::kDepthInstancedVertex}, {glsl::kVersion, glsl::kDepthFragment}, error);
     depth_view_projection = glGetUniformLocation(depth_instanced_program, "u_view_projection");
     upscale_program = gl::build_program({glsl::kUpscaleVertex}, {glsl::kUpscaleFragment}, error);
     if (upscale_program != 0) {

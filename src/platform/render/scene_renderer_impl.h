@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "platform/render/frame_target.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/graphics_quality.h"
 #include "platform/render/scene_meshes.h"
 #include "platform/render/scene_renderer.h"

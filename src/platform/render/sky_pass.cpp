@@ -2,12 +2,10 @@
 
 #include <string>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/shaders/glsl.h"
 #include "platform/render/world_renderer_impl.h"
@@ -15,13 +13,38 @@
 
 namespace convoy {
 
+#ifdef CONVOY_GLES
+namespace {
+
+// GLSL ES has no clip distances: the sky's vertex shader hands its one on to the fragment
+// shader instead, whose main (renamed) runs only for the pixels that clipping would keep.
+constexpr const char* kClipVertex =
+    "out float v_clip_distance[1];\n#define gl_ClipDistance v_clip_distance\n";
+constexpr const char* kClipFragment = "in float v_clip_distance[1];\n#define main sky_main\n";
+constexpr const char* kClipFragmentMain =
+    "#undef main\nvoid main() {\n    if (v_clip_distance[0] < 0.0) {\n        discard;\n    }\n"
+    "    sky_main();\n}\n";
+
+}  // namespace
+#endif
+
 // The view ray is worked out at the corners and interpolated (sky_vertex): the direction
 // (before normalising) is linear across the screen, and the per-pixel work stays small.
 SkyPass::SkyPass(std::string& error)
-    : program_(gl::build_program({gl::kGlslVersion, glsl::kSkyVertex},
-                                 {gl::kGlslVersion, "#define CLOUDS 1\n", glsl::kSkyFragment}, error)),
-      cloudless_program_(gl::build_program({gl::kGlslVersion, glsl::kSkyVertex},
-                                           {gl::kGlslVersion, glsl::kSkyFragment}, error)) {
+#ifdef CONVOY_GLES
+    : program_(gl::build_program(
+          {glsl::kVersion, kClipVertex, glsl::kSkyVertex},
+          {glsl::kVersion, "#define CLOUDS 1\n", kClipFragment, glsl::kSkyFragment, kClipFragmentMain},
+          error)),
+      cloudless_program_(
+          gl::build_program({glsl::kVersion, kClipVertex, glsl::kSkyVertex},
+                            {glsl::kVersion, kClipFragment, glsl::kSkyFragment, kClipFragmentMain}, error)) {
+#else
+    : program_(gl::build_program({glsl::kVersion, glsl::kSkyVertex},
+                                 {glsl::kVersion, "#define CLOUDS 1\n", glsl::kSkyFragment}, error)),
+      cloudless_program_(gl::build_program({glsl::kVersion, glsl::kSkyVertex},
+                                           {glsl::kVersion, glsl::kSkyFragment}, error)) {
+#endif
     glGenVertexArrays(1, &vao_);
     cloud_texture_ = world_draw::make_texture(world_draw::noise_texture(256, 4, 5, 91U), 256);
 }
@@ -57,9 +80,13 @@ void SkyPass::draw(const glm::mat4& view_projection, glm::vec3 eye, glm::vec3 su
     glBindTexture(GL_TEXTURE_2D, cloud_texture_);
     glUniform1i(glGetUniformLocation(sky, "u_clouds"), 0);
     glBindVertexArray(vao_);
+#ifdef CONVOY_GLES
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+#else
     glEnable(GL_CLIP_DISTANCE0);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDisable(GL_CLIP_DISTANCE0);
+#endif
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);

@@ -5,9 +5,6 @@
 #include <span>
 #include <type_traits>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/common.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -15,6 +12,7 @@
 #include <imgui.h>
 
 #include "platform/render/fan_spreader.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/shaders/glsl.h"
 
@@ -27,6 +25,20 @@ static_assert(std::is_same_v<ImDrawIdx, unsigned short>, "the painter keeps Dear
 // Shorter runs of untextured triangles are drawn with the textured ones around them: a draw
 // of its own would cost more than the filtering it saves.
 constexpr unsigned kShortestPlainRun = 24;
+
+// Points the bound vertex array's attributes at ImDrawVerts in the bound array buffer, from
+// vertex `first` on.
+void point_vertex_attributes(std::size_t first) {
+    const std::size_t base = first * sizeof(ImDrawVert);
+    // NOLINTBEGIN(performance-no-int-to-ptr)
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          reinterpret_cast<const void*>(base + offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          reinterpret_cast<const void*>(base + offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                          reinterpret_cast<const void*>(base + offsetof(ImDrawVert, col)));
+    // NOLINTEND(performance-no-int-to-ptr)
+}
 
 }  // namespace
 
@@ -59,14 +71,7 @@ UiPainter::UiPainter() {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    // NOLINTBEGIN(performance-no-int-to-ptr)
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
-                          reinterpret_cast<const void*>(offsetof(ImDrawVert, pos)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
-                          reinterpret_cast<const void*>(offsetof(ImDrawVert, uv)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
-                          reinterpret_cast<const void*>(offsetof(ImDrawVert, col)));
-    // NOLINTEND(performance-no-int-to-ptr)
+    point_vertex_attributes(0);
     glBindVertexArray(0);
 }
 
@@ -151,6 +156,9 @@ void UiPainter::draw_list(const ImDrawList& list, ImVec2 clip_offset, ImVec2 cli
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(ImDrawIdx)),
                  indices_.data(), GL_STREAM_DRAW);
     const ImDrawIdx* indices = indices_.data();
+#ifdef CONVOY_GLES
+    unsigned attributes_from = 0;  // the vertex the attributes start at (0 between lists)
+#endif
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
         if (cmd.UserCallback != nullptr) {
             if (cmd.UserCallback != ImDrawCallback_ResetRenderState) {
@@ -188,11 +196,19 @@ void UiPainter::draw_list(const ImDrawList& list, ImVec2 clip_offset, ImVec2 cli
                 current_ = program;
                 glUseProgram(program);
             }
-            glDrawElementsBaseVertex(
-                GL_TRIANGLES, static_cast<GLsizei>(end - first), kIndexType,
-                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(cmd.IdxOffset + first) *  // NOLINT
-                                              sizeof(ImDrawIdx)),
-                static_cast<GLint>(cmd.VtxOffset));
+            const auto* index_at = reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+                static_cast<std::uintptr_t>(cmd.IdxOffset + first) * sizeof(ImDrawIdx));
+#ifdef CONVOY_GLES
+            // ES 3.0 has no base vertex: the attributes start at the command's first vertex.
+            if (cmd.VtxOffset != attributes_from) {
+                attributes_from = cmd.VtxOffset;
+                point_vertex_attributes(attributes_from);
+            }
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(end - first), kIndexType, index_at);
+#else
+            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(end - first), kIndexType, index_at,
+                                     static_cast<GLint>(cmd.VtxOffset));
+#endif
         };
         if (!on_atlas && layer_textures_.contains(texture)) {
             // A layer holds its colours multiplied by their coverage already.
@@ -223,6 +239,11 @@ void UiPainter::draw_list(const ImDrawList& list, ImVec2 clip_offset, ImVec2 cli
         }
         draw_run(textured_from, cmd.ElemCount, textured_);
     }
+#ifdef CONVOY_GLES
+    if (attributes_from != 0) {
+        point_vertex_attributes(0);
+    }
+#endif
 }
 
 unsigned UiPainter::draw_layer(std::uintptr_t slot, const ImDrawList& list, glm::ivec2 origin,
@@ -270,8 +291,13 @@ unsigned UiPainter::draw_layer(std::uintptr_t slot, const ImDrawList& list, glm:
         glBindTexture(GL_TEXTURE_2D, layer.texture);
         if (layer.size != size) {
             layer.size = size;
+#ifdef CONVOY_GLES
+            // ES has no BGRA: the layer holds RGBA, as the frame buffer it is copied from does.
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+#else
             // Unsized RGBA given BGRA bytes: llvmpipe keeps it as BGRA.
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size.x, size.y, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+#endif
             // Drawn texel for pixel over the window.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <GL/gl.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <glm/common.hpp>
 #include <imgui.h>
@@ -12,6 +11,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/render/ad_painter.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/imgui_glm.h"
 #include "platform/render/minimap_painter.h"
 #include "platform/render/save_notice.h"

@@ -3,10 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
-
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_vertex.h"
 #include "platform/render/world_renderer_impl.h"
 

@@ -5,11 +5,9 @@
 #include <utility>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/shaders/glsl.h"
 #include "platform/render/world_light.h"
@@ -104,29 +102,29 @@ void WorldRenderer::Impl::build_land_programs() {
         for (std::size_t detail = 0; detail < 2; ++detail) {
             land_programs[detail][shadowed] =
                 shadowed == 0
-                    ? (detail == 0 ? gl::build_program({gl::kGlslVersion, "#define PLAIN 1\n",
+                    ? (detail == 0 ? gl::build_program({glsl::kVersion, "#define PLAIN 1\n", kWorldLightGlsl,
+                                                        glsl::kLandVertex},
+                                                       {glsl::kVersion, glsl::kVertexLitFragment}, error)
+                                   : gl::build_program({glsl::kVersion, "#define GRAINED 1\n",
                                                         kWorldLightGlsl, glsl::kLandVertex},
-                                                       {gl::kGlslVersion, glsl::kVertexLitFragment}, error)
-                                   : gl::build_program({gl::kGlslVersion, "#define GRAINED 1\n",
-                                                        kWorldLightGlsl, glsl::kLandVertex},
-                                                       {gl::kGlslVersion, glsl::kGrainedLandFragment}, error))
-                    : gl::build_program({gl::kGlslVersion, shadows, kWorldLightGlsl, glsl::kLandVertex},
-                                        {gl::kGlslVersion, shadows, detail != 0 ? "#define DETAIL 1\n" : "",
+                                                       {glsl::kVersion, glsl::kGrainedLandFragment}, error))
+                    : gl::build_program({glsl::kVersion, shadows, kWorldLightGlsl, glsl::kLandVertex},
+                                        {glsl::kVersion, shadows, detail != 0 ? "#define DETAIL 1\n" : "",
                                          kWorldLightGlsl, glsl::kLandLight, glsl::kLandFragment},
                                         error);
         }
         for (std::size_t surface = 0; surface < kRoadSurfaces; ++surface) {
             road_programs[surface][shadowed] =
-                gl::build_program({gl::kGlslVersion, shadows, kWorldLightGlsl, glsl::kLandVertex},
-                                  {gl::kGlslVersion, shadows, kSurfaceDefines[surface], kWorldLightGlsl,
+                gl::build_program({glsl::kVersion, shadows, kWorldLightGlsl, glsl::kLandVertex},
+                                  {glsl::kVersion, shadows, kSurfaceDefines[surface], kWorldLightGlsl,
                                    glsl::kLandLight, glsl::kRoadFragment},
                                   error);
         }
         if (shadowed == 0) {
             for (std::size_t surface = 0; surface < kRoadSurfaces; ++surface) {
                 plain_road_programs[surface] =
-                    gl::build_program({gl::kGlslVersion, kWorldLightGlsl, glsl::kLandVertex},
-                                      {gl::kGlslVersion, "#define PLAIN_GRAIN 1\n", kSurfaceDefines[surface],
+                    gl::build_program({glsl::kVersion, kWorldLightGlsl, glsl::kLandVertex},
+                                      {glsl::kVersion, "#define PLAIN_GRAIN 1\n", kSurfaceDefines[surface],
                                        kWorldLightGlsl, glsl::kLandLight, glsl::kRoadFragment},
                                       error);
             }
@@ -538,8 +536,15 @@ void WorldRenderer::Impl::draw_land() {
             if (!r.counts.empty()) {
                 use_land_program(
                     land_programs[static_cast<std::size_t>(detail)][static_cast<std::size_t>(shadowed)]);
+#ifdef CONVOY_GLES
+                // ES 3.0 (and WebGL 2 without an extension) has no multi-draw.
+                for (std::size_t k = 0; k < r.counts.size(); ++k) {
+                    glDrawElements(GL_TRIANGLES, r.counts[k], GL_UNSIGNED_INT, r.firsts[k]);
+                }
+#else
                 glMultiDrawElements(GL_TRIANGLES, r.counts.data(), GL_UNSIGNED_INT, r.firsts.data(),
                                     static_cast<GLsizei>(r.counts.size()));
+#endif
             }
         }
     }

@@ -4,12 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/geometric.hpp>
 
 #include "platform/engine/engine.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/world_renderer_impl.h"
 #include "platform/world/terrain.h"
 

@@ -12,13 +12,11 @@
 #include <utility>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/render/gl_api.h"
 #include "platform/render/scenery_models.h"
 #include "platform/render/sky_pass.h"
 #include "platform/render/world_renderer.h"

@@ -3,12 +3,10 @@
 #include <cstddef>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/engine/engine.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_program.h"
 #include "platform/render/gl_vertex.h"
 #include "platform/render/shaders/glsl.h"
@@ -26,11 +24,11 @@ void WorldRenderer::Impl::build_scenery() {
     for (std::size_t shadowed = 0; shadowed < 2; ++shadowed) {
         const char* const shadows = shadowed != 0 ? kShadowsDefine : "";
         scenery_programs[shadowed] =
-            gl::build_program({gl::kGlslVersion, shadows, kWorldLightGlsl, glsl::kSceneryVertex},
-                              {gl::kGlslVersion, glsl::kVertexLitFragment}, error);
+            gl::build_program({glsl::kVersion, shadows, kWorldLightGlsl, glsl::kSceneryVertex},
+                              {glsl::kVersion, glsl::kVertexLitFragment}, error);
     }
-    depth_scenery_program = gl::build_program({gl::kGlslVersion, glsl::kDepthSceneryVertex},
-                                              {gl::kGlslVersion, glsl::kDepthFragment}, error);
+    depth_scenery_program = gl::build_program({glsl::kVersion, glsl::kDepthSceneryVertex},
+                                              {glsl::kVersion, glsl::kDepthFragment}, error);
     for (std::size_t k = 0; k < std::size(kSceneryKinds); ++k) {
         model_extents[k] = glm::vec3{0.0F, 1e9F, -1e9F};
         // (A kind whose coarser levels are its finest has those levels left empty.)

@@ -4,13 +4,11 @@
 #include <functional>
 #include <vector>
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/vector_relational.hpp>
 
+#include "platform/render/gl_api.h"
 #include "platform/render/world_renderer_impl.h"
 #include "platform/world/heightfield.h"
 
@@ -25,18 +23,30 @@ void WorldRenderer::Impl::build_shadow_map() {
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+#ifdef CONVOY_GLES
+    // Past its edges the map is lit: ES has no border colour, so the map's outermost texels
+    // are kept at depth 1 (render_shadows draws inside them) and clamped to.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+#else
     // Past its edges the map is lit: depth 1 compares as nearer than anything.
     const std::array<float, 4> lit_border{1.0F, 1.0F, 1.0F, 1.0F};
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, lit_border.data());
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &shadow_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture, 0);
+#ifdef CONVOY_GLES
+    const GLenum no_colour = GL_NONE;
+    glDrawBuffers(1, &no_colour);
+#else
     glDrawBuffer(GL_NONE);
+#endif
     glReadBuffer(GL_NONE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -71,11 +81,19 @@ void WorldRenderer::Impl::render_shadows(const std::function<void()>& draw_caste
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+#ifdef CONVOY_GLES
+    // The cleared ring of outermost texels stands for the border colour (build_shadow_map).
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, kShadowSize - 2, kShadowSize - 2);
+#endif
     glUseProgram(depth_scenery_program);
     glUniformMatrix4fv(glGetUniformLocation(depth_scenery_program, "u_view_projection"), 1, GL_FALSE,
                        glm::value_ptr(shadow_view_projection));
     draw_instances(casters);
     draw_casters();
+#ifdef CONVOY_GLES
+    glDisable(GL_SCISSOR_TEST);
+#endif
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadows_drawn = true;
 }
