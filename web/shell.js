@@ -221,6 +221,7 @@ function startShell() {
     unlockOnFirstGesture(Module);
 
     if ('serviceWorker' in navigator) {
+        // A known worker stays as it is; the browser checks sw.js for a new bundle on each visit.
         navigator.serviceWorker.register('sw.js', {scope: './'}).catch((error) => {
             console.warn('convoy: no offline copy (service worker not registered):', error);
         });

@@ -39,9 +39,10 @@ self.addEventListener('fetch', (event) => {
     if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) {
         return;
     }
-    // Every page of the scope is the shell page, whatever its query (?autoplay&seed=7).
-    const cached = request.mode === 'navigate'
-        ? caches.match(new URL('index.html', self.registration.scope).href, {cacheName: kCache})
-        : caches.match(request, {cacheName: kCache});
+    // The shell page is one entry, whatever the query it is opened with (?autoplay&seed=7).
+    const url = new URL(request.url);
+    const page = new URL('index.html', self.registration.scope);
+    const isPage = url.pathname === page.pathname || url.href.split('?')[0] === self.registration.scope;
+    const cached = isPage ? caches.match(page.href, {cacheName: kCache}) : caches.match(request, {cacheName: kCache});
     event.respondWith(cached.then((response) => response || fetch(request)));
 });

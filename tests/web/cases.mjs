@@ -2,11 +2,13 @@
 // of one group share a browser profile and run in order (a later one builds on the earlier's
 // stored progress), and a group stops at its first failure.
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 import {fileURLToPath} from 'node:url';
-import {launchBrowser} from './lib/browser.mjs';
+import {kPhone, launchBrowser} from './lib/browser.mjs';
 import {ConsoleLog, parseSummary} from './lib/console_log.mjs';
 import {startServer} from './lib/server.mjs';
 
@@ -25,6 +27,7 @@ export const kPauseDialogMarker = 'resumeButton';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const shellFile = path.join(here, '..', '..', 'web', 'shell.js');
+const {kMaxPixelRatio} = createRequire(import.meta.url)(shellFile);
 
 // ---- helpers ---------------------------------------------------------------------------------
 
@@ -220,11 +223,18 @@ async function reloadPlaysLevel2(ctx, s) {
 
 async function offlineVisitPlays(ctx, s) {
     const {page} = s.game;
-    const controlled = await page.evaluate(async () => {
-        await navigator.serviceWorker.ready;
-        return navigator.serviceWorker.controller !== null;
+    const worker = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        if (!registration) {
+            return 'no service worker is registered';
+        }
+        if (!registration.active) {
+            return `the service worker is not active (installing: ${!!registration.installing}, waiting: ` +
+                   `${!!registration.waiting})`;
+        }
+        return navigator.serviceWorker.controller ? 'controls the page' : 'does not control the page';
     });
-    assert.ok(controlled, 'the second visit was not controlled by the service worker');
+    assert.equal(worker, 'controls the page', 'after two visits the service worker should control the page');
     await s.server.stop();
     s.serverStopped = true;
     await page.setCacheEnabled(false);
@@ -233,6 +243,74 @@ async function offlineVisitPlays(ctx, s) {
     assert.ok(response && response.fromServiceWorker(), 'the offline page did not come from the service worker');
     assert.equal(summary.level, 3, `summary ${JSON.stringify(summary)}`);
     assert.equal(summary.result, 'win', `summary ${JSON.stringify(summary)}`);
+}
+
+// The canvas fills the viewport at the device's pixel ratio up to the cap, and follows the
+// viewport; in portrait the turn card covers it.
+async function canvasFollowsViewport(ctx, s) {
+    const game = await newGamePage(ctx, s.browser, 'layout');
+    await game.page.goto(visitUrl(ctx, ctx.base, ''), {waitUntil: 'load'});
+    await waitForGameStarted(ctx, game);
+    const cases = [
+        {what: 'phone, landscape', viewport: kPhone, ratio: kMaxPixelRatio, turn: false},
+        {what: 'phone, portrait', viewport: {...kPhone, width: kPhone.height, height: kPhone.width,
+                                             isLandscape: false}, ratio: kMaxPixelRatio, turn: true},
+        {what: 'tablet, landscape', viewport: {...kPhone, width: 1180, height: 820, deviceScaleFactor: 1.5},
+         ratio: 1.5, turn: false},
+        {what: 'desktop', viewport: {width: 1280, height: 720, deviceScaleFactor: 1, isMobile: false,
+                                     hasTouch: false}, ratio: 1, turn: false},
+    ];
+    for (const c of cases) {
+        await game.page.setViewport(c.viewport);
+        const want = {css: [c.viewport.width, c.viewport.height],
+                      buffer: [Math.round(c.viewport.width * c.ratio), Math.round(c.viewport.height * c.ratio)],
+                      turn: c.turn};
+        const got = () => game.page.evaluate(() => {
+            const canvas = document.getElementById('canvas');
+            const rect = canvas.getBoundingClientRect();
+            return {css: [Math.round(rect.width), Math.round(rect.height)], buffer: [canvas.width, canvas.height],
+                    turn: getComputedStyle(document.getElementById('turn')).display !== 'none'};
+        });
+        // The game may size its drawing buffer a frame after the resize event.
+        let seen = null;
+        for (let tries = 0; tries < 20; ++tries) {
+            await nextFrames(game.page);
+            seen = await got();
+            if (JSON.stringify(seen) === JSON.stringify(want)) {
+                break;
+            }
+        }
+        assert.deepEqual(seen, want, `${c.what}: canvas (CSS size, drawing buffer) and turn card`);
+    }
+    await game.page.close();
+}
+
+// The page's canvases offer no WebGL 2 (the shell then leaves the game unloaded).
+async function withoutWebgl2(page) {
+    await page.evaluateOnNewDocument(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+            return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+        };
+    });
+}
+
+// Without WebGL 2 the page says so and does not load the game.
+async function noWebgl2Notice(ctx, s) {
+    const game = await newGamePage(ctx, s.browser, 'no WebGL 2');
+    await withoutWebgl2(game.page);
+    const requested = [];
+    game.page.on('request', (request) => requested.push(new URL(request.url()).pathname));
+    await game.page.goto(visitUrl(ctx, ctx.base, ''), {waitUntil: 'load'});
+    const notice = await game.page.evaluate(() => {
+        const card = document.getElementById('notice');
+        return card.hidden ? null : card.innerText;
+    });
+    assert.ok(notice && notice.includes('WebGL 2'), `the notice says what is missing: ${notice}`);
+    const loaded = requested.filter((p) => /convoy\.(js|wasm|data)$/.test(p));
+    assert.deepEqual(loaded, [], 'the game was fetched though it cannot run');
+    assert.equal(game.log.find((text, type) => type === 'pageerror'), null, 'an uncaught error');
+    await game.page.close();
 }
 
 async function secondTabIsRefused(ctx, s) {
@@ -314,6 +392,73 @@ async function screenshots(ctx, s) {
     await game.page.close();
 }
 
+// A changed bundle gets a new stamp; its service worker takes over once no tab runs the old
+// one, deletes the old cache, and serves the new files. The pages run without WebGL 2, so the
+// game stays unloaded: in headless Chromium a page with a SwiftShader WebGL context stalls the
+// service worker's update checks (seen with Chromium 156), and the worker's part needs no game.
+async function updateReplacesOldCache(ctx, s) {
+    const cacheNames = (page) => page.evaluate(() => caches.keys());
+    const newPage = async (label) => {
+        const game = await newGamePage(ctx, s.browser, label);
+        await withoutWebgl2(game.page);
+        return game;
+    };
+    const first = await newPage('update: old bundle');
+    await first.page.goto(visitUrl(ctx, ctx.base, ''), {waitUntil: 'load'});
+    // Without WebGL 2 the shell does not register the worker: this visit does.
+    await first.page.evaluate(() => navigator.serviceWorker.register('sw.js', {scope: './'}).then(() => null));
+    await first.page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return registration && registration.active && registration.active.state === 'activated';
+    }, {timeout: 60000});
+    const old = await cacheNames(first.page);
+    assert.equal(old.length, 1, `one cache for the bundle: ${old}`);
+    await first.page.close();
+
+    // The build again, with a changed page.
+    const page = path.join(s.copy, 'index.html');
+    fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<head>', '<head>\n<meta name="convoy-test" content="new">'));
+    stamp(s.copy);
+    const renamed = fs.readFileSync(path.join(s.copy, 'sw.js'), 'utf8').match(/const kBuild = '([0-9a-f]+)'/);
+    assert.ok(renamed && !old.includes(`convoy-${renamed[1]}`), `the changed bundle has a new stamp: ${renamed}`);
+
+    // This visit finds the new worker and installs it; it waits while this tab runs the old one.
+    const second = await newPage('update: install');
+    await second.page.goto(visitUrl(ctx, ctx.base, ''), {waitUntil: 'load'});
+    await second.page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return registration.waiting !== null;
+    }, {timeout: 60000}).catch(async (error) => {
+        const state = await second.page.evaluate(async () => {
+            const r = await navigator.serviceWorker.getRegistration();
+
+            return JSON.stringify({installing: r.installing && r.installing.state, waiting: r.waiting && r.waiting.state,
+                                   active: r.active && r.active.state, controlled: !!navigator.serviceWorker.controller,
+                                   caches: await caches.keys()});
+        }).catch(() => 'unknown');
+        throw new Error(`the new service worker was not installed (${state}): ${error.message}\n${second.log.tail()}`);
+    });
+    await second.page.close();
+
+    const third = await newPage('update: new bundle');
+    await third.page.goto(visitUrl(ctx, ctx.base, ''), {waitUntil: 'load'});
+    const want = [`convoy-${renamed[1]}`];
+    await third.page.waitForFunction((names) => caches.keys().then((k) => JSON.stringify(k) === names),
+                                     {timeout: 60000}, JSON.stringify(want)).catch(async () => {
+        throw new Error(`the old cache stayed: ${JSON.stringify(await cacheNames(third.page))}, want ${want}`);
+    });
+    await third.page.reload({waitUntil: 'load'});
+    const marker = await third.page.evaluate(() => !!document.querySelector('meta[name="convoy-test"]'));
+    assert.ok(marker, 'the new worker serves the old page');
+    await third.page.close();
+}
+
+function stamp(dir) {
+    const template = path.join(here, '..', '..', 'web', 'sw.js');
+    const script = path.join(here, '..', '..', 'web', 'stamp.cmake');
+    execFileSync('cmake', [`-DTEMPLATE=${template}`, `-DDIR=${dir}`, '-P', script], {stdio: 'pipe'});
+}
+
 // ---- groups ----------------------------------------------------------------------------------
 
 async function withBrowserAndServer(ctx, s) {
@@ -323,12 +468,23 @@ async function withBrowserAndServer(ctx, s) {
     s.browser = s.launched.browser;
 }
 
+// The update case changes the bundle: it works on a copy.
+async function withCopiedBundle(ctx, s) {
+    s.copy = fs.mkdtempSync(path.join(os.tmpdir(), 'convoy-web-bundle-'));
+    fs.cpSync(ctx.bundle, s.copy, {recursive: true});
+    await withBrowserAndServer({...ctx, bundle: s.copy}, s);
+    ctx.base = s.server.url;
+}
+
 async function closeBrowserAndServer(ctx, s) {
     if (s.launched) {
         await s.launched.close();
     }
     if (s.server && !s.serverStopped) {
         await s.server.stop();
+    }
+    if (s.copy) {
+        fs.rmSync(s.copy, {recursive: true, force: true});
     }
 }
 
@@ -344,7 +500,13 @@ export const kGroups = [
         {id: 'c', title: 'with the server down and no HTTP cache, the service worker serves a visit that plays',
          run: offlineVisitPlays},
     ]},
+    {name: 'update', setup: withCopiedBundle, teardown: closeBrowserAndServer, cases: [
+        {id: 'update', title: 'a changed bundle replaces the old cache once no tab runs it', run: updateReplacesOldCache},
+    ]},
     {name: 'page', setup: withBrowserAndServer, teardown: closeBrowserAndServer, cases: [
+        {id: 'layout', title: 'the canvas fills the viewport at the capped pixel ratio; portrait shows the turn card',
+         run: canvasFollowsViewport},
+        {id: 'webgl', title: 'without WebGL 2 the page says so and fetches no game', run: noWebgl2Notice},
         {id: 'd', title: 'a second tab of the origin is refused; it starts once the first is gone',
          run: secondTabIsRefused},
         {id: 'e', title: 'taps at the drawn centres reach the buttons of the menu, level selection, pause dialog',
