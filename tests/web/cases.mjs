@@ -285,6 +285,36 @@ async function canvasFollowsViewport(ctx, s) {
     await game.page.close();
 }
 
+// Saves asked for in a burst make one write to IndexedDB and one more after it, never two at once.
+async function persistCoalesces(ctx, s) {
+    const game = await newGamePage(ctx, s.browser, 'persist');
+    await game.page.goto(visitUrl(ctx, ctx.base, ''), {waitUntil: 'load'});
+    await waitForGameStarted(ctx, game);
+    const counts = await game.page.evaluate(async () => {
+        await Module.convoyPersistDone();
+        const fs = window.FS || Module.FS;
+        const syncfs = fs.syncfs;
+        const seen = {writes: 0, reads: 0, most: 0};
+        let running = 0;
+        fs.syncfs = (populate, callback) => {
+            seen[populate ? 'reads' : 'writes'] += 1;
+            seen.most = Math.max(seen.most, ++running);
+            syncfs.call(fs, populate, (error) => {
+                --running;
+                callback(error);
+            });
+        };
+        for (let i = 0; i < 5; ++i) {
+            Module.convoyPersist();
+        }
+        await Module.convoyPersistDone();
+        fs.syncfs = syncfs;
+        return seen;
+    });
+    assert.deepEqual(counts, {writes: 2, reads: 0, most: 1}, 'five saves in a burst: one write, then one more');
+    await game.page.close();
+}
+
 // The page's canvases offer no WebGL 2 (the shell then leaves the game unloaded).
 async function withoutWebgl2(page) {
     await page.evaluateOnNewDocument(() => {
@@ -506,6 +536,8 @@ export const kGroups = [
     {name: 'page', setup: withBrowserAndServer, teardown: closeBrowserAndServer, cases: [
         {id: 'layout', title: 'the canvas fills the viewport at the capped pixel ratio; portrait shows the turn card',
          run: canvasFollowsViewport},
+        {id: 'persist', title: 'a burst of saves makes one write to IndexedDB at a time, and one after it',
+         run: persistCoalesces},
         {id: 'webgl', title: 'without WebGL 2 the page says so and fetches no game', run: noWebgl2Notice},
         {id: 'd', title: 'a second tab of the origin is refused; it starts once the first is gone',
          run: secondTabIsRefused},
