@@ -74,8 +74,19 @@ async function main() {
         console.error('run.mjs: no Chromium found (tried --chromium, $CHROMIUM, /usr/bin/chromium, chromium on PATH)');
         return 2;
     }
-    const ctx = {...o, chromium,
-                 screenshots: o.screenshots || fs.mkdtempSync(path.join(os.tmpdir(), 'convoy-web-shots-'))};
+    // Without --screenshots the pictures go to a temporary folder, removed at the end.
+    const scratch = o.screenshots ? null : fs.mkdtempSync(path.join(os.tmpdir(), 'convoy-web-shots-'));
+    const ctx = {...o, chromium, screenshots: o.screenshots || scratch};
+    try {
+        return await runGroups(o, ctx);
+    } finally {
+        if (scratch) {
+            fs.rmSync(scratch, {recursive: true, force: true});
+        }
+    }
+}
+
+async function runGroups(o, ctx) {
     const failures = [];
     let passed = 0;
     for (const group of kGroups) {
