@@ -13,6 +13,7 @@ set(web_lib "${CONVOY_WEB_DEPS}/lib")
 
 # WebAssembly's own exceptions, for every object (the game catches parse errors).
 add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # Header-only libraries, through the prefix's links to the machine's own headers.
 add_library(web_fmt INTERFACE)

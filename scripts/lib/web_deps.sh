@@ -140,3 +140,18 @@ convoy_web_deps() {
     touch "$CONVOY_WEB_DEPS/.complete"
     rm -rf "$work"
 }
+
+# What the web build needs from Debian beyond the desktop's packages: emscripten (it brings
+# clang, lld, binaryen and Node.js), dpkg-dev to unpack source packages, python3 to serve.
+CONVOY_WEB_PACKAGES=(emscripten dpkg-dev python3 ccache)
+
+# Builds the game's web bundle into build/web/ (cmake/web_bundle.cmake), with ccache for the
+# game's own objects in a cache beside the libraries'.
+convoy_web_build() {
+    local cache=${CONVOY_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/convoy/web}
+    export NODE_PATH=/usr/share/nodejs
+    export EM_COMPILER_WRAPPER=ccache CCACHE_DIR="$cache/ccache" CCACHE_MAXSIZE=2G CCACHE_BASEDIR="$PWD"
+    emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        "-DCONVOY_WEB_DEPS=$CONVOY_WEB_DEPS" >/dev/null
+    cmake --build build/web-cmake -j "$(convoy_jobs)"
+}

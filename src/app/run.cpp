@@ -188,7 +188,7 @@ std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log, const Set
 bool display_available() {
 #ifdef __EMSCRIPTEN__
     // A page has its canvas; Node.js has no display at all.
-    return EM_ASM_INT({ return typeof document != = 'undefined' ? 1 : 0; }) != 0;
+    return EM_ASM_INT({ return typeof document != 'undefined' ? 1 : 0; }) != 0;
 #endif
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
         if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {

@@ -15,11 +15,13 @@ namespace {
 // The cores this process may run on (as llvmpipe counts them: one core alone, as under
 // taskset, and it draws on the calling thread).
 unsigned usable_cores() {
+#ifndef __EMSCRIPTEN__  // a browser's WebGL draws on threads of its own
     cpu_set_t set;
     CPU_ZERO(&set);
     if (sched_getaffinity(0, sizeof(set), &set) == 0) {
         return static_cast<unsigned>(CPU_COUNT(&set));
     }
+#endif
     return std::thread::hardware_concurrency();
 }
 

@@ -48,7 +48,7 @@ bool show_message_window(const MessageWindowOptions& options) {
     // place of the game, when it can.
     return EM_ASM_INT(
                {
-                   if (typeof Module['convoyShowMessage'] != = 'function') {
+                   if (typeof Module['convoyShowMessage'] != 'function') {
                        return 0;
                    }
                    Module['convoyShowMessage'](UTF8ToString($0), UTF8ToString($1));

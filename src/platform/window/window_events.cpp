@@ -258,10 +258,12 @@ void WindowRun::sample_driving() {
     GamepadDriving g;
     g.dead_zone = dead_zone_;
     for (auto& [id, pad] : pads_) {
-        auto axis = [pad](SDL_GameControllerAxis a) {
+        auto axis = [pad = pad](SDL_GameControllerAxis a) {
             return static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0F;
         };
-        auto held = [pad](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
+        auto held = [pad = pad](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(pad, b) != 0;
+        };
         // Several pads add up, as the keyboard and a pad do.
         g.steer_axis += axis(SDL_CONTROLLER_AXIS_LEFTX);
         g.throttle_axis += axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
