@@ -372,6 +372,16 @@ async function secondTabIsRefused(ctx, s) {
 
 async function tapsReachButtons(ctx, s) {
     const game = await newGamePage(ctx, s.browser, 'taps');
+    // Link buttons (privacy policy, rate us, more games) open a tab through window.open: it is
+    // recorded instead, so that the taps stay on the game's page.
+    await game.page.evaluateOnNewDocument(() => {
+        window.convoyOpened = [];
+        window.open = (url, target, features) => {
+            window.convoyOpened.push({url: String(url), target, features});
+            return null;
+        };
+    });
+    const opened = [];
     const reached = [];
     for (const route of kRoutes) {
         let state = await route.open(ctx, game);
@@ -392,12 +402,19 @@ async function tapsReachButtons(ctx, s) {
             const other = game.log.find((text) => text.includes(kPressedPrefix) && !pressedLine(name)(text), from);
             assert.equal(other, null, `a tap on ${name} (${route.screen}) also reached: ${other}`);
             reached.push(`${route.screen}: ${name}`);
+            await nextFrames(game.page).catch(() => {});
+            for (const link of await game.page.evaluate(() => window.convoyOpened.splice(0))) {
+                assert.equal(link.target, '_blank', `${name} opened ${link.url} in ${link.target}, not a new tab`);
+                assert.match(String(link.features), /noopener/, `${name} opened ${link.url} without noopener`);
+                opened.push(`${name} -> ${link.url}`);
+            }
             // A tap that changed the screen or opened a dialog needs the route again.
             await nextFrames(game.page).catch(() => {});
             fresh = sameButtons(state.list, await buttonsOf(game.page));
         }
     }
     console.log(`    reached ${reached.length} buttons: ${reached.join(', ')}`);
+    console.log(`    links opened in a new tab: ${opened.join(', ') || 'none'}`);
     await game.page.close();
 }
 

@@ -65,6 +65,9 @@ void WindowRun::run_handlers(UiButton& button, bool press) {
 
 #ifdef __EMSCRIPTEN__
 std::string WindowRun::visible_buttons_json() const {
+    if (!visible_overlays(engine_.services()).empty()) {
+        return "[]";  // a full-screen ad: a tap reaches only its close mark
+    }
     const std::vector<UiElement> elements = collect_ui_elements(engine_, window_size());
     std::string json = "[";
     for (const UiElement& element : elements) {
