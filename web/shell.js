@@ -94,9 +94,17 @@ function startShell() {
         notice.hidden = false;
     }
 
+    // SDL sizes the canvas (and reports its drawable size) by window.devicePixelRatio: the
+    // game sees the capped ratio, so that it draws at the ratio the shell sizes the canvas to.
+    const deviceRatio = (() => {
+        const own = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+                    Object.getOwnPropertyDescriptor(Window.prototype, 'devicePixelRatio');
+        return own && own.get ? () => own.get.call(window) : () => (own && own.value) || 1;
+    })();
     function pixelRatio() {
-        return Math.min(window.devicePixelRatio || 1, kMaxPixelRatio);
+        return Math.min(deviceRatio() || 1, kMaxPixelRatio);
     }
+    Object.defineProperty(window, 'devicePixelRatio', {configurable: true, get: pixelRatio});
 
     // The drawing buffer follows the canvas's CSS size (the whole viewport) at the capped ratio.
     function fitCanvas() {
@@ -206,6 +214,9 @@ function startShell() {
             }
         },
         onAbort: (what) => showNotice('Convoy stopped', String(what || lastErrors.join('\n'))),
+        // A run that stops before its frames (another tab has the game, a file that cannot
+        // be used) says why here, where the desktop opens a small window of its own.
+        convoyShowMessage: (title, text) => showNotice(title, text),
         convoyPersist: persist,
         convoyPersistDone: () => (syncing ? new Promise((resolve) => idle.push(resolve)) : Promise.resolve()),
         convoyPixelRatio: pixelRatio,

@@ -141,9 +141,24 @@ const kRoutes = [
         if (beforePause) {
             await beforePause();
         }
-        const from = game.log.mark();
-        await tapButton(game.page, level.find((b) => b.name === kPauseButton));
-        await game.log.waitFor(`"${kPressedPrefix}${kPauseButton}"`, pressedLine(kPauseButton), {from});
+        // A full-screen ad may come up over the level at any moment (its schedule follows the
+        // profile's earlier visits): a tap then reaches only the ad, so it is tapped again
+        // once the ad has gone.
+        const deadline = Date.now() + ctx.timeoutMs;
+        for (let current = level;;) {
+            const from = game.log.mark();
+            await tapButton(game.page, current.find((b) => b.name === kPauseButton));
+            try {
+                await game.log.waitFor(`"${kPressedPrefix}${kPauseButton}"`, pressedLine(kPauseButton),
+                                       {from, timeoutMs: 5000});
+                break;
+            } catch (error) {
+                if (Date.now() > deadline) {
+                    throw error;
+                }
+                current = await waitForScreen(ctx, game, 'the level again', has(kPauseButton));
+            }
+        }
         const list = await waitForScreen(ctx, game, 'the pause dialog', has(kPauseDialogMarker));
         // The dialog's own buttons: what the level did not list before it.
         const before = new Set(level.map((b) => b.name));
@@ -355,6 +370,12 @@ async function secondTabIsRefused(ctx, s) {
     await second.log.waitFor(`refusal ("${kSecondCopyText}")`, (text) => text.includes(kSecondCopyText),
                              {timeoutMs: ctx.timeoutMs});
     assert.equal(first.log.find((text) => text.includes(kSecondCopyText)), null, 'the first tab was refused too');
+    // The player reads it on the page, where the game would be.
+    const shown = await second.page.evaluate(() => {
+        const notice = document.getElementById('notice');
+        return notice.hidden ? null : notice.textContent;
+    });
+    assert.ok(shown && shown.includes(kSecondCopyText), `the second tab's page does not show the refusal: ${shown}`);
 
     // Once the first tab is gone, the game starts in the other.
     await first.page.close();
@@ -408,8 +429,9 @@ async function tapsReachButtons(ctx, s) {
                 assert.match(String(link.features), /noopener/, `${name} opened ${link.url} without noopener`);
                 opened.push(`${name} -> ${link.url}`);
             }
-            // A tap that changed the screen or opened a dialog needs the route again.
-            await nextFrames(game.page).catch(() => {});
+            // A tap that changed the screen, opened a dialog or brought a full-screen ad (its
+            // SDK shows it some frames later) needs the route again.
+            await new Promise((resolve) => setTimeout(resolve, 1000));
             fresh = sameButtons(state.list, await buttonsOf(game.page));
         }
     }

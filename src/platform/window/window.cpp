@@ -381,26 +381,6 @@ int run_window(Engine& engine, const WindowOptions& options) {
 }
 
 #ifdef __EMSCRIPTEN__
-// clang-format off (it would split JavaScript's !== into "!= =")
-
-// Sizes the canvas's drawing buffer to its CSS size times the page's capped pixel ratio
-// (Module.convoyPixelRatio, else the device's). SDL sizes it by the device's full ratio on
-// each resize, which a phone cannot fill at 60 frames per second.
-EM_JS(void, convoy_fit_canvas, (), {
-    var canvas = Module['canvas'];
-    if (!canvas) {
-        return;
-    }
-    var ratio = typeof Module['convoyPixelRatio'] == = 'function' ? Module['convoyPixelRatio']()
-                                                                  : (window.devicePixelRatio || 1);
-    var w = Math.max(1, Math.round(canvas.clientWidth * ratio));
-    var h = Math.max(1, Math.round(canvas.clientHeight * ratio));
-    if (canvas.width != = w || canvas.height != = h) {
-        canvas.width = w;
-        canvas.height = h;
-    }
-});
-// clang-format on
 
 namespace {
 
@@ -413,7 +393,6 @@ BrowserRun* current_browser_run = nullptr;  // the page's one window run
 
 void browser_frame(void* arg) {
     auto* browser = static_cast<BrowserRun*>(arg);
-    convoy_fit_canvas();
     if (browser->run->frame()) {
         browser->run->next_step();  // the browser paces the frames
         return;
