@@ -3,9 +3,9 @@
 //   bundle      the whole of build/web gzipped (-9), against 4 MiB
 //   first frame seconds from opening the page to the game's first drawn frame (the loading
 //               card goes), headless Chromium as a phone on loopback, against 3 s
-//   wasm/native CPU of the headless level-1 frames under Node.js over the native ones (the
-//               same seed and command line; a 1-frame run of each is subtracted as start-up),
-//               against 1.6
+//   wasm/native CPU of the headless frames under Node.js over the native ones (the same seed
+//               and command line, level 4 driven by the computer; frames 1500 to 7000 (it is won at 7374), the
+//               start-up and WebAssembly's compiling left out), against 1.6
 //   level 5 fps the page's frames per second over 10 s of level 5 at quality low, autoplay
 //               driving, at 915x412 CSS pixels x 2.6, in headless Chromium's software WebGL
 //   node bench/web_figures.mjs [--native build/release/src/app/convoy] [--bundle build/web]
@@ -38,6 +38,10 @@ function gzippedBytes(dir) {
 function cpuSeconds(command, commandArgs) {
     const home = fs.mkdtempSync(path.join(os.tmpdir(), 'convoy-bench-'));
     try {
+        // Every level open, so that a long level can be driven.
+        fs.mkdirSync(path.join(home, 'd'));
+        fs.writeFileSync(path.join(home, 'd', 'prefs.json'), JSON.stringify(
+            {GDPRPolicy: 1, cash: 100000, levelno: 4, unlocklevelno: 10, vehicle: 0, vehicle0lock: 1}));
         const quoted = [command, ...commandArgs, '--data-dir', path.join(home, 'd'), '--config-dir', path.join(home, 'c')]
                            .map((a) => `'${a.replace(/'/g, `'\\''`)}'`).join(' ');
         const out = execFileSync('bash', ['-c', `${quoted} >/dev/null; times`], {encoding: 'utf8'});
@@ -53,17 +57,21 @@ function cpuSeconds(command, commandArgs) {
 }
 
 function frameRatio() {
-    const level = ['--headless', '--autoplay', '--screen', '5', '--level', '1', '--seed', '7', '--frames'];
-    const frames = 3000;
-    const median = (xs) => xs.sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+    // Level 4 (the long haul) driven by the computer: the frames between the 1500th and the
+    // 7000th, so that the start-up and WebAssembly's compiling (which goes on through the
+    // first seconds) are left out.
+    const level = ['--headless', '--autoplay', '--screen', '5', '--level', '4', '--seed', '7', '--frames'];
+    const first = 1500;
+    const frames = 5500;
+    // The shell's `times` counts in hundredths of a second: five runs of each, alternating.
     const per = (cmd, pre) => {
-        const long = [];
-        const short = [];
-        for (let i = 0; i < 3; ++i) {
-            long.push(cpuSeconds(cmd, [...pre, ...level, String(frames)]));
-            short.push(cpuSeconds(cmd, [...pre, ...level, '1']));
+        let long = 0;
+        let short = 0;
+        for (let i = 0; i < 5; ++i) {
+            long += cpuSeconds(cmd, [...pre, ...level, String(first + frames)]);
+            short += cpuSeconds(cmd, [...pre, ...level, String(first)]);
         }
-        return (median(long) - median(short)) / frames;
+        return (long - short) / (5 * frames);
     };
     const web = per(process.execPath, [path.join(bundle, 'headless/convoy.js')]);
     const nat = per(native, []);
@@ -77,23 +85,36 @@ async function browserFigures() {
     const {browser, close} = await launchBrowser(findChromium());
     try {
         const page = await browser.newPage();
+        const errors = [];
+        page.on('console', (m) => m.type() === 'error' && errors.push(m.text()));
         const opened = Date.now();
         await page.goto(`${server.url}index.html`);
         await page.waitForFunction(() => document.getElementById('loading').hidden, {timeout: 60000, polling: 20});
         const firstFrame = (Date.now() - opened) / 1000;
-        // Every level open, then level 5 at quality low with the computer driving.
-        await page.waitForFunction(() => typeof FS !== 'undefined' && FS.analyzePath('/convoy/data').exists);
-        await page.evaluate(() => new Promise((resolve) => {
-            const prefs = {GDPRPolicy: 1, cash: 100000, levelno: 5, unlocklevelno: 10, vehicle: 0, vehicle0lock: 1};
-            FS.writeFile('/convoy/data/prefs.json', JSON.stringify(prefs));
-            FS.syncfs(false, resolve);
-        }));
-        await page.goto(`${server.url}index.html?autoplay&screen=5&level=5&quality=low&seed=1`);
-        await page.waitForFunction(() => {
-            const names = typeof Module !== 'undefined' && Module.convoyButtons ? Module.convoyButtons().map((b) => b.name)
-                                                                               : [];
-            return names.includes('pauseButtonPress') && !names.includes('okButtonObjectiveDialogue');
-        }, {timeout: 120000, polling: 200});
+        // Every level open, then level 5 at quality low with the computer driving. The game of
+        // the page the progress is written from may store its own over it before the page
+        // goes: then it is written again from the refusing page, up to three times.
+        for (let attempt = 1;; ++attempt) {
+            await page.waitForFunction(() => typeof FS !== 'undefined' && FS.analyzePath('/convoy/data').exists);
+            await page.evaluate(() => new Promise((resolve) => {
+                const prefs = {GDPRPolicy: 1, cash: 100000, levelno: 5, unlocklevelno: 10, vehicle: 0, vehicle0lock: 1};
+                FS.writeFile('/convoy/data/prefs.json', JSON.stringify(prefs));
+                FS.syncfs(false, resolve);
+            }));
+            await page.goto(`${server.url}index.html?autoplay&screen=5&level=5&quality=low&seed=1`);
+            try {
+                await page.waitForFunction(() => {
+                    const names = typeof Module !== 'undefined' && Module.convoyButtons
+                                      ? Module.convoyButtons().map((b) => b.name) : [];
+                    return names.includes('pauseButtonPress') && !names.includes('okButtonObjectiveDialogue');
+                }, {timeout: 60000, polling: 200});
+                break;
+            } catch (error) {
+                if (attempt >= 3) {
+                    throw new Error(`level 5 never started: ${errors.slice(-3).join(' | ') || error.message}`);
+                }
+            }
+        }
         await new Promise((resolve) => setTimeout(resolve, 3000));  // the drive under way
         const fps = await page.evaluate(() => new Promise((resolve) => {
             let frames = 0;
