@@ -217,6 +217,10 @@ function startShell() {
         // A run that stops before its frames (another tab has the game, a file that cannot
         // be used) says why here, where the desktop opens a small window of its own.
         convoyShowMessage: (title, text) => showNotice(title, text),
+        // The game has ended (its Exit button, or the end of an autoplay): the page stays.
+        convoyEnded: (code) => showNotice('Convoy has ended',
+                                          code === 0 ? 'Reload the page to play again.'
+                                                     : lastErrors.join('\n') || `exit status ${code}`),
         convoyPersist: persist,
         convoyPersistDone: () => (syncing ? new Promise((resolve) => idle.push(resolve)) : Promise.resolve()),
         convoyPixelRatio: pixelRatio,

@@ -487,8 +487,16 @@ void start_game_in_browser(const AppOptions& options) {
     GameRun& game = *run;
     start_window_in_browser(game.engine(), game.window_options(), [owned = run.release()](int status) {
         const std::unique_ptr<GameRun> ended(owned);
-        (void)ended->finish(status);
+        const int code = ended->finish(status);
         std::cout.flush();
+        // The page stays: its shell says that the game has ended (Exit, the end of an autoplay).
+        EM_ASM(
+            {
+                if (typeof Module['convoyEnded'] == 'function') {
+                    Module['convoyEnded']($0);
+                }
+            },
+            code);
     });
 }
 #endif
