@@ -156,12 +156,14 @@ const kRoutes = [
                 if (Date.now() > deadline) {
                     throw error;
                 }
-                current = await waitForScreen(ctx, game, 'the level again', has(kPauseButton));
+                current = await waitForScreen(ctx, game, 'the level again',
+                                              (l) => has(kPauseButton)(l) && !has(kObjectiveOkButton)(l));
             }
         }
         const list = await waitForScreen(ctx, game, 'the pause dialog', has(kPauseDialogMarker));
-        // The dialog's own buttons: what the level did not list before it.
-        const before = new Set(level.map((b) => b.name));
+        // The dialog's own buttons: what the level did not list before it (the objective's
+        // OK is the level's, should its dialog come back over a restart).
+        const before = new Set([...level.map((b) => b.name), kObjectiveOkButton]);
         return {targets: list.filter((b) => !before.has(b.name)), list};
     }},
 ];
