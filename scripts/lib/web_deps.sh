@@ -57,7 +57,7 @@ convoy_write_source_list() {
 # Fetches and unpacks the source package NAME=VERSION into the current directory, with
 # the apt state in $1 (lists of its own: the machine's lists are not touched).
 convoy_fetch_source() {
-    local state=$1 spec=$2
+    local state=$1 package=$2
     local apt_opts=(-o "Dir::Etc::SourceList=$state/sources.list" -o "Dir::Etc::SourceParts=$state/parts"
         -o "Dir::State::Lists=$state/lists" -o "Dir::Cache=$state/cache")
     if [ ! -f "$state/updated" ]; then
@@ -66,7 +66,7 @@ convoy_fetch_source() {
         apt-get "${apt_opts[@]}" update -qq
         touch "$state/updated"
     fi
-    apt-get "${apt_opts[@]}" source -qq "$spec"
+    apt-get "${apt_opts[@]}" source -qq "$package"
 }
 
 convoy_web_deps() {

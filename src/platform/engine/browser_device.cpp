@@ -48,12 +48,7 @@ void BrowserDevice::vibrate() {
 }
 
 bool BrowserDevice::open_link(const std::string& link) {
-    if (link.empty()) {
-        log_.write("empty link: nothing opened");
-        return false;
-    }
-    if (!is_openable_link(link)) {
-        log_.write("link refused (only http, https and market links are opened): " + printable_link(link));
+    if (!may_open_link(link, log_)) {
         return false;
     }
     if (convoy_open_link(link.c_str()) == 0) {

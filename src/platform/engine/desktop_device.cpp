@@ -68,12 +68,7 @@ std::string DesktopDevice::default_opener() {
 }
 
 bool DesktopDevice::open_link(const std::string& link) {
-    if (link.empty()) {
-        log_.write("empty link: nothing opened");
-        return false;
-    }
-    if (!is_openable_link(link)) {
-        log_.write("link refused (only http, https and market links are opened): " + printable_link(link));
+    if (!may_open_link(link, log_)) {
         return false;
     }
     std::optional<std::string> program = find_program(opener_);

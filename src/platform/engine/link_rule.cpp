@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/core/debug_log.h"
+
 namespace convoy {
 
 namespace {
@@ -53,6 +55,18 @@ bool is_openable_link(std::string_view link) {
     std::string_view scheme = link.substr(0, sep);
     return equals_ignoring_case(scheme, "http") || equals_ignoring_case(scheme, "https") ||
            equals_ignoring_case(scheme, "market");
+}
+
+bool may_open_link(const std::string& link, DebugLog& log) {
+    if (link.empty()) {
+        log.write("empty link: nothing opened");
+        return false;
+    }
+    if (!is_openable_link(link)) {
+        log.write("link refused (only http, https and market links are opened): " + printable_link(link));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace convoy
