@@ -3,13 +3,13 @@
 //   bundle      the whole of build/web gzipped (-9), against 4 MiB
 //   first frame seconds from opening the page to the game's first drawn frame (the loading
 //               card goes), headless Chromium as a phone on loopback, against 3 s
-//   wasm/native CPU of the headless frames under Node.js over the native ones (the same seed
-//               and command line, level 4 driven by the computer; frames 1500 to 7000 (it is won at 7374), the
-//               start-up and WebAssembly's compiling left out), against 1.6
+//   wasm/native CPU per headless frame under Node.js over the native one (level 1, seed 7,
+//               the computer driving, from the first frame to the win, start-up left out and
+//               the module compiled before the start), against 1.6
 //   level 5 fps the page's frames per second over 10 s of level 5 at quality low, autoplay
 //               driving, at 915x412 CSS pixels x 2.6, in headless Chromium's software WebGL
 //   node bench/web_figures.mjs [--native build/release/src/app/convoy] [--bundle build/web]
-import {execFileSync} from 'node:child_process';
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -34,48 +34,55 @@ function gzippedBytes(dir) {
     return total;
 }
 
-// CPU seconds (user + system) of one run of `command args`, through the shell's `times`.
-function cpuSeconds(command, commandArgs) {
+// The CPU per frame of one headless run of level 1 (seed 7, the computer driving, every
+// level open) from its first frame to its win, as the program itself reports it with
+// --frame-cpu: the start-up is left out.
+function frameCpu(command, commandArgs) {
     const home = fs.mkdtempSync(path.join(os.tmpdir(), 'convoy-bench-'));
     try {
-        // Every level open, so that a long level can be driven.
         fs.mkdirSync(path.join(home, 'd'));
         fs.writeFileSync(path.join(home, 'd', 'prefs.json'), JSON.stringify(
-            {GDPRPolicy: 1, cash: 100000, levelno: 4, unlocklevelno: 10, vehicle: 0, vehicle0lock: 1}));
-        const quoted = [command, ...commandArgs, '--data-dir', path.join(home, 'd'), '--config-dir', path.join(home, 'c')]
-                           .map((a) => `'${a.replace(/'/g, `'\\''`)}'`).join(' ');
-        const out = execFileSync('bash', ['-c', `${quoted} >/dev/null; times`], {encoding: 'utf8'});
-        const lines = out.trim().split('\n');
-        const [user, sys] = lines[lines.length - 1].split(/\s+/).map((t) => {
-            const m = t.match(/(\d+)m([\d.]+)s/);
-            return Number(m[1]) * 60 + Number(m[2]);
-        });
-        return user + sys;
+            {GDPRPolicy: 1, cash: 100000, levelno: 1, unlocklevelno: 10, vehicle: 0, vehicle0lock: 1}));
+        const run = spawnSync(command, [...commandArgs, '--headless', '--autoplay', '--screen', '5', '--level', '1',
+                                        '--seed', '7', '--frame-cpu', '1', '--data-dir', path.join(home, 'd'),
+                                        '--config-dir', path.join(home, 'c')],
+                              {encoding: 'utf8'});
+        const m = run.stderr.match(/frame cpu: \d+ frames from frame 1, ([\d.]+) us per frame/);
+        if (run.status !== 0 || !m) {
+            throw new Error(`${command}: no frame cpu line (exit ${run.status}): ${run.stderr.slice(-300)}`);
+        }
+        return Number(m[1]) / 1e6;
     } finally {
         fs.rmSync(home, {recursive: true, force: true});
     }
 }
 
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// The WebAssembly frame against the native one, run by run (they alternate, so that the shared
+// machine's load falls on both alike), as the median of seven ratios. V8 compiles the module
+// lazily and re-compiles hot functions in the background while the first frames run, and the
+// process's CPU counts those compiler threads: `eager` runs Node.js with the whole module
+// compiled by the optimising compiler before the program starts (so compiling is start-up),
+// `node` as it comes.
 function frameRatio() {
-    // Level 4 (the long haul) driven by the computer: the frames between the 1500th and the
-    // 7000th, so that the start-up and WebAssembly's compiling (which goes on through the
-    // first seconds) are left out.
-    const level = ['--headless', '--autoplay', '--screen', '5', '--level', '4', '--seed', '7', '--frames'];
-    const first = 1500;
-    const frames = 5500;
-    // The shell's `times` counts in hundredths of a second: five runs of each, alternating.
-    const per = (cmd, pre) => {
-        let long = 0;
-        let short = 0;
-        for (let i = 0; i < 5; ++i) {
-            long += cpuSeconds(cmd, [...pre, ...level, String(first + frames)]);
-            short += cpuSeconds(cmd, [...pre, ...level, String(first)]);
-        }
-        return (long - short) / (5 * frames);
+    const program = path.join(bundle, 'headless/convoy.js');
+    const eagerFlags = ['--no-liftoff', '--no-wasm-lazy-compilation'];
+    const nat = [];
+    const eager = [];
+    const plain = [];
+    for (let i = 0; i < 7; ++i) {
+        nat.push(frameCpu(native, []));
+        eager.push(frameCpu(process.execPath, [...eagerFlags, program]));
+        plain.push(frameCpu(process.execPath, [program]));
+    }
+    return {
+        nat: median(nat),
+        eager: median(eager),
+        plain: median(plain),
+        ratio: median(eager.map((e, i) => e / nat[i])),
+        plainRatio: median(plain.map((p, i) => p / nat[i])),
     };
-    const web = per(process.execPath, [path.join(bundle, 'headless/convoy.js')]);
-    const nat = per(native, []);
-    return {web, nat, ratio: web / nat};
 }
 
 async function browserFigures() {
@@ -142,5 +149,8 @@ const b = await browserFigures();
 console.log(`first frame:               ${b.firstFrame.toFixed(2)} s (target <= 3)`);
 console.log(`level 5, low, page fps:    ${b.fps.toFixed(1)} (target 60)`);
 const f = frameRatio();
-console.log(`headless frame, CPU:       wasm ${(f.web * 1e6).toFixed(1)} us, native ${(f.nat * 1e6).toFixed(1)} us, ` +
+const us = (seconds) => `${(seconds * 1e6).toFixed(1)} us`;
+console.log(`headless frame, CPU:       wasm ${us(f.eager)} (compiled first), native ${us(f.nat)}, ` +
             `ratio ${f.ratio.toFixed(2)} (target <= 1.6)`);
+console.log(`  with Node.js as it comes: wasm ${us(f.plain)}, ratio ${f.plainRatio.toFixed(2)} ` +
+            `(V8's compiler threads counted in the frames)`);

@@ -49,6 +49,9 @@ ParsedOptions parse_app_options(int argc, const char* const* argv) {
                    "main menu")
         ->check(CLI::Range(0, 1000));
     app.add_option("--frames", o.frames, "end the run after N frames")->check(CLI::Range(1, 1000000000));
+    app.add_option("--frame-cpu", o.frame_cpu_from,
+                   "headless: at the end, print the CPU seconds per frame from frame N on (benchmarks)")
+        ->check(CLI::Range(0, 1000000000));
     // NaN passes any range test (every comparison with it is false): it is refused by name.
     app.add_option("--fps", o.fps, "frames per second of the fixed step (headless)")
         ->check(CLI::Validator(

@@ -28,7 +28,9 @@ struct AppOptions {
     std::optional<int> vehicle;  // --vehicle: the vehicle the autoplay picks
     std::optional<int> screen;   // --screen: the first screen loaded (default 0)
     std::optional<int> frames;   // end the run after this many frames
-    double fps = 60.0;           // fixed step of a headless run is 1 / fps
+    // --frame-cpu N (headless): print the CPU per frame from frame N to the end on stderr.
+    std::optional<int> frame_cpu_from;
+    double fps = 60.0;  // fixed step of a headless run is 1 / fps
     std::uint64_t seed = 1;
     std::string data_dir;  // empty: $CONVOY_DATA_DIR, else $XDG_DATA_HOME/convoy, else ~/.local/share/convoy
     std::string config_dir;   // settings.json; empty: $XDG_CONFIG_HOME/convoy, else ~/.config/convoy

@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #ifdef __EMSCRIPTEN__
 #include <iostream>
@@ -24,6 +26,7 @@
 #include "layouts/game_services.h"
 #include "layouts/level_clock.h"
 #include "layouts/start_up_layout.h"
+#include "platform/core/cpu_clock.h"
 #include "platform/engine/browser_device.h"
 #include "platform/engine/desktop_device.h"
 #include "platform/engine/engine.h"
@@ -366,13 +369,28 @@ void GameRun::run_headless() {
     Engine& engine = *engine_;
     const int frames = options_.frames.value_or(
         autoplay_ ? static_cast<int>(kAutoplayLimitSeconds * options_.fps) : kDefaultFrames);
+    // The CPU of frames `from` to the end: a benchmark's figure that leaves out the start-up.
+    const std::optional<int> from = options_.frame_cpu_from;
+    double cpu_at_from = 0.0;
     while (ran_ < frames && !engine.quit_requested()) {
         between_frames();
         if (engine.quit_requested()) {
             break;
         }
+        if (from && ran_ == *from) {
+            cpu_at_from = process_cpu_seconds();
+        }
         engine.run_frame();
         ++ran_;
+    }
+    if (from) {
+        if (ran_ > *from) {
+            const double per_frame = (process_cpu_seconds() - cpu_at_from) / (ran_ - *from);
+            err_ << fmt::format("frame cpu: {} frames from frame {}, {:.3f} us per frame\n", ran_ - *from,
+                                *from, per_frame * 1e6);
+        } else {
+            err_ << fmt::format("frame cpu: the run ended at frame {}, before frame {}\n", ran_, *from);
+        }
     }
 }
 
