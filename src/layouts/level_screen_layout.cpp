@@ -35,6 +35,7 @@
 #include "layouts/layout_kit.h"
 #include "layouts/level_analytics.h"
 #include "layouts/level_clock.h"
+#include "layouts/medium_rect_clearance.h"
 #include "layouts/objective_panel.h"
 #include "layouts/pause_on_focus_loss.h"
 #include "layouts/settings_layout.h"
@@ -639,6 +640,10 @@ void build_level_screen(Engine& e, const GameContent& content) {
     SceneObject& settings_panel = hidden(e.create_object("SettingsPanel"));
     build_settings_panel(e, settings, settings_panel);
     settings.overlay = &settings_panel;
+    // On an object of its own: it watches the panel while the panel is hidden too.
+    auto& clearance = e.create_object("MediumRectClearance").add_component<MediumRectClearance>();
+    clearance.panel = &settings_panel;
+    clearance.under = &pause;
     settings.onControlScheme = [ref](int scheme) {
         if (GameController* g = ref.get()) {
             g->activeControl(scheme);

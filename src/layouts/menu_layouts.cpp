@@ -130,7 +130,8 @@ void build_level_selection(Engine& e, int level_slots, const std::string& other_
     auto& levels = holder.add_component<LevelSelectionScript>();
     levels.sound = &sound;
     levels.isOffroadMode = false;
-    make(e, nullptr, "LevelTitle", Place{{0.5F, 0.0F}, {0.0F, 40.0F}, {900.0F, 70.0F}, 44.0F},
+    // Below the banner's place at the top centre (layout::kBannerSlot).
+    make(e, nullptr, "LevelTitle", Place{{0.5F, 0.0F}, {0.0F, 54.0F}, {900.0F, 60.0F}, 44.0F},
          "Choose a level");
 
     Ref<LevelSelectionScript> ref(&levels);
@@ -198,7 +199,8 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
     SceneObject& holder = e.create_object("VehicleSelection");
     VehicleSelectionBase& screen = holder.add_component<vehicleSelection>();
     screen.sound = &sound;
-    make(e, nullptr, "VehicleTitle", Place{{0.5F, 0.0F}, {0.0F, 40.0F}, {900.0F, 70.0F}, 44.0F},
+    // Below the banner's place at the top centre (layout::kBannerSlot).
+    make(e, nullptr, "VehicleTitle", Place{{0.5F, 0.0F}, {0.0F, 54.0F}, {900.0F, 60.0F}, 44.0F},
          "Choose a vehicle");
 
     // The vehicles on show, turning on a stand in front of the menu camera.

@@ -146,7 +146,10 @@ void build_keys_page(Engine& e, SceneObject& page, SettingsMenu& menu) {
 
 void build_settings_panel(Engine& e, SettingsMenu& menu, SceneObject& panel) {
     layout::panel(panel, at(0.0F, 0.0F, 1240.0F, 700.0F));
-    make(e, &panel, "SettingsTitle", at(0.0F, -318.0F, 400.0F, 50.0F, 40.0F), "Settings");
+    // At the top left: the banner's place at the top centre stays free (layout::kBannerSlot).
+    make(e, &panel, "SettingsTitle", at(-470.0F, -318.0F, 260.0F, 50.0F, 40.0F), "Settings")
+        .get_component<UiRect>()
+        ->text_align = 0.0F;
     menu.tabs[0] = &button(e, panel, "GeneralTab", at(-110.0F, -265.0F, 200.0F, 44.0F), "General", menu,
                            [](SettingsMenu& m) { m.showPage(0); })
                         .add_component<UiImage>("");

@@ -161,8 +161,10 @@ TEST(WindowSettings, EverySettingChangedOnTheScreenIsKeptAcrossARestartAndARefus
     EXPECT_DOUBLE_EQ(kept["audio"]["music"].get<double>(), 0.7);
     EXPECT_DOUBLE_EQ(kept["audio"]["effects"].get<double>(), 0.3);
     EXPECT_EQ(kept["window"]["fullscreen"], true);
-    EXPECT_EQ(kept["window"]["width"], 1366);
-    EXPECT_EQ(kept["window"]["height"], 768);
+    // The display under Xvfb is 1280 x 720: no larger size is offered, so the next size
+    // after 1280 x 720 goes round to the smallest.
+    EXPECT_EQ(kept["window"]["width"], 960);
+    EXPECT_EQ(kept["window"]["height"], 540);
     EXPECT_EQ(kept["window"]["vsync"], false);
     EXPECT_EQ(kept["window"]["frame_cap"], 120);
     EXPECT_EQ(kept["graphics"]["quality"], "low");
@@ -219,7 +221,7 @@ TEST(WindowSettings, EverySettingChangedOnTheScreenIsKeptAcrossARestartAndARefus
     });
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(second.done()) << "the player got stuck at step " << second.at();
-    EXPECT_EQ(shown, (std::vector<std::string>{"50%", "70%", "30%", "Fullscreen", "1366 x 768", "Off",
+    EXPECT_EQ(shown, (std::vector<std::string>{"50%", "70%", "30%", "Fullscreen", "960 x 540", "Off",
                                                "120 fps", "Low", "Tilt", "20%", "Off", "T"}));
     EXPECT_FLOAT_EQ(mix.master, 0.5F);
     EXPECT_FLOAT_EQ(mix.music, 0.7F);

@@ -2,12 +2,16 @@
 // level's pause dialog; its buttons change the run's settings and its key slots bind keys.
 #include "layouts/settings_layout.h"
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "game/level/game_controller.h"
 #include "game/level/stored_progress.h"
 #include "game/menus/settings_menu.h"
 #include "layouts/game_screens.h"
+#include "platform/engine/display_area.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/storage/settings_store.h"
@@ -101,6 +105,40 @@ TEST(SettingsScreen, ReachedFromTheMainMenuItsButtonsChangeTheSettingsAndBackRet
     t.back();
     t.step_frames(1);
     EXPECT_EQ(t->screens().current(), kMainMenu);
+}
+
+// Pressed round the whole ring, the window sizes offered never pass the display's usable
+// area (the desktop less its panels), whatever it is; with none known, all are offered.
+TEST(SettingsScreen, WindowSizesOfferedStopAtTheDisplaysUsableArea) {
+    struct Case {
+        int usable_width;
+        int usable_height;
+        std::set<std::string> offered;
+    };
+    const Case cases[] = {
+        {1920, 1040, {"960 x 540", "1280 x 720", "1366 x 768", "1600 x 900"}},
+        {1920, 1080, {"960 x 540", "1280 x 720", "1366 x 768", "1600 x 900", "1920 x 1080"}},
+        {1366, 728, {"960 x 540", "1280 x 720"}},
+        {800, 560, {"800 x 560"}},
+        {0, 0, {"960 x 540", "1280 x 720", "1366 x 768", "1600 x 900", "1920 x 1080", "2560 x 1440"}},
+    };
+    for (const Case& c : cases) {
+        TestEngine t;
+        testing::install_shipped_game(t);
+        settings_of(t);
+        if (c.usable_width > 0) {
+            t->services().set(std::make_unique<DisplayArea>(DisplayArea{c.usable_width, c.usable_height}));
+        }
+        ASSERT_TRUE(t->load_screen_now(kSettingsScreen));
+        t.step_frames(1);
+        std::set<std::string> shown;
+        for (int press = 0; press < 8; ++press) {
+            ASSERT_TRUE(t.press("WindowSizeNext"));
+            t.step_frames(1);
+            shown.insert(text_of(t, "WindowSizeValue"));
+        }
+        EXPECT_EQ(shown, c.offered) << c.usable_width << " x " << c.usable_height;
+    }
 }
 
 TEST(SettingsScreen, AKeySlotTakesTheNextKeyRefusesOneBoundElsewhereAndEscapeOnlyCancels) {

@@ -32,6 +32,14 @@ void SoundManager::muteSound() {
     engine().audio().set_master_volume(0.0F);
 }
 
+void SoundManager::start() {
+    // A screen's march plays from its first frame; the one of the screen before fades out
+    // as its source goes with that screen, so one crossfades into the other.
+    if (AudioSource* music = Background.get(); music != nullptr && !music->is_playing()) {
+        music->play();
+    }
+}
+
 void SoundManager::onSound() {
     if (AudioSource* music = Background.get()) {
         music->play();

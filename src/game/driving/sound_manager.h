@@ -29,6 +29,10 @@ public:
     // the screen and sets the master volume to 1.
     void onSound();
 
+    // The screen's music starts as the screen does (the player's music volume applies as it
+    // plays); the master volume stays as the screen before left it.
+    void start() override;
+
     // The listeners found by the last onSound (valid until the next one).
     [[nodiscard]] const std::vector<Ref<AudioListener>>& listeners() const { return mute_sound; }
 

@@ -5,6 +5,7 @@
 
 #include "game/driving/sound_manager.h"
 #include "game/level/stored_progress.h"
+#include "platform/engine/display_area.h"
 #include "platform/engine/engine.h"
 #include "platform/storage/settings_store.h"
 #include "platform/ui/ui_image.h"
@@ -197,8 +198,12 @@ void SettingsMenu::toggleFullscreen() {
 
 void SettingsMenu::stepWindowSize(int delta) {
     const GameSettings& now = store_->get();
+    // Never a size past the display's usable area: the window could not be seen whole.
+    const auto* display = engine().services().find<DisplayArea>();
+    const std::vector<std::array<int, 2>> offered = window_size_choices_within(
+        display != nullptr ? display->usable_width : 0, display != nullptr ? display->usable_height : 0);
     const std::array<int, 2> next = step_choice(
-        window_size_choices(), std::array<int, 2>{now.window_width, now.window_height}, delta,
+        offered, std::array<int, 2>{now.window_width, now.window_height}, delta,
         [](const std::array<int, 2>& a, const std::array<int, 2>& b) { return a[0] * a[1] < b[0] * b[1]; });
     change([&](GameSettings& s) {
         s.window_width = next[0];

@@ -413,7 +413,8 @@ struct Placer {
     }
     void put(std::vector<SceneryItem>& out, SceneryKind kind, glm::vec2 p, float yaw, float scale,
              glm::vec3 tint, bool minor) const {
-        out.push_back({kind, {p.x, world.ground->height_at(p.x, p.y), p.y}, yaw, scale, tint, minor});
+        const float y = scenery_standing_height(*world.ground, kind, p, yaw, scale);
+        out.push_back({kind, {p.x, y, p.y}, yaw, scale, tint, minor});
     }
 };
 

@@ -218,6 +218,11 @@ void PhysicsWorld::overlap_sphere(glm::vec3 center, float radius, std::uint32_t 
                                   std::vector<Collider*>& found) const {
     impl_->overlap_sphere(center, radius, layer_mask, found);
 }
+std::optional<float> PhysicsWorld::cast_sphere_static(glm::vec3 from, glm::vec3 to, float radius,
+                                                      std::uint32_t layer_mask) const {
+    return impl_->cast_sphere_static(from, to, radius, layer_mask);
+}
+
 std::uint64_t& PhysicsWorld::serial_of(Collider& collider) {
     return collider.physics_serial_;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -71,6 +72,14 @@ public:
     // and only what moved since the last step is placed first.
     void overlap_sphere(glm::vec3 center, float radius, std::uint32_t layer_mask,
                         std::vector<Collider*>& found) const;
+
+    // A sphere of `radius` moved from `from` to `to` (world units) against the static world:
+    // the solid colliders of objects without a RigidBody (scenery, walls, the ground) whose
+    // layer is in `layer_mask`; bodies and trigger zones are not met. The fraction of the
+    // way (0..1) at which the sphere first touches one; nullopt when it goes all the way.
+    // It changes nothing in the simulation (scenery out of Bullet's world stays out).
+    [[nodiscard]] std::optional<float> cast_sphere_static(glm::vec3 from, glm::vec3 to, float radius,
+                                                          std::uint32_t layer_mask) const;
 
 private:
     friend class Collider;

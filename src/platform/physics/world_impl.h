@@ -367,6 +367,9 @@ struct PhysicsWorld::Impl {
     // Every collider of `other` whose shape touches `self`'s shape; valid until the next call.
     const std::vector<Collider*>& touching_colliders(btCollisionObject& self, btCollisionObject& other);
     void overlap_sphere(glm::vec3 center, float radius, std::uint32_t mask, std::vector<Collider*>& found);
+    // PhysicsWorld::cast_sphere_static: against the scenery index itself, in the world or
+    // out of it, so that the query brings nothing into Bullet's world.
+    std::optional<float> cast_sphere_static(glm::vec3 from, glm::vec3 to, float radius, std::uint32_t mask);
     // Every zone that a moving body's shapes crossed in the step, with the fraction of the
     // path at which each met it.
     void sweep_movers(std::vector<KeyedCandidate>& swept);

@@ -121,6 +121,40 @@ void PhysicsWorld::Impl::overlap_sphere(glm::vec3 center, float radius, std::uin
     std::sort(found.begin(), found.end(), [&](Collider* x, Collider* y) { return rank(x) < rank(y); });
 }
 
+std::optional<float> PhysicsWorld::Impl::cast_sphere_static(glm::vec3 from, glm::vec3 to, float radius,
+                                                            std::uint32_t mask) {
+    // Static objects that game code moved are placed first; bodies wait for the step.
+    place_moved(false);
+    const btVector3 a = to_bt(from);
+    const btVector3 b = to_bt(to);
+    const btScalar r = std::max(radius, kMinExtent);
+    const btVector3 reach(r, r, r);
+    btVector3 lo = a;
+    btVector3 hi = a;
+    lo.setMin(b);
+    hi.setMax(b);
+    find_scenery(lo - reach, hi + reach);
+    btSphereShape sphere(r);
+    const btTransform start(btQuaternion::getIdentity(), a);
+    const btTransform end(btQuaternion::getIdentity(), b);
+    btCollisionWorld::ClosestConvexResultCallback closest(a, b);
+    for (const SceneryPlace* place : scenery_found) {
+        btCollisionObject* o = place->object;
+        const auto* e = static_cast<const ObjectEntry*>(o->getUserPointer());
+        if (e == nullptr || e->rigid != nullptr ||
+            (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0 ||
+            ((1U << static_cast<unsigned>(e->object->layer())) & mask) == 0) {
+            continue;
+        }
+        btCollisionWorld::objectQuerySingle(&sphere, start, end, o, o->getCollisionShape(),
+                                            o->getWorldTransform(), closest, 0);
+    }
+    if (!closest.hasHit()) {
+        return std::nullopt;
+    }
+    return static_cast<float>(closest.m_closestHitFraction);
+}
+
 struct PhysicsWorld::Impl::ZoneGather final : btDbvt::ICollide {
     explicit ZoneGather(std::vector<btCollisionObject*>& into) : found(&into) {}
     std::vector<btCollisionObject*>* found;

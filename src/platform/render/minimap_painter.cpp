@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <imgui.h>
 
 #include "platform/world/minimap.h"
@@ -48,17 +49,24 @@ MinimapFrame::MinimapFrame(const Minimap& map, const ScreenRect& rect) {
             grow(c);
         }
     }
-    if (map.show_vehicle) {
-        grow(map.vehicle);
-    }
+    const glm::vec2 vehicle{map.vehicle.x, map.vehicle.z};
     if (hi.x < lo.x) {
-        lo = hi = glm::vec2{0.0F};
+        lo = hi = map.show_vehicle ? vehicle : glm::vec2{0.0F};
     }
     const glm::vec2 extent = glm::max(hi - lo, glm::vec2{20.0F});
     const glm::vec2 room = glm::max(rect.size() * 0.84F, glm::vec2{1.0F});
     scale_ = std::min(room.x / extent.x, room.y / extent.y);
     centre_world_ = (lo + hi) * 0.5F;
     centre_screen_ = (rect.min + rect.max) * 0.5F;
+    if (map.show_vehicle) {
+        // Off the course the window slides from the course's middle to the vehicle, all
+        // the way once it is half the course's smaller extent out, at the same scale; on
+        // the way the vehicle never leaves the course's box on the map.
+        const glm::vec2 out = glm::max(glm::max(lo - vehicle, vehicle - hi), glm::vec2{0.0F});
+        const float reach = 0.5F * std::min(extent.x, extent.y);
+        const float t = std::clamp(glm::length(out) / reach, 0.0F, 1.0F);
+        centre_world_ += (vehicle - centre_world_) * t;
+    }
 }
 
 glm::vec2 MinimapFrame::at(glm::vec3 world) const {

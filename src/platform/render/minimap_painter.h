@@ -13,7 +13,9 @@ namespace convoy {
 class Minimap;
 
 // Where the world lands on a map drawn in `rect` (window pixels): the road, checkpoints and
-// water of the map fit inside it with a margin, one scale for both axes, north (+Z) up.
+// water of the map fit inside it with a margin, one scale for both axes, north (+Z) up. A
+// shown vehicle off the course moves the window instead, towards the vehicle and then with
+// it, so that its arrow stays where it is and the way back shows as it comes near.
 class MinimapFrame {
 public:
     MinimapFrame(const Minimap& map, const ScreenRect& rect);

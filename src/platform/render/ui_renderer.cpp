@@ -29,7 +29,7 @@ constexpr float kFontAtlasPixels = 48.0F;
 
 // Everything an element's layer shows depends on: its place, look, state, text, its turn
 // unless `turning` (what turns is drawn over the layer) and what its map shows but the vehicle
-// (the map's frame, which the vehicle can widen, included).
+// (the map's frame, which the vehicle can move, included).
 std::string layer_key(const UiElement& e, const ElementState& state, const Minimap* map, bool turning,
                       glm::vec2 window) {
     std::string key;

@@ -235,6 +235,22 @@ const std::vector<std::array<int, 2>>& window_size_choices() {
     return choices;
 }
 
+std::vector<std::array<int, 2>> window_size_choices_within(int usable_width, int usable_height) {
+    if (usable_width <= 0 || usable_height <= 0) {
+        return window_size_choices();
+    }
+    std::vector<std::array<int, 2>> fit;
+    for (const std::array<int, 2>& size : window_size_choices()) {
+        if (size[0] <= usable_width && size[1] <= usable_height) {
+            fit.push_back(size);
+        }
+    }
+    if (fit.empty()) {
+        fit.push_back({std::max(usable_width, kMinWindowSide), std::max(usable_height, kMinWindowSide)});
+    }
+    return fit;
+}
+
 SettingsLoad parse_settings(const std::string& text) {
     SettingsLoad load;
     if (text.size() > kMaxSettingsBytes) {

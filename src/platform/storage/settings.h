@@ -79,6 +79,10 @@ inline constexpr float kMaxDeadZone = 0.5F;
 [[nodiscard]] const std::vector<int>& frame_cap_choices();
 // The window sizes the settings screen offers, width and height.
 [[nodiscard]] const std::vector<std::array<int, 2>>& window_size_choices();
+// Of those, the ones that fit in `usable_width` x `usable_height` (a display's usable area);
+// the usable size itself (at least kMinWindowSide each way) when none does. A size of 0 or
+// less knows no display: all of them.
+[[nodiscard]] std::vector<std::array<int, 2>> window_size_choices_within(int usable_width, int usable_height);
 
 // The outcome of reading settings.json: the settings (defaults where the file says nothing
 // or something unusable) and one message per unusable value ("audio.music: 3 is not a

@@ -11,12 +11,14 @@
 #include "platform/engine/driving_input.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
+#include "platform/physics/physics_world.h"
 #include "platform/vehicle/driving_camera.h"
 
 namespace convoy {
 
 void CameraController::on_enable() {
     ++times_enabled_;
+    has_free_ = false;
 }
 
 SceneObject* CameraController::followed() const {
@@ -44,11 +46,13 @@ void CameraController::late_update() {
             ride_in_cab(*eye);
             was_looking_back_ = looking_back_;
             has_yaw_ = false;
+            has_free_ = false;
             return;
         }
     }
     if (!framed.empty() && frame_boxes(static_cast<float>(dt))) {
         was_looking_back_ = looking_back_;
+        has_free_ = false;
         return;
     }
 
@@ -61,14 +65,36 @@ void CameraController::late_update() {
 
     // Looking back is a glance: it cuts to the view at once, as returning from it does.
     const float keep = std::exp(-std::max(follow_sharpness, 0.0F) * static_cast<float>(dt));
-    glm::vec3 now = object().position();
+    // It follows its place as if nothing stood in the way; only where it is drawn from is
+    // brought in front of what does.
+    glm::vec3 now = has_free_ ? free_ : object().position();
     const bool cut = looking_back_ != was_looking_back_;
     now = cut ? place : place + (now - place) * keep;
     was_looking_back_ = looking_back_;
+    free_ = now;
+    has_free_ = true;
+    now = keep_in_sight(focus, now, static_cast<float>(dt));
     object().set_position(now);
     if (glm::length(focus - now) > 1e-3F) {
         object().look_at(focus);
     }
+}
+
+glm::vec3 CameraController::keep_in_sight(glm::vec3 focus, glm::vec3 place, float dt) {
+    const PhysicsWorld* physics = engine().services().find<PhysicsWorld>();
+    if (physics == nullptr || glm::length(place - focus) < 1e-3F) {
+        reach_ = 1.0F;
+        return place;
+    }
+    const float open = physics->cast_sphere_static(focus, place, clearance, kAllLayers).value_or(1.0F);
+    // In at once, so that nothing ever stands between; out smoothly, so that a trunk that
+    // passes leaves no jolt.
+    if (open < reach_) {
+        reach_ = open;
+    } else {
+        reach_ = open + (reach_ - open) * std::exp(-std::max(clear_sharpness, 0.0F) * dt);
+    }
+    return focus + (place - focus) * std::clamp(reach_, 0.0F, 1.0F);
 }
 
 void CameraController::ride_in_cab(const SceneObject& eye) {
@@ -160,7 +186,7 @@ bool CameraController::frame_boxes(float dt) {
         distance = std::max(distance, std::abs(glm::dot(d, right)) / tan_h - depth);
         distance = std::max(distance, std::abs(glm::dot(d, up)) / tan_v - depth);
     }
-    const glm::vec3 place = focus - forward * distance;
+    const glm::vec3 place = keep_in_sight(focus, focus - forward * distance, dt);
     object().set_position(place);
     object().look_at(focus, up);
     return true;

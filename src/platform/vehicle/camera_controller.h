@@ -27,6 +27,11 @@ class SceneObject;
 // every corner of every box lies inside `frame_fill` of the picture (its field of view from
 // the Camera on the same object, `frame_aspect` wide), in every frame.
 //
+// Past trees and walls: where the static world (PhysicsWorld::cast_sphere_static, a sphere
+// of `clearance`) stands between the point aimed at and the chase or look-back place, the
+// camera comes in front of the first thing met at once, and goes back out smoothly once
+// the way is clear, so that the vehicle stays in sight without the camera popping.
+//
 // The view control (DrivingInput::view_pressed) switches between the chase view and the
 // cab view: from `cab_eye` (a point on the vehicle at the driver's eyes), looking ahead
 // over the bonnet as the vehicle turns and pitches; looking back there looks backwards.
@@ -60,6 +65,11 @@ public:
     float follow_sharpness = 5.0F;
     // Looks back while true (besides while the player holds the camera control).
     bool look_back = false;
+    // Radius of the sphere kept clear around the camera, world units.
+    float clearance = 0.4F;
+    // How quickly the camera goes back out to its place once nothing is in the way, per
+    // second (as follow_sharpness).
+    float clear_sharpness = 2.0F;
 
     void on_enable() override;
     void late_update() override;
@@ -75,6 +85,9 @@ private:
     // Places the camera for the framed boxes; false when none is left to frame.
     bool frame_boxes(float dt);
     void ride_in_cab(const SceneObject& eye);
+    // Where the camera stands aimed at `focus` from `place`: at `place`, or nearer where
+    // the static world is in the way.
+    [[nodiscard]] glm::vec3 keep_in_sight(glm::vec3 focus, glm::vec3 place, float dt);
 
     int times_enabled_ = 0;
     float yaw_ = 0.0F;                // radians, heading of the fitted chase view
@@ -82,6 +95,9 @@ private:
     bool has_yaw_ = false;
     bool looking_back_ = false;
     bool was_looking_back_ = false;
+    float reach_ = 1.0F;    // the share of the way from focus to place the camera stands at
+    glm::vec3 free_{0.0F};  // the chase place followed, before keep_in_sight
+    bool has_free_ = false;
 };
 
 }  // namespace convoy

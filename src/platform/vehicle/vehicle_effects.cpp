@@ -94,13 +94,14 @@ void VehicleEffects::update() {
             p.position = wheels->wheel_position(w) - glm::vec3{0.0F, r * 0.6F, 0.0F} - forward * r;
             p.velocity =
                 -forward * (speed * 0.2F) + right * jitter(1.0F) + glm::vec3{0.0F, 0.8F + random(), 0.0F};
-            p.size = 0.7F + 0.5F * random();
-            p.grow = 2.2F + 1.2F * thick;
-            p.life = 1.1F + 0.6F * random();
+            // Small, thin and soon gone, so that the chase view sees the vehicle through it.
+            p.size = 0.35F + 0.3F * random();
+            p.grow = 0.9F + 0.6F * thick;
+            p.life = 0.6F + 0.3F * random();
             p.drag = 1.2F;
             p.gravity = -0.3F;
             p.colour = kDust;
-            p.colour.a *= 0.6F + 0.4F * thick;
+            p.colour.a *= 0.5F + 0.3F * thick;
             c->emit(p);
         }
     }
@@ -113,13 +114,13 @@ void VehicleEffects::update() {
             p.position = tip;
             p.velocity =
                 glm::vec3{jitter(0.3F), 1.6F + 1.5F * throttle, jitter(0.3F)} - forward * (speed * 0.6F);
-            p.size = 0.18F;
-            p.grow = 0.9F + 0.6F * throttle;
-            p.life = 1.0F + 0.5F * random();
+            p.size = 0.1F;
+            p.grow = 0.35F + 0.25F * throttle;
+            p.life = 0.45F + 0.25F * random();
             p.drag = 1.5F;
             p.gravity = -0.4F;
             p.colour = kExhaust;
-            p.colour.a += 0.3F * throttle;
+            p.colour.a *= 0.6F + 0.4F * throttle;
             c->emit(p);
         }
     }

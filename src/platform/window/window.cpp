@@ -151,8 +151,23 @@ bool WindowRun::open() {
     if (driving_ == nullptr) {
         driving_ = &engine_.services().set(std::make_unique<DrivingInput>());
     }
+    display_ = engine_.services().find<DisplayArea>();
+    if (display_ == nullptr) {
+        display_ = &engine_.services().set(std::make_unique<DisplayArea>());
+    }
+    measure_display();
     engine_.set_render_hook([this] { render(); });
     return true;
+}
+
+void WindowRun::measure_display() {
+    SDL_Rect usable{0, 0, 0, 0};
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (display_ == nullptr || index < 0 || SDL_GetDisplayUsableBounds(index, &usable) != 0) {
+        return;  // what was known stays; with nothing known, every size is offered
+    }
+    display_->usable_width = usable.w;
+    display_->usable_height = usable.h;
 }
 
 void WindowRun::apply_settings() {

@@ -149,6 +149,7 @@ void WindowRun::handle(const SDL_Event& event) {
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_MOVED) {
                 remember_place();
+                measure_display();  // it may have moved to another display
             }
             break;
         case SDL_KEYDOWN:

@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 
+#include "platform/engine/display_area.h"
 #include "platform/engine/driving_input.h"
 #include "platform/engine/engine.h"
 #include "platform/render/graphics_quality.h"
@@ -118,6 +119,8 @@ private:
     // Applies the player's settings when they changed (and once at the start).
     void apply_settings();
     void remember_place();
+    // Fills the DisplayArea service with the usable bounds of the window's display.
+    void measure_display();
 
     Engine& engine_;
     const WindowOptions& options_;
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<UiRenderer> ui_;
     std::map<SDL_JoystickID, SDL_GameController*> pads_;
     DrivingInput* driving_ = nullptr;
+    DisplayArea* display_ = nullptr;
     SettingsStore* settings_ = nullptr;
     std::uint64_t applied_revision_ = 0;
     // The keys of each action, from the settings' names (SDL_SCANCODE_UNKNOWN: unbound).

@@ -18,7 +18,8 @@ struct MinimapZone {
 
 // A map of the course, drawn by the window front end inside the UiRect of its object
 // (which also needs an image to be drawn, its backdrop): north (+Z) up, east (+X) right,
-// scaled so that the road, the checkpoints and the water all fit. What it shows is filled
+// scaled so that the road, the checkpoints and the water all fit (a vehicle off the course
+// moves the window with it, render/minimap_painter.h). What it shows is filled
 // in by the game each frame; positions are world coordinates.
 class Minimap final : public Component {
 public:

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/engine/component.h"
@@ -45,5 +46,21 @@ class SceneryField final : public Component {
 public:
     std::vector<SceneryItem> items;
 };
+
+class Heightfield;
+
+// Where a kind of scenery meets the ground at scale 1, unturned: the box from `lo` to `hi`
+// (x, z, metres) around its position that its trunk, legs, walls or wheels stand on.
+struct SceneryFootprint {
+    glm::vec2 lo{0.0F};
+    glm::vec2 hi{0.0F};
+};
+[[nodiscard]] SceneryFootprint scenery_footprint(SceneryKind kind);
+
+// The height for a piece of `kind` at (x, z), turned `yaw_degrees` and scaled by `scale`, to
+// stand on `ground`: the lowest ground under its footprint (its corners, edges' middles and
+// centre), so that on a slope no side of it floats.
+[[nodiscard]] float scenery_standing_height(const Heightfield& ground, SceneryKind kind, glm::vec2 at,
+                                            float yaw_degrees, float scale);
 
 }  // namespace convoy

@@ -412,7 +412,12 @@ TEST_P(ShippedLevel, SceneryOfTheLandKeepsOffTheRouteAndOutOfTheWater) {
                               item.kind == SceneryKind::kWarningSign;
         EXPECT_GT(road, roadside ? kRoadWidth * 0.5F + 0.3F : kRoadBedHalfWidth + 1.0F)
             << static_cast<int>(item.kind) << " at " << item.position.x << ", " << item.position.z;
-        EXPECT_NEAR(item.position.y, world.ground->height_at(item.position.x, item.position.z), 0.01F);
+        // On the lowest ground under its footprint: never above the ground at its middle.
+        EXPECT_NEAR(item.position.y,
+                    scenery_standing_height(*world.ground, item.kind, {item.position.x, item.position.z},
+                                            item.yaw_degrees, item.scale),
+                    0.01F);
+        EXPECT_LE(item.position.y, world.ground->height_at(item.position.x, item.position.z) + 0.01F);
     }
     // What stands in the way stands on the ground, clear of the road.
     const std::vector<ScenerySolid> solids = scenery_solids(world.scenery);
@@ -420,8 +425,10 @@ TEST_P(ShippedLevel, SceneryOfTheLandKeepsOffTheRouteAndOutOfTheWater) {
     for (const ScenerySolid& solid : solids) {
         const float road = distance_to_road(level().waypoints, {solid.centre.x, solid.centre.z});
         EXPECT_GT(road - 0.75F * std::max(solid.size.x, solid.size.z), kRoadWidth * 0.5F + 1.0F);
-        EXPECT_NEAR(solid.centre.y - solid.size.y * 0.5F,
-                    world.ground->height_at(solid.centre.x, solid.centre.z), 0.01F);
+        // Its foot no higher than the ground under its middle (the piece stands on its
+        // footprint's lowest point).
+        EXPECT_LE(solid.centre.y - solid.size.y * 0.5F,
+                  world.ground->height_at(solid.centre.x, solid.centre.z) + 0.01F);
     }
     // Trees or rocks, road-edge posts and an army post in every level.
     EXPECT_TRUE(kinds.count(SceneryKind::kPine) + kinds.count(SceneryKind::kBroadleaf) +

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/world/minimap.h"
@@ -36,6 +37,33 @@ TEST(MinimapFrame, AnEmptyOrTinyCourseStillGetsAFiniteScale) {
     const MinimapFrame empty(Minimap{}, rect);
     EXPECT_TRUE(std::isfinite(empty.scale()));
     EXPECT_TRUE(rect.contains(empty.at(glm::vec3{0.0F})));
+}
+
+// Driving away from the course, at every distance out in every direction: on the course the
+// window is the course's own; off it the vehicle's arrow stays inside the map, and far off
+// it sits in the middle, at the same scale as on the course.
+TEST(MinimapFrame, AVehicleOffTheCourseMovesTheWindowWithItAtTheSameScale) {
+    Minimap map;
+    map.road = {{0.0F, 0.0F, 0.0F}, {100.0F, 0.0F, 0.0F}, {100.0F, 0.0F, 300.0F}};
+    const ScreenRect rect{{1000.0F, 100.0F}, {1200.0F, 300.0F}};
+    const MinimapFrame course(map, rect);
+    map.show_vehicle = true;
+    map.vehicle = {50.0F, 0.0F, 100.0F};
+    const MinimapFrame on(map, rect);
+    EXPECT_EQ(on.at(glm::vec3{0.0F}), course.at(glm::vec3{0.0F}));
+    EXPECT_EQ(on.scale(), course.scale());
+    const glm::vec2 middle = (rect.min + rect.max) * 0.5F;
+    for (const glm::vec3 way : {glm::vec3{-1.0F, 0.0F, 0.0F}, glm::vec3{1.0F, 0.0F, 0.0F},
+                                glm::vec3{0.0F, 0.0F, -1.0F}, glm::vec3{0.7F, 0.0F, 0.7F}}) {
+        for (float out = 0.0F; out <= 2000.0F; out += 10.0F) {
+            map.vehicle = glm::vec3{50.0F, 0.0F, 150.0F} + way * (150.0F + out);
+            const MinimapFrame frame(map, rect);
+            EXPECT_TRUE(rect.contains(frame.at(map.vehicle))) << way.x << "," << way.z << " out " << out;
+            EXPECT_EQ(frame.scale(), course.scale());
+        }
+        const MinimapFrame far(map, rect);
+        EXPECT_LT(glm::length(far.at(map.vehicle) - middle), 0.01F) << way.x << "," << way.z;
+    }
 }
 
 }  // namespace

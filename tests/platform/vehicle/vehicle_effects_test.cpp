@@ -1,5 +1,6 @@
 #include "platform/vehicle/vehicle_effects.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,32 @@ TEST(VehicleEffects, DustRisesBehindTheWheelsOnlyAtSpeedAndSmokeThickensWithTheT
     }
     EXPECT_GT(low_behind, 5) << "dust behind the wheels at speed";
     EXPECT_GT(v.above(2.0F), static_cast<int>(idling)) << "more smoke with the throttle down";
+}
+
+// What the wheels and the exhaust stir up at full throttle stays small, thin and short-lived
+// beside the vehicle (a 6x6, 2.5 m wide), so that the chase view sees it through them.
+TEST(VehicleEffects, DustAndExhaustStaySmallTranslucentAndShortLived) {
+    StirringVehicle v;
+    DrivingInput full;
+    full.throttle = 1.0F;
+    v.body->hold_input(full);
+    float widest = 0.0F;
+    float thickest = 0.0F;
+    float longest = 0.0F;
+    int seen = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        v.scene.t.step_frames(1);
+        for (const Particle& p : v.cloud->particles()) {
+            widest = std::max(widest, ParticleCloud::drawn_size(p));
+            thickest = std::max(thickest, ParticleCloud::drawn_colour(p).a);
+            longest = std::max(longest, p.life);
+            ++seen;
+        }
+    }
+    ASSERT_GT(seen, 100) << "nothing was stirred up";
+    EXPECT_LT(widest, 2.5F) << "a puff as wide as the vehicle";
+    EXPECT_LT(thickest, 0.35F);
+    EXPECT_LE(longest, 1.0F);
 }
 
 // Dust comes from what each wheel touches, not from where the vehicle is.

@@ -188,7 +188,7 @@ TEST(Window, AnInstrumentThatChangesIsDrawnAsItLooksNow) {
              h.map->checkpoints.erase(h.map->checkpoints.begin());
              h.map->first_number = 2;
          }},
-        {"the map's frame, widened by the vehicle",
+        {"the map's frame, moved by the vehicle off the course",
          [](Hud& h) {
              h.map->vehicle = {-300.0F, 0.0F, 0.0F};
          }},
