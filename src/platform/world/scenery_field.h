@@ -47,7 +47,7 @@ public:
     std::vector<SceneryItem> items;
 };
 
-class Heightfield;
+struct Heightfield;
 
 // Where a kind of scenery meets the ground at scale 1, unturned: the box from `lo` to `hi`
 // (x, z, metres) around its position that its trunk, legs, walls or wheels stand on.
