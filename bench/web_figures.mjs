@@ -7,7 +7,9 @@
 //               the computer driving, from the first frame to the win, start-up left out and
 //               the module compiled before the start), against 1.6
 //   level 5 fps the page's frames per second over 10 s of level 5 at quality low, autoplay
-//               driving, at 915x412 CSS pixels x 2.6, in headless Chromium's software WebGL
+//               driving, at 915x412 CSS pixels x 2.6, in headless Chromium's software WebGL;
+//               beside it the floor: bench/web_floor/index.html, a page that draws only the
+//               scale-up of an empty half-size frame on a canvas of the same size
 //   node bench/web_figures.mjs [--native build/release/src/app/convoy] [--bundle build/web]
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -89,6 +91,7 @@ async function browserFigures() {
     const {launchBrowser, findChromium} = await import(path.join(root, 'tests/web/lib/browser.mjs'));
     const {startServer} = await import(path.join(root, 'tests/web/lib/server.mjs'));
     const server = await startServer(bundle);
+    const floorServer = await startServer(path.join(root, 'bench/web_floor'));
     const {browser, close} = await launchBrowser(findChromium());
     try {
         const page = await browser.newPage();
@@ -123,31 +126,43 @@ async function browserFigures() {
             }
         }
         await new Promise((resolve) => setTimeout(resolve, 3000));  // the drive under way
-        const fps = await page.evaluate(() => new Promise((resolve) => {
-            let frames = 0;
-            const start = performance.now();
-            const tick = () => {
-                ++frames;
-                if (performance.now() - start < 10000) {
-                    requestAnimationFrame(tick);
-                } else {
-                    resolve(frames / ((performance.now() - start) / 1000));
-                }
-            };
-            requestAnimationFrame(tick);
-        }));
-        return {firstFrame, fps};
+        const fps = await page.evaluate(countFrames);
+        // The floor, in the same browser at once: the page that draws only the scale-up.
+        const floor = await browser.newPage();
+        await floor.goto(`${floorServer.url}index.html`);
+        await new Promise((resolve) => setTimeout(resolve, 2000));
+        const floorFps = await floor.evaluate(countFrames);
+        return {firstFrame, fps, floorFps};
     } finally {
         await close();
         await server.stop();
+        await floorServer.stop();
     }
+}
+
+// The page's frames per second over 10 s of requestAnimationFrame.
+function countFrames() {
+    return new Promise((resolve) => {
+        let frames = 0;
+        const start = performance.now();
+        const tick = () => {
+            ++frames;
+            if (performance.now() - start < 10000) {
+                requestAnimationFrame(tick);
+            } else {
+                resolve(frames / ((performance.now() - start) / 1000));
+            }
+        };
+        requestAnimationFrame(tick);
+    });
 }
 
 const mib = gzippedBytes(bundle) / (1024 * 1024);
 console.log(`bundle gzipped:            ${mib.toFixed(2)} MiB (target <= 4)`);
 const b = await browserFigures();
 console.log(`first frame:               ${b.firstFrame.toFixed(2)} s (target <= 3)`);
-console.log(`level 5, low, page fps:    ${b.fps.toFixed(1)} (target 60)`);
+console.log(`level 5, low, page fps:    ${b.fps.toFixed(1)} (target 60); the floor page ${b.floorFps.toFixed(1)}, ` +
+            `the game ${(100 * b.fps / b.floorFps).toFixed(0)}% of it`);
 const f = frameRatio();
 const us = (seconds) => `${(seconds * 1e6).toFixed(1)} us`;
 console.log(`headless frame, CPU:       wasm ${us(f.eager)} (compiled first), native ${us(f.nat)}, ` +
