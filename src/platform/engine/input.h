@@ -27,6 +27,18 @@ public:
     [[nodiscard]] const std::vector<std::string>& named_keys_down() const { return named_down_; }
     void queue_named_key(std::string name) { named_queued_.push_back(std::move(name)); }
 
+    // Every gamepad button that went down this frame, by the front end's name for it ("a",
+    // "b", "leftshoulder", "dpup"), in the order pressed: what the settings screen binds.
+    [[nodiscard]] const std::vector<std::string>& named_pad_buttons_down() const { return pad_down_; }
+    void queue_named_pad_button(std::string name) { pad_queued_.push_back(std::move(name)); }
+
+    // A component that wants every key and pad button as it is (the settings screen waiting
+    // for one to bind) claims them in each frame's update; until a frame in which nobody
+    // claims them, the front end moves no focus and presses no button with them.
+    void claim_keys() { keys_claimed_ = true; }
+    // True when a component claimed the keys in the frame that ran last.
+    [[nodiscard]] bool keys_claimed() const { return keys_claimed_; }
+
     // True in the frame after the window lost the keyboard focus (the player switched away).
     [[nodiscard]] bool focus_lost() const { return focus_lost_; }
     void queue_focus_lost() { focus_lost_queued_ = true; }
@@ -39,6 +51,9 @@ public:
         focus_lost_queued_ = false;
         named_down_.swap(named_queued_);
         named_queued_.clear();
+        pad_down_.swap(pad_queued_);
+        pad_queued_.clear();
+        keys_claimed_ = false;
     }
 
 private:
@@ -46,6 +61,9 @@ private:
     std::set<Key> queued_;
     std::vector<std::string> named_down_;
     std::vector<std::string> named_queued_;
+    std::vector<std::string> pad_down_;
+    std::vector<std::string> pad_queued_;
+    bool keys_claimed_ = false;
     bool focus_lost_ = false;
     bool focus_lost_queued_ = false;
 };

@@ -55,6 +55,21 @@ public:
     [[nodiscard]] virtual bool fullscreen() const = 0;
     // Where the first active object named `name` with a UiRect is drawn; nullopt when none.
     [[nodiscard]] virtual std::optional<ScreenRect> ui_rect_of(const std::string& name) const = 0;
+    // The name of the button the keyboard and pad focus is on (as of the last frame's
+    // events); empty when no button can take it.
+    [[nodiscard]] virtual std::string focused_button() const = 0;
+    // Whether the focus ring is shown.
+    [[nodiscard]] virtual bool focus_ring_shown() const = 0;
+    // Attaches one virtual game controller (SDL's virtual joystick), which the window opens
+    // as it would a real pad; false, with the reason logged, when SDL cannot make one.
+    virtual bool attach_virtual_pad() = 0;
+    // Holds (or lets go of) the virtual pad's button named as SDL names them ("a", "dpup",
+    // "start"); SDL reports the change at the next frame's events. False for an unknown name
+    // or without a virtual pad.
+    virtual bool set_virtual_pad_button(const std::string& name, bool down) = 0;
+    // Sets the virtual pad's axis named as SDL names them ("leftx", "lefty",
+    // "triggerright") to `value`, -1..1 (triggers 0..1).
+    virtual bool set_virtual_pad_axis(const std::string& name, float value) = 0;
 };
 
 struct WindowOptions {
@@ -96,22 +111,24 @@ struct WindowOptions {
 };
 
 // Runs `engine` in a window until the window is closed, Engine::quit_requested(), or
-// `options.frames` frames have run. Each frame reads the SDL events: the keys bound to the
-// back key (Escape by default) are the back key, a gamepad's Back too (neither reaches the
-// game under a full-screen ad); F11 and Alt+Enter switch fullscreen; F12 saves a
-// screenshot; every key press is also passed on by name (Input::named_keys_down); losing
-// the focus silences the audio until the focus comes back and passes the loss on
-// (Input::focus_lost). The mouse's left button and each finger on a touch screen are
-// pointers that press and hold UI buttons, several at once (pointer_tracker.h), except
-// while a simulated full-screen ad is shown, when a press reaches only the ad's close mark
-// (ad_card.h) and closes the ad through its SDK. A pointer lets go of its button on its up,
-// and every pointer does when the window loses the focus (the up may then never come). The
-// driving keys and gamepad fill the DrivingInput service. It then runs Engine::run_frame
-// with the steady clock's step (at most 0.1 s, so a stall does not leap the game ahead;
-// `fixed_step` when set) and draws the 3D scene, the UI and the ads that the simulated
-// networks show (banners, full-screen ads). Returns 0 after a normal end, 1 when the window
-// or its OpenGL 3.3 context cannot be made or the screenshot cannot be written (each logged
-// in the engine's log with the reason).
+// `options.frames` frames have run. While buttons can be pressed, a focus moves over them
+// (focus_navigator.h): arrows, Tab and Shift+Tab, a pad's D-pad and left stick move it,
+// Enter, space, a pad's A and Start press the focused button (Start is the back key, and
+// so pauses a level, when no button can take the focus); left and right step a focused
+// slider or choice; its ring shows from the first key or pad navigation until a click or a
+// touch. Pad buttons are bound to actions like keys (the settings' "pad"). Each frame reads the SDL events:
+// the keys bound to the back key (Escape by default) are the back key, a gamepad's Back too (neither reaches
+// the game under a full-screen ad); F11 and Alt+Enter switch fullscreen; F12 saves a screenshot; every key
+// press is also passed on by name (Input::named_keys_down); losing the focus silences the audio until the
+// focus comes back and passes the loss on (Input::focus_lost). The mouse's left button and each finger on a
+// touch screen are pointers that press and hold UI buttons, several at once (pointer_tracker.h), except while
+// a simulated full-screen ad is shown, when a press reaches only the ad's close mark (ad_card.h) and closes
+// the ad through its SDK. A pointer lets go of its button on its up, and every pointer does when the window
+// loses the focus (the up may then never come). The driving keys and gamepad fill the DrivingInput service.
+// It then runs Engine::run_frame with the steady clock's step (at most 0.1 s, so a stall does not leap the
+// game ahead; `fixed_step` when set) and draws the 3D scene, the UI and the ads that the simulated networks
+// show (banners, full-screen ads). Returns 0 after a normal end, 1 when the window or its OpenGL 3.3 context
+// cannot be made or the screenshot cannot be written (each logged in the engine's log with the reason).
 int run_window(Engine& engine, const WindowOptions& options);
 
 #ifdef __EMSCRIPTEN__
