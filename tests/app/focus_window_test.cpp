@@ -410,15 +410,16 @@ TEST(FocusWindow, APadButtonBoundOnTheSettingsScreenIsKeptAndDrivesAndABadStored
         << text.str();
 }
 
-// How many pixels of the focus ring's amber lie on the band just outside `rect`'s top and
-// bottom edges in the screenshot at `file`.
-int ring_pixels_around(const std::string& file, const ScreenRect& rect) {
+// The share of the pixels on the bands just outside `rect`'s top and bottom edges in the
+// screenshot at `file` that have the focus ring's amber.
+double ring_share_around(const std::string& file, const ScreenRect& rect) {
     const std::optional<RgbImage> image = read_png(file);
     if (!image) {
         ADD_FAILURE() << "no screenshot at " << file;
         return -1;
     }
     int amber = 0;
+    int all = 0;
     for (const float y : {rect.min.y - 5.0F, rect.max.y + 5.0F}) {
         for (int x = static_cast<int>(rect.min.x) + 20; x < static_cast<int>(rect.max.x) - 20; ++x) {
             const auto at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image->width) +
@@ -428,9 +429,10 @@ int ring_pixels_around(const std::string& file, const ScreenRect& rect) {
             const int g = image->pixels[at + 1];
             const int b = image->pixels[at + 2];
             amber += r > 225 && g > 170 && g < 235 && b < 60 ? 1 : 0;
+            ++all;
         }
     }
-    return amber;
+    return all > 0 ? static_cast<double>(amber) / all : 0.0;
 }
 
 // The ring as drawn: around the focused button once a key moved the focus, gone after a
@@ -440,20 +442,34 @@ TEST(FocusWindow, TheRingIsDrawnAroundTheFocusedButtonAfterAKeyAndNotAfterAClick
     CONVOY_DRAW_WITH_A_DISPLAY(kChildVariable);
     TempDir dir;
     answer_consent(dir);
+    // The screen, the button the focus opens on, the keys pressed then and where the focus
+    // ends.
     struct Case {
         const char* picture;
         int screen;
+        const char* opening;
+        std::vector<std::string> keys;
         const char* focused;
         bool click_after;
     };
     const Case cases[] = {
-        {"main_menu.png", kMainMenu, "PlayClicked", false},
-        {"main_menu_clicked.png", kMainMenu, "PlayClicked", true},
-        {"pause.png", kLevelScreen, "resumeButton", false},
+        {"main_menu.png", kMainMenu, "PlayClicked", {"Down", "Up"}, "PlayClicked", false},
+        {"main_menu_clicked.png", kMainMenu, "PlayClicked", {"Down", "Up"}, "PlayClicked", true},
+        {"pause.png", kLevelScreen, "resumeButton", {"Right", "Left"}, "resumeButton", false},
+        {"settings.png", kSettingsScreen, "MasterVolumeDown", {"Down", "Up"}, "MasterVolumeDown", false},
+        {"keys.png",
+         kSettingsScreen,
+         "MasterVolumeDown",
+         {"Up", "Return", "Down", "Down", "Right"},
+         "Pad_brake",
+         false},
     };
     for (const Case& c : cases) {
         AppOptions o = window_run(dir, 6000);
         o.screenshot = (dir.path() / c.picture).string();
+        if (c.screen == kSettingsScreen) {
+            o.screen = kSettingsScreen;
+        }
         Player p;
         std::optional<ScreenRect> rect;
         bool ring = false;
@@ -471,13 +487,10 @@ TEST(FocusWindow, TheRingIsDrawnAroundTheFocusedButtonAfterAKeyAndNotAfterAClick
                 return false;
             });
             p.then(key("Escape"));
-            p.then(focus_on("resumeButton"));
-            p.then(key("Right"));
-            p.then(key("Left"));
-        } else {
-            p.then(focus_on(c.focused));
-            p.then(key("Down"));
-            p.then(key("Up"));
+        }
+        p.then(focus_on(c.opening));
+        for (const std::string& k : c.keys) {
+            p.then(key(k));
         }
         if (c.click_after) {
             p.then([](WindowControl& ctl, Engine&) {
@@ -496,11 +509,11 @@ TEST(FocusWindow, TheRingIsDrawnAroundTheFocusedButtonAfterAKeyAndNotAfterAClick
         ASSERT_TRUE(p.done()) << c.picture << ": stuck at step " << p.at();
         ASSERT_TRUE(rect.has_value());
         EXPECT_EQ(ring, !c.click_after) << c.picture;
-        const int amber = ring_pixels_around(o.screenshot, *rect);
+        const double amber = ring_share_around(o.screenshot, *rect);
         if (c.click_after) {
-            EXPECT_EQ(amber, 0) << c.picture;
+            EXPECT_EQ(amber, 0.0) << c.picture;
         } else {
-            EXPECT_GT(amber, 100) << c.picture << ": no ring above and below " << c.focused;
+            EXPECT_GT(amber, 0.9) << c.picture << ": no ring above and below " << c.focused;
         }
         if (const char* keep = std::getenv("CONVOY_FOCUS_SHOTS"); keep != nullptr && *keep != '\0') {
             fs::copy_file(o.screenshot, fs::path(keep) / c.picture, fs::copy_options::overwrite_existing);

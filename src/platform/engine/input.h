@@ -8,6 +8,8 @@ namespace convoy {
 
 // Keys the engine reads. kBack is the phone's back button, Escape on the desktop (or the key
 // the player bound to it); kDebugPanel opens the ad layer's debugger (F10 on the desktop).
+// kEnter and kSpace come only while no button takes the keyboard focus: otherwise Enter and
+// space press the focused button (the window's focus) and are used up.
 enum class Key { kBack, kEnter, kSpace, kDebugPanel };
 
 // Keys that went down this frame. Front ends (window, headless script, tests) queue key
