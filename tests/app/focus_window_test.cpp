@@ -463,6 +463,7 @@ TEST(FocusWindow, TheRingIsDrawnAroundTheFocusedButtonAfterAKeyAndNotAfterAClick
          {"Up", "Return", "Down", "Down", "Right"},
          "Pad_brake",
          false},
+        {"settings_keys.png", kSettingsScreen, "MasterVolumeDown", {"Up", "Return"}, "KeysTab", true},
     };
     for (const Case& c : cases) {
         AppOptions o = window_run(dir, 6000);

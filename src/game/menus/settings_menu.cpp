@@ -342,7 +342,11 @@ void SettingsMenu::clearKeys(KeyAction action) {
     waiting_.reset();
     conflict_.reset();
     set_text(status, "");
-    change([&](GameSettings& s) { s.keys[static_cast<std::size_t>(action)] = KeySlots{}; });
+    // The row's keys and its gamepad buttons.
+    change([&](GameSettings& s) {
+        s.keys[static_cast<std::size_t>(action)] = KeySlots{};
+        s.pad_buttons[static_cast<std::size_t>(action)] = KeySlots{};
+    });
 }
 
 void SettingsMenu::resetKeys() {

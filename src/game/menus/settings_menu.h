@@ -29,7 +29,8 @@ class UiText;
 // and marked). While it waits, Escape cancels and Delete or Backspace clears the slot.
 // Gamepad buttons are bound the same way, one slot per action (the settings' "pad"): a pad
 // slot waits for the next pad button. While either waits, it claims the keys and the pad
-// (Input::claim_keys), so that they bind instead of moving the focus.
+// (Input::claim_keys), so that they bind instead of moving the focus. A row's Clear empties
+// its keys and its gamepad buttons.
 class SettingsMenu final : public Component {
 public:
     enum class Volume { kMaster, kMusic, kEffects };
