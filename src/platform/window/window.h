@@ -111,24 +111,29 @@ struct WindowOptions {
 };
 
 // Runs `engine` in a window until the window is closed, Engine::quit_requested(), or
-// `options.frames` frames have run. While buttons can be pressed, a focus moves over them
-// (focus_navigator.h): arrows, Tab and Shift+Tab, a pad's D-pad and left stick move it,
-// Enter, space, a pad's A and Start press the focused button (Start is the back key, and
-// so pauses a level, when no button can take the focus); left and right step a focused
-// slider or choice; its ring shows from the first key or pad navigation until a click or a
-// touch. Pad buttons are bound to actions like keys (the settings' "pad"). Each frame reads the SDL events:
-// the keys bound to the back key (Escape by default) are the back key, a gamepad's Back too (neither reaches
-// the game under a full-screen ad); F11 and Alt+Enter switch fullscreen; F12 saves a screenshot; every key
-// press is also passed on by name (Input::named_keys_down); losing the focus silences the audio until the
-// focus comes back and passes the loss on (Input::focus_lost). The mouse's left button and each finger on a
-// touch screen are pointers that press and hold UI buttons, several at once (pointer_tracker.h), except while
-// a simulated full-screen ad is shown, when a press reaches only the ad's close mark (ad_card.h) and closes
-// the ad through its SDK. A pointer lets go of its button on its up, and every pointer does when the window
-// loses the focus (the up may then never come). The driving keys and gamepad fill the DrivingInput service.
-// It then runs Engine::run_frame with the steady clock's step (at most 0.1 s, so a stall does not leap the
-// game ahead; `fixed_step` when set) and draws the 3D scene, the UI and the ads that the simulated networks
-// show (banners, full-screen ads). Returns 0 after a normal end, 1 when the window or its OpenGL 3.3 context
-// cannot be made or the screenshot cannot be written (each logged in the engine's log with the reason).
+// `options.frames` frames have run. Each frame reads the SDL events: the keys bound to the
+// back key (Escape by default) are the back key, a gamepad's Back too (neither reaches the
+// game under a full-screen ad); F11 and Alt+Enter switch fullscreen; F12 saves a
+// screenshot; every key press is also passed on by name (Input::named_keys_down); losing
+// the focus silences the audio until the focus comes back and passes the loss on
+// (Input::focus_lost). The mouse's left button and each finger on a touch screen are
+// pointers that press and hold UI buttons, several at once (pointer_tracker.h), except
+// while a simulated full-screen ad is shown, when a press reaches only the ad's close mark
+// (ad_card.h) and closes the ad through its SDK. A pointer lets go of its button on its up,
+// and every pointer does when the window loses the focus (the up may then never come). The
+// driving keys and gamepad fill the DrivingInput service. It then runs Engine::run_frame
+// with the steady clock's step (at most 0.1 s, so a stall does not leap the game ahead;
+// `fixed_step` when set) and draws the 3D scene, the UI and the ads that the simulated
+// networks show (banners, full-screen ads). Returns 0 after a normal end, 1 when the window
+// or its OpenGL 3.3 context cannot be made or the screenshot cannot be written (each logged
+// in the engine's log with the reason).
+//
+// While buttons can be pressed, a focus moves over them (focus_navigator.h): arrows, Tab
+// and Shift+Tab, a pad's D-pad and left stick move it; Enter, space, a pad's A and Start
+// press the focused button (Start is the back key, and so pauses a level, when no button
+// can take the focus); left and right step a focused slider or choice. Its ring shows from
+// the first key or pad navigation until a click or a touch. Pad buttons are bound to the
+// actions like keys (the settings' "pad"); B is the back key by default.
 int run_window(Engine& engine, const WindowOptions& options);
 
 #ifdef __EMSCRIPTEN__
