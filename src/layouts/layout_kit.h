@@ -63,13 +63,14 @@ UiButton& bind(SceneObject& object, C& target, void (C::*op)()) {
 }
 // Adds a released handler calling `op` of `target` with the released button.
 template <typename C>
-void bind_released(UiButton& button, C& target, void (C::*op)(SceneObject&)) {
+UiButton& bind_released(UiButton& button, C& target, void (C::*op)(SceneObject&)) {
     Ref<C> ref(&target);
     button.on_released.emplace_back([ref, op](SceneObject& pressed) {
         if (C* c = ref.get()) {
             (c->*op)(pressed);
         }
     });
+    return button;
 }
 // Adds a released handler calling an operation without arguments.
 template <typename C>

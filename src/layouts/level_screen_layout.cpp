@@ -326,10 +326,23 @@ void build_cargo(Engine& e, SceneObject& truck, const TrailerContent& t, glm::ve
     hitch.break_force = t.break_force;
 }
 
-// A dialog button calling an operation of the level controller.
+// A dialog button calling an operation of the level controller; with `forward` the focus
+// opens on it when its dialog does.
 void controller_button(Engine& e, SceneObject& dialog, GameController& gc, const std::string& name,
-                       const Place& where, const std::string& label, void (GameController::*op)()) {
-    bind(make(e, &dialog, name, where, label), gc, op);
+                       const Place& where, const std::string& label, void (GameController::*op)(),
+                       bool forward = false) {
+    bind(make(e, &dialog, name, where, label), gc, op).forward = forward;
+}
+
+// The on-screen driving controls and the pause button take no keyboard or pad focus: while
+// the level is driven the keys and the pad drive (and the back key or Start pause).
+void leave_out_of_focus(SceneObject& object) {
+    if (auto* button = object.get_component<UiButton>()) {
+        button->focusable = false;
+    }
+    for (const auto& child : object.children()) {
+        leave_out_of_focus(*child);
+    }
 }
 
 void build_controls(Engine& e, GameController& gc) {
@@ -434,6 +447,7 @@ void build_controls(Engine& e, GameController& gc) {
     }
     controller_button(e, controls, gc, "pauseButtonPress", at({1.0F, 0.0F}, {-20.0F, 20.0F}, {120.0F, 60.0F}),
                       "Pause", &GameController::pauseButtonPress);
+    leave_out_of_focus(controls);
 }
 
 }  // namespace
@@ -574,7 +588,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
     gc.obj_text =
         &make(e, &objective, "ObjectiveText", centred(0, -60, 700, 120), "").add_component<UiText>();
     controller_button(e, objective, gc, "okButtonObjectiveDialogue", centred(0, 100, 200, 64), "OK",
-                      &GameController::okButtonObjectiveDialogue);
+                      &GameController::okButtonObjectiveDialogue, true);
     intro.objectiveDialogue = &objective;
     auto& objective_panel = canvas.add_component<ObjectivePanel>();
     objective_panel.canvas = &canvas_flags;
@@ -592,13 +606,13 @@ void build_level_screen(Engine& e, const GameContent& content) {
     controller_button(e, win, gc, "menuButton", centred(0, -20, 200, 64), "Menu",
                       &GameController::menuButton);
     controller_button(e, win, gc, "nextButton", centred(240, -20, 200, 64), "Next",
-                      &GameController::nextButton);
+                      &GameController::nextButton, true);
     gc.game_win_dialogue = &win;
 
     SceneObject& fail = hidden(panel(e.create_object("LevelFailDialog"), centred(0, 0, 700, 360)));
     make(e, &fail, "LevelFailText", centred(0, -100, 600, 70), "Level failed");
     controller_button(e, fail, gc, "restartButton", centred(-150, 80), "Restart",
-                      &GameController::restartButton);
+                      &GameController::restartButton, true);
     controller_button(e, fail, gc, "menuButton", centred(150, 80), "Menu", &GameController::menuButton);
     gc.game_fail_dialogue = &fail;
 
@@ -608,8 +622,8 @@ void build_level_screen(Engine& e, const GameContent& content) {
     scheme_text.controller = &gc;
     scheme_text.text =
         &make(e, &pause, "ControlSchemeText", centred(0, 70, 600, 40), "").add_component<UiText>();
-    controller_button(e, pause, gc, "resumeButton", centred(-250, 0), "Resume",
-                      &GameController::resumeButton);
+    controller_button(e, pause, gc, "resumeButton", centred(-250, 0), "Resume", &GameController::resumeButton,
+                      true);
     controller_button(e, pause, gc, "restartButton", centred(0, 0), "Restart",
                       &GameController::restartButton);
     controller_button(e, pause, gc, "menuButton", centred(250, 0), "Menu", &GameController::menuButton);

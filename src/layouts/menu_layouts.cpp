@@ -58,7 +58,8 @@ void build_main_menu(Engine& e) {
 
     bind_released(
         bind(make(e, nullptr, "PlayClicked", centred(0, -40), "Play"), menu, &MainMenuScipt::PlayClicked),
-        menu, &MainMenuScipt::buttonUnPress);
+        menu, &MainMenuScipt::buttonUnPress)
+        .forward = true;
     bind_released(
         bind(make(e, nullptr, "MoreApps", centred(-300, 120), "More games"), menu, &MainMenuScipt::MoreApps),
         menu, &MainMenuScipt::buttonUnPress);
@@ -91,7 +92,9 @@ void build_main_menu(Engine& e) {
     menu.exitDialogue = &dialog;
     make(e, &dialog, "ExitQuestion", centred(0, -70, 560, 60), "Leave the convoy?");
     bind(make(e, &dialog, "exitYes", centred(-130, 60, 200, 64), "Yes"), menu, &MainMenuScipt::exitYes);
-    bind(make(e, &dialog, "exitNo", centred(130, 60, 200, 64), "No"), menu, &MainMenuScipt::exitNo);
+    // The focus opens on staying: a stray Enter or A must not end the game.
+    bind(make(e, &dialog, "exitNo", centred(130, 60, 200, 64), "No"), menu, &MainMenuScipt::exitNo).forward =
+        true;
 
     // The splash goes over everything else, so it is made last.
     SceneObject& splash =
@@ -112,6 +115,7 @@ void build_mode_selection(Engine& e) {
     };
     for (const auto& [name, x, label, op, number] : modes) {
         UiButton& button = make(e, nullptr, name, centred(x, 0, 320, 120), label).add_component<UiButton>();
+        button.forward = number == kChallengeModeNumber;
         button.bind_pressed([number = number] { report_mode(number); });
         Ref<ModeSelection> ref(&mode);
         button.bind_pressed([ref, op = op] {
@@ -168,9 +172,15 @@ void build_level_selection(Engine& e, int level_slots, const std::string& other_
             }
         });
     }
-    bind(
-        make(e, nullptr, "selectNextButton", corner({1.0F, 1.0F}, {-20.0F, -20.0F}, {240.0F, 64.0F}), "Next"),
-        levels, &LevelSelectionScript::selectNextButton);
+    SceneObject& next =
+        make(e, nullptr, "selectNextButton", corner({1.0F, 1.0F}, {-20.0F, -20.0F}, {240.0F, 64.0F}), "Next");
+    bind(next, levels, &LevelSelectionScript::selectNextButton);
+    // A level chosen with a key or the pad hands the focus on to the button that goes on.
+    for (const Ref<SceneObject>& lock : levels.levelsLock) {
+        if (SceneObject* slot = lock ? lock->parent() : nullptr) {
+            slot->get_component<UiButton>()->focus_after_press = &next;
+        }
+    }
     bind_released(bind(make(e, nullptr, "BackClicked", corner({0.0F, 1.0F}, {20.0F, -20.0F}), "Back"), levels,
                        &LevelSelectionScript::BackClicked),
                   levels, &LevelSelectionScript::ButtonReleased);
@@ -191,7 +201,8 @@ void build_level_selection(Engine& e, int level_slots, const std::string& other_
     make(e, &dialog, "LockText", centred(0, -50, 560, 60), "Win the level before it to open this one");
     bind_released(bind(make(e, &dialog, "LockDialogeOkBtn", centred(0, 70, 200, 64), "OK"), levels,
                        &LevelSelectionScript::LockDialogeOkBtn),
-                  levels, &LevelSelectionScript::ButtonReleased);
+                  levels, &LevelSelectionScript::ButtonReleased)
+        .forward = true;
 }
 
 void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehicles) {
@@ -251,7 +262,8 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
         make(e, nullptr, "Play", corner({1.0F, 1.0F}, {-20.0F, -20.0F}, {240.0F, 64.0F}), "Play");
     screen.startNextButton = &play;
     bind_released(bind(play, screen, &VehicleSelectionBase::Play), screen,
-                  &VehicleSelectionBase::ButtonReleased);
+                  &VehicleSelectionBase::ButtonReleased)
+        .forward = true;
     SceneObject& buy =
         make(e, nullptr, "BuyBtn", corner({1.0F, 1.0F}, {-20.0F, -100.0F}, {240.0F, 64.0F}), "Buy");
     screen.Buybtn = &buy;
@@ -289,12 +301,14 @@ void build_vehicle_selection(Engine& e, const std::vector<VehicleContent>& vehic
     make(e, &box, "LockedText", centred(0, -50, 560, 60), "Buy this vehicle to drive it");
     bind_released(bind(make(e, &box, "lockedOKBtn", centred(0, 70, 200, 64), "OK"), screen,
                        &VehicleSelectionBase::lockedOKBtn),
-                  screen, &VehicleSelectionBase::ButtonReleased);
+                  screen, &VehicleSelectionBase::ButtonReleased)
+        .forward = true;
     screen.lockedDialoge = &locked;
     SceneObject& no_cash = hidden(panel(e.create_object("NoCashDialog"), centred(0, 0, 620, 280)));
     make(e, &no_cash, "NoCashText", centred(0, -50, 560, 60), "Not enough cash");
     bind(make(e, &no_cash, "okLockButton", centred(0, 70, 200, 64), "OK"), screen,
-         &VehicleSelectionBase::okLockButton);
+         &VehicleSelectionBase::okLockButton)
+        .forward = true;
     screen.locked_Dialogue = &no_cash;
     shading.dialogs = {Ref<SceneObject>(&box), Ref<SceneObject>(&no_cash)};
 }

@@ -55,21 +55,37 @@ Ref<UiText> value_text(Engine& e, SceneObject& page, const std::string& name, fl
     return make(e, &page, name + "Value", at(x, y, w), " ").get_component<UiText>();
 }
 
+// A row's "<" (or "-") takes the keyboard and pad focus for the whole row, up to its ">",
+// and left and right step the row's value.
+void focus_as_one_row(SceneObject& first, SceneObject& last, std::function<void(int)> step) {
+    UiButton& lead = *first.get_component<UiButton>();
+    lead.focus_span = &last;
+    lead.on_step = std::move(step);
+    last.get_component<UiButton>()->focusable = false;
+}
+
 void volume_row(Engine& e, SceneObject& page, SettingsMenu& menu, int row, Volume which,
                 const std::string& name, const std::string& text) {
     const float y = row_y(row);
     const auto v = static_cast<std::size_t>(which);
     label(e, page, name, y, text);
-    button(e, page, name + "Down", at(-150.0F, y, 50.0F), "-", menu,
-           [which](SettingsMenu& m) { m.stepVolume(which, -1); });
+    SceneObject& down = button(e, page, name + "Down", at(-150.0F, y, 50.0F), "-", menu,
+                               [which](SettingsMenu& m) { m.stepVolume(which, -1); });
     for (int i = 0; i < SettingsMenu::kVolumeSteps; ++i) {
         const std::string segment = name + std::to_string(i + 1);
         SceneObject& bar = button(e, page, segment, at(-75.0F + 50.0F * static_cast<float>(i), y, 46.0F), "",
                                   menu, [which, i](SettingsMenu& m) { m.setVolume(which, i + 1); });
         menu.volumeBars[v][static_cast<std::size_t>(i)] = &bar.add_component<UiImage>("");
+        bar.get_component<UiButton>()->focusable = false;
     }
-    button(e, page, name + "Up", at(430.0F, y, 50.0F), "+", menu,
-           [which](SettingsMenu& m) { m.stepVolume(which, 1); });
+    SceneObject& up = button(e, page, name + "Up", at(430.0F, y, 50.0F), "+", menu,
+                             [which](SettingsMenu& m) { m.stepVolume(which, 1); });
+    Ref<SettingsMenu> ref(&menu);
+    focus_as_one_row(down, up, [ref, which](int delta) {
+        if (SettingsMenu* m = ref.get()) {
+            m->stepVolume(which, delta);
+        }
+    });
     menu.values[static_cast<std::size_t>(which)] = value_text(e, page, name, 525.0F, y, 110.0F);
 }
 
@@ -79,11 +95,17 @@ void choice_row(Engine& e, SceneObject& page, SettingsMenu& menu, int row, Shown
                 void (SettingsMenu::*step)(int)) {
     const float y = row_y(row);
     label(e, page, name, y, text);
-    button(e, page, name + names[0], at(-150.0F, y, 50.0F), names[2], menu,
-           [step](SettingsMenu& m) { (m.*step)(-1); });
+    SceneObject& prev = button(e, page, name + names[0], at(-150.0F, y, 50.0F), names[2], menu,
+                               [step](SettingsMenu& m) { (m.*step)(-1); });
     menu.values[static_cast<std::size_t>(shown)] = value_text(e, page, name, 50.0F, y, 300.0F);
-    button(e, page, name + names[1], at(250.0F, y, 50.0F), names[3], menu,
-           [step](SettingsMenu& m) { (m.*step)(1); });
+    SceneObject& next = button(e, page, name + names[1], at(250.0F, y, 50.0F), names[3], menu,
+                               [step](SettingsMenu& m) { (m.*step)(1); });
+    Ref<SettingsMenu> ref(&menu);
+    focus_as_one_row(prev, next, [ref, step](int delta) {
+        if (SettingsMenu* m = ref.get()) {
+            (m->*step)(delta);
+        }
+    });
 }
 
 // A row whose value is one button that switches it.
@@ -94,12 +116,20 @@ void toggle_row(Engine& e, SceneObject& page, SettingsMenu& menu, int row, Shown
     SceneObject& b =
         button(e, page, name, at(50.0F, y, 300.0F), " ", menu, [toggle](SettingsMenu& m) { (m.*toggle)(); });
     menu.values[static_cast<std::size_t>(shown)] = b.get_component<UiText>();
+    // Left and right switch it too, as they step the other rows.
+    Ref<SettingsMenu> ref(&menu);
+    b.get_component<UiButton>()->on_step = [ref, toggle](int) {
+        if (SettingsMenu* m = ref.get()) {
+            (m->*toggle)();
+        }
+    };
 }
 
 void build_general_page(Engine& e, SceneObject& page, SettingsMenu& menu) {
     constexpr std::array<const char*, 4> kArrows{"Prev", "Next", "<", ">"};
     constexpr std::array<const char*, 4> kPlusMinus{"Down", "Up", "-", "+"};
     volume_row(e, page, menu, 0, Volume::kMaster, "MasterVolume", "Master volume");
+    page.find_child("MasterVolumeDown")->get_component<UiButton>()->forward = true;
     volume_row(e, page, menu, 1, Volume::kMusic, "MusicVolume", "Music");
     volume_row(e, page, menu, 2, Volume::kEffects, "EffectsVolume", "Effects");
     toggle_row(e, page, menu, 3, Shown::kDisplay, "Fullscreen", "Display (F11)",
@@ -121,7 +151,7 @@ void build_general_page(Engine& e, SceneObject& page, SettingsMenu& menu) {
 
 void build_keys_page(Engine& e, SceneObject& page, SettingsMenu& menu) {
     make(e, &page, "KeysHeading", at(0.0F, -222.0F, 700.0F, 30.0F, 22.0F),
-         "Press a slot, then the key to bind to it");
+         "Press a slot, then the key (or the gamepad button) to bind to it");
     for (const KeyAction action : all_key_actions()) {
         const auto a = static_cast<std::size_t>(action);
         const float y = -180.0F + 48.0F * static_cast<float>(a);
@@ -135,7 +165,11 @@ void build_keys_page(Engine& e, SceneObject& page, SettingsMenu& menu) {
             menu.keySlotFaces[a][slot] = &face.add_component<UiImage>("");
             menu.keySlotTexts[a][slot] = face.get_component<UiText>();
         }
-        button(e, page, "Clear_" + name, at(370.0F, y, 140.0F, 42.0F), "Clear", menu,
+        SceneObject& pad = button(e, page, "Pad_" + name, at(385.0F, y, 150.0F, 42.0F), " ", menu,
+                                  [action](SettingsMenu& m) { m.startPadRebind(action); });
+        menu.padSlotFaces[a] = &pad.add_component<UiImage>("");
+        menu.padSlotTexts[a] = pad.get_component<UiText>();
+        button(e, page, "Clear_" + name, at(540.0F, y, 120.0F, 42.0F), "Clear", menu,
                [action](SettingsMenu& m) { m.clearKeys(action); });
     }
     button(e, page, "ResetKeys", at(0.0F, 258.0F, 340.0F, 44.0F), "Reset to defaults", menu,

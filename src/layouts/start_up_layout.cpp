@@ -99,13 +99,14 @@ void build_start_up(Engine& e, const ConfigContent& config, std::optional<int> n
                 a->PrivacyPolicy();
             }
         });
-    make(e, &consent, "GDPRAgree", centred(-170, 160, 280, 70), "I agree")
-        .add_component<UiButton>()
-        .bind_pressed([ref] {
-            if (AdsManager* a = ref.get()) {
-                a->SetGDPRActivation(true);
-            }
-        });
+    UiButton& agree =
+        make(e, &consent, "GDPRAgree", centred(-170, 160, 280, 70), "I agree").add_component<UiButton>();
+    agree.bind_pressed([ref] {
+        if (AdsManager* a = ref.get()) {
+            a->SetGDPRActivation(true);
+        }
+    });
+    agree.forward = true;
     make(e, &consent, "GDPRDecline", centred(170, 160, 280, 70), "No, thanks")
         .add_component<UiButton>()
         .bind_pressed([ref] {

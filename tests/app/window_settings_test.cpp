@@ -173,6 +173,7 @@ TEST(WindowSettings, EverySettingChangedOnTheScreenIsKeptAcrossARestartAndARefus
     EXPECT_EQ(kept["keys"]["throttle"], nlohmann::json::array({"T", "Up"}));
     EXPECT_EQ(kept["keys"]["horn"], nlohmann::json::array({"H"}));
     EXPECT_EQ(kept["keys"]["look_back"], nlohmann::json::array());
+    EXPECT_EQ(kept["pad"]["look_back"], nlohmann::json::array()) << "Clear leaves the row's pad button";
     std::ifstream prefs(dir.path() / "data" / "prefs.json");
     EXPECT_EQ(nlohmann::json::parse(prefs)["steercontrol"], 2);
 

@@ -1,5 +1,6 @@
 #include "game/menus/level_selection_script.h"
 
+#include <algorithm>
 #include <string>
 
 #include "ads/mediation/ads_manager.h"
@@ -7,6 +8,8 @@
 #include "game/level/stored_progress.h"
 #include "game/menus/screen_flow.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/scene_object.h"
+#include "platform/ui/ui_button.h"
 
 namespace convoy {
 
@@ -30,6 +33,14 @@ void LevelSelectionScript::lock_display() {
     // Only hides: the overlays of slots that are not open keep what the layout gave them.
     for (std::size_t i = 0; i < levelsLock.size() && static_cast<long long>(i) < open; ++i) {
         set_active(levelsLock[i], false);
+    }
+    // The keyboard and pad focus opens on the highest open slot: the level to play next.
+    for (std::size_t i = 0; i < levelsLock.size(); ++i) {
+        SceneObject* slot = levelsLock[i] ? levelsLock[i]->parent() : nullptr;
+        if (UiButton* button = slot != nullptr ? slot->get_component<UiButton>() : nullptr) {
+            button->forward = static_cast<long long>(i) + 1 ==
+                              std::min<long long>(open, static_cast<long long>(levelsLock.size()));
+        }
     }
 }
 

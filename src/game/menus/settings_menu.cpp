@@ -1,7 +1,10 @@
 #include "game/menus/settings_menu.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "game/driving/sound_manager.h"
 #include "game/level/stored_progress.h"
@@ -95,6 +98,32 @@ const char* quality_text(QualityChoice choice) {
     return "Auto";
 }
 
+std::string pad_button_label(const std::string& name) {
+    static const std::array<std::pair<const char*, const char*>, 11> kShort{{
+        {"leftshoulder", "LB"},
+        {"rightshoulder", "RB"},
+        {"leftstick", "L3"},
+        {"rightstick", "R3"},
+        {"dpup", "D-pad up"},
+        {"dpdown", "D-pad down"},
+        {"dpleft", "D-pad left"},
+        {"dpright", "D-pad right"},
+        {"back", "Back"},
+        {"start", "Start"},
+        {"guide", "Guide"},
+    }};
+    for (const auto& [sdl, label] : kShort) {
+        if (name == sdl) {
+            return label;
+        }
+    }
+    std::string label = name;
+    if (!label.empty()) {
+        label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+    }
+    return label;
+}
+
 const char* control_scheme_name(int scheme) {
     switch (scheme) {
         case 0:
@@ -135,11 +164,18 @@ void SettingsMenu::update() {
     if (waiting_) {
         // The panel answers the keys alone while it waits: Escape cancels, it does not leave.
         input.take_key_down(Key::kBack);
+        input.claim_keys();
         for (const std::string& key : input.named_keys_down()) {
             take_key(key);
             if (!waiting_) {
                 break;
             }
+        }
+        for (const std::string& button : input.named_pad_buttons_down()) {
+            if (!waiting_ || !waiting_pad_) {
+                break;
+            }
+            take_pad_button(button);
         }
     } else if (input.take_key_down(Key::kBack)) {
         leave();
@@ -156,6 +192,17 @@ void SettingsMenu::take_key(const std::string& key) {
         return;
     }
     const std::size_t a = static_cast<std::size_t>(action);
+    if (waiting_pad_) {
+        // A pad slot takes pad buttons; of the keys only Delete and Backspace, which clear it.
+        if (key == "Delete" || key == "Backspace") {
+            KeySlots buttons = store_->get().pad_buttons[a];
+            buttons[slot].clear();
+            waiting_.reset();
+            change([&](GameSettings& s) { s.pad_buttons[a] = buttons; });
+            set_text(status, "");
+        }
+        return;
+    }
     if (key == "Delete" || key == "Backspace") {
         KeySlots keys = store_->get().keys[a];
         keys[slot].clear();
@@ -179,6 +226,21 @@ void SettingsMenu::take_key(const std::string& key) {
     waiting_.reset();
     conflict_.reset();
     change([&](GameSettings& s) { s.keys = keys; });
+    set_text(status, "");
+}
+
+void SettingsMenu::take_pad_button(const std::string& button) {
+    const auto [action, slot] = *waiting_;
+    KeyBindings buttons = store_->get().pad_buttons;
+    const std::optional<KeyUse> refused = bind_key(buttons, action, slot, button);
+    if (refused) {
+        set_text(status, "\"" + pad_button_label(button) + "\" is already bound to " +
+                             key_action_label(refused->action) + ": choose another button");
+        return;  // still waiting for a button for this slot
+    }
+    waiting_.reset();
+    conflict_.reset();
+    change([&](GameSettings& s) { s.pad_buttons = buttons; });
     set_text(status, "");
 }
 
@@ -259,9 +321,20 @@ void SettingsMenu::toggleVibration() {
 void SettingsMenu::startRebind(KeyAction action, std::size_t slot) {
     click();
     waiting_ = std::make_pair(action, std::min(slot, kKeysPerAction - 1));
+    waiting_pad_ = false;
     conflict_.reset();
     set_text(status,
              std::string("Press a key for ") + key_action_label(action) + " (Escape cancels, Delete clears)");
+    refresh();
+}
+
+void SettingsMenu::startPadRebind(KeyAction action) {
+    click();
+    waiting_ = std::make_pair(action, std::size_t{0});
+    waiting_pad_ = true;
+    conflict_.reset();
+    set_text(status, std::string("Press a gamepad button for ") + key_action_label(action) +
+                         " (Escape cancels, Delete clears)");
     refresh();
 }
 
@@ -274,14 +347,21 @@ void SettingsMenu::clearKeys(KeyAction action) {
     waiting_.reset();
     conflict_.reset();
     set_text(status, "");
-    change([&](GameSettings& s) { s.keys[static_cast<std::size_t>(action)] = KeySlots{}; });
+    // The row's keys and its gamepad buttons.
+    change([&](GameSettings& s) {
+        s.keys[static_cast<std::size_t>(action)] = KeySlots{};
+        s.pad_buttons[static_cast<std::size_t>(action)] = KeySlots{};
+    });
 }
 
 void SettingsMenu::resetKeys() {
     waiting_.reset();
     conflict_.reset();
-    set_text(status, "Keys reset to their defaults");
-    change([](GameSettings& s) { s.keys = default_key_bindings(); });
+    set_text(status, "Keys and gamepad buttons reset to their defaults");
+    change([](GameSettings& s) {
+        s.keys = default_key_bindings();
+        s.pad_buttons = default_pad_bindings();
+    });
 }
 
 void SettingsMenu::showPage(int page) {
@@ -349,6 +429,15 @@ void SettingsMenu::refresh() {
             set_text(keySlotTexts[a][k], is_waiting ? "Press a key..." : (key.empty() ? "-" : key));
             set_colour(keySlotFaces[a][k], is_conflict ? kRefused : (is_waiting ? kWaiting : kSlot));
         }
+        const bool pad_waiting = waiting_ && waiting_pad_ && waiting_->first == static_cast<KeyAction>(a);
+        std::string pad;
+        for (const std::string& button : s.pad_buttons[a]) {
+            if (!button.empty()) {
+                pad += (pad.empty() ? "" : ", ") + pad_button_label(button);
+            }
+        }
+        set_text(padSlotTexts[a], pad_waiting ? "Press..." : (pad.empty() ? "-" : pad));
+        set_colour(padSlotFaces[a], pad_waiting ? kWaiting : kSlot);
     }
 }
 

@@ -27,6 +27,10 @@ class UiText;
 // Key bindings: pressing a key slot waits for the next key; that key is bound there unless
 // it is bound elsewhere already, which is refused and shown (the other binding is named
 // and marked). While it waits, Escape cancels and Delete or Backspace clears the slot.
+// Gamepad buttons are bound the same way, one slot per action (the settings' "pad"): a pad
+// slot waits for the next pad button. While either waits, it claims the keys and the pad
+// (Input::claim_keys), so that they bind instead of moving the focus. A row's Clear empties
+// its keys and its gamepad buttons.
 class SettingsMenu final : public Component {
 public:
     enum class Volume { kMaster, kMusic, kEffects };
@@ -56,6 +60,9 @@ public:
     // Each key slot's button face and label.
     std::array<std::array<Ref<UiImage>, kKeysPerAction>, kKeyActionCount> keySlotFaces;
     std::array<std::array<Ref<UiText>, kKeysPerAction>, kKeyActionCount> keySlotTexts;
+    // Each action's gamepad slot: its face and label (the buttons bound, by their labels).
+    std::array<Ref<UiImage>, kKeyActionCount> padSlotFaces;
+    std::array<Ref<UiText>, kKeyActionCount> padSlotTexts;
     Ref<UiText> status;
     // The two pages, one shown at a time, and their tabs (the shown page's lit).
     Ref<SceneObject> generalPage;
@@ -82,6 +89,8 @@ public:
     void stepDeadZone(int delta);
     void toggleVibration();
     void startRebind(KeyAction action, std::size_t slot);
+    // Waits for a gamepad button for the first pad slot of `action`.
+    void startPadRebind(KeyAction action);
     void clearKeys(KeyAction action);
     void resetKeys();
     void showPage(int page);
@@ -90,14 +99,18 @@ public:
 
     // The slot waiting for a key, if one is.
     [[nodiscard]] std::optional<std::pair<KeyAction, std::size_t>> waiting() const { return waiting_; }
+    // True while the slot waiting is a gamepad slot.
+    [[nodiscard]] bool waitingForPad() const { return waiting_ && waiting_pad_; }
 
 private:
     void click();
     void change(const std::function<void(GameSettings&)>& edit);
     void take_key(const std::string& key);
+    void take_pad_button(const std::string& button);
     void refresh();
     SettingsStore* store_ = nullptr;
     std::optional<std::pair<KeyAction, std::size_t>> waiting_;
+    bool waiting_pad_ = false;
     // The binding a refused key is bound to, marked until the next key press.
     std::optional<KeyUse> conflict_;
 };
@@ -108,6 +121,8 @@ private:
 [[nodiscard]] std::string frame_cap_text(int cap);
 // How it shows a graphics quality: "Auto", "Low" or "High".
 [[nodiscard]] const char* quality_text(QualityChoice choice);
+// How the settings screen names a gamepad button bound by its SDL name: "A", "LB", "D-pad up".
+[[nodiscard]] std::string pad_button_label(const std::string& name);
 // The control scheme's name: "Buttons", "Wheel", "Tilt" for 0, 1, 2.
 [[nodiscard]] const char* control_scheme_name(int scheme);
 

@@ -1,5 +1,6 @@
 #include "platform/render/ui_renderer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,6 +74,20 @@ std::string layer_key(const UiElement& e, const ElementState& state, const Minim
     return key;
 }
 
+// The keyboard and pad focus: a bright amber ring a few pixels outside the button, rounded
+// as buttons are, on a dark band so that it reads on light and dark screens alike.
+void paint_focus_ring(ImDrawList& draw, const ScreenRect& rect, float scale) {
+    const float k = std::max(scale, 0.5F);
+    const float out = 5.0F * k;
+    const glm::vec2 size = rect.size() + glm::vec2{2.0F * out};
+    const float rounding = std::min(size.x, size.y) * 0.18F;
+    const glm::vec2 lo = rect.min - glm::vec2{out};
+    const glm::vec2 hi = rect.max + glm::vec2{out};
+    draw.AddRect(im(lo - glm::vec2{2.0F * k}), im(hi + glm::vec2{2.0F * k}), IM_COL32(20, 16, 8, 200),
+                 rounding + 2.0F * k, ImDrawFlags_None, 2.5F * k);
+    draw.AddRect(im(lo), im(hi), IM_COL32(255, 204, 0, 255), rounding, ImDrawFlags_None, 4.0F * k);
+}
+
 }  // namespace
 
 UiRenderer::UiRenderer() = default;
@@ -101,9 +116,10 @@ void UiRenderer::process_event(const SDL_Event& event) const {
 }
 
 void UiRenderer::draw(Engine& engine, glm::vec2 window_size, glm::ivec2 drawable_size, glm::vec2 mouse,
-                      const std::function<bool(const UiButton&)>& held) {
+                      const std::function<bool(const UiButton&)>& held,
+                      const std::optional<ScreenRect>& focus_ring) {
     imgui_.new_frame();
-    draw_elements(engine, window_size, mouse, held);
+    draw_elements(engine, window_size, mouse, held, focus_ring);
     ImGui::Render();
     glViewport(0, 0, drawable_size.x, drawable_size.y);
     if (painter_->ready()) {
@@ -114,7 +130,8 @@ void UiRenderer::draw(Engine& engine, glm::vec2 window_size, glm::ivec2 drawable
 }
 
 void UiRenderer::draw_elements(Engine& engine, glm::vec2 size, glm::vec2 mouse,
-                               const std::function<bool(const UiButton&)>& held) {
+                               const std::function<bool(const UiButton&)>& held,
+                               const std::optional<ScreenRect>& focus_ring) {
     ImFont* const font = imgui_.font();
     const std::vector<UiElement> elements = collect_ui_elements(engine, size);
     ImDrawList* draw = ImGui::GetBackgroundDrawList();
@@ -197,6 +214,9 @@ void UiRenderer::draw_elements(Engine& engine, glm::vec2 size, glm::vec2 mouse,
     for (const std::uintptr_t gone : layer_plan_.end_frame()) {
         painter_->drop_layer(gone);
         layer_places_.erase(gone);
+    }
+    if (focus_ring) {
+        paint_focus_ring(*draw, *focus_ring, ui_canvas_scale(size));
     }
     paint_ads(*draw, *font, engine.services(), size);
     // Over everything, until a save succeeds: the store tries again at every frame.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "platform/render/imgui_session.h"
 #include "platform/render/ui_element_painter.h"
 #include "platform/render/ui_layer_plan.h"
+#include "platform/ui/ui_rect.h"
 
 struct ImDrawList;
 struct SDL_Window;
@@ -47,13 +49,16 @@ public:
 
     // Draws the UI of `engine` over a window of `window_size` window pixels whose frame
     // buffer is `drawable_size` pixels. `held` tells the buttons a pointer holds now (drawn
-    // pressed); a button under `mouse` (window pixels) is drawn hovered.
+    // pressed); a button under `mouse` (window pixels) is drawn hovered. With `focus_ring`
+    // set, the keyboard and pad focus ring is drawn around it, over the screen's elements.
     void draw(Engine& engine, glm::vec2 window_size, glm::ivec2 drawable_size, glm::vec2 mouse,
-              const std::function<bool(const UiButton&)>& held);
+              const std::function<bool(const UiButton&)>& held,
+              const std::optional<ScreenRect>& focus_ring = std::nullopt);
 
 private:
     void draw_elements(Engine& engine, glm::vec2 size, glm::vec2 mouse,
-                       const std::function<bool(const UiButton&)>& held);
+                       const std::function<bool(const UiButton&)>& held,
+                       const std::optional<ScreenRect>& focus_ring);
 
     // Where each layer lies and how its element's text is drawn over it (a map's).
     struct LayerPlace {

@@ -14,22 +14,30 @@ using nlohmann::json;
 constexpr std::size_t kMaxSettingsBytes = 1U << 20U;
 constexpr int kMaxDepth = 16;
 
-struct ActionNames {
+// One row per action: its names and its default bindings. A new action is one more row
+// (and its enum value).
+struct ActionRow {
     KeyAction action;
     const char* name;
     const char* label;
+    KeySlots keys;
+    KeySlots pad;
 };
-constexpr std::array<ActionNames, kKeyActionCount> kActions{{
-    {KeyAction::kThrottle, "throttle", "Throttle"},
-    {KeyAction::kBrake, "brake", "Brake, reverse"},
-    {KeyAction::kSteerLeft, "steer_left", "Steer left"},
-    {KeyAction::kSteerRight, "steer_right", "Steer right"},
-    {KeyAction::kHandbrake, "handbrake", "Handbrake"},
-    {KeyAction::kHorn, "horn", "Horn"},
-    {KeyAction::kLookBack, "look_back", "Look back"},
-    {KeyAction::kView, "view", "Chase or cab view"},
-    {KeyAction::kBack, "back", "Back, pause"},
-}};
+// A function's own static: GameSettings' defaults may be made during static initialisation.
+const std::array<ActionRow, kKeyActionCount>& actions() {
+    static const std::array<ActionRow, kKeyActionCount> table{{
+        {KeyAction::kThrottle, "throttle", "Throttle", {"W", "Up"}, {}},
+        {KeyAction::kBrake, "brake", "Brake, reverse", {"S", "Down"}, {}},
+        {KeyAction::kSteerLeft, "steer_left", "Steer left", {"A", "Left"}, {}},
+        {KeyAction::kSteerRight, "steer_right", "Steer right", {"D", "Right"}, {}},
+        {KeyAction::kHandbrake, "handbrake", "Handbrake", {"Space", ""}, {"a", ""}},
+        {KeyAction::kHorn, "horn", "Horn", {"H", ""}, {"x", ""}},
+        {KeyAction::kLookBack, "look_back", "Look back", {"C", ""}, {"y", ""}},
+        {KeyAction::kView, "view", "Chase or cab view", {"V", ""}, {"rightshoulder", ""}},
+        {KeyAction::kBack, "back", "Back, pause", {"Escape", ""}, {"back", "b"}},
+    }};
+    return table;
+}
 
 std::size_t index_of(KeyAction action) {
     return static_cast<std::size_t>(action);
@@ -153,9 +161,12 @@ private:
     const json* object_ = nullptr;
 };
 
-void read_keys(const json& doc, KeyBindings& keys, std::vector<std::string>& problems) {
-    SectionReader section(doc, "keys", problems);
-    KeyBindings read = keys;
+// Reads section `section` ("keys" or "pad") into `bindings`. With `known` non-null, a name
+// outside it leaves that action's default and adds a problem.
+void read_bindings(const json& doc, const char* section_name, const std::vector<std::string>* known,
+                   KeyBindings& bindings, std::vector<std::string>& problems) {
+    SectionReader section(doc, section_name, problems);
+    KeyBindings read = bindings;
     for (const KeyAction action : all_key_actions()) {
         const char* name = key_action_name(action);
         const json* v = section.find(name);
@@ -165,14 +176,27 @@ void read_keys(const json& doc, KeyBindings& keys, std::vector<std::string>& pro
         if (!v->is_array() || v->size() > kKeysPerAction ||
             !std::all_of(v->begin(), v->end(),
                          [](const json& k) { return k.is_string() && k.size() < 64; })) {
-            section.problem(name, *v, "is not a list of up to two key names");
+            section.problem(name, *v,
+                            known != nullptr ? "is not a list of up to two gamepad button names"
+                                             : "is not a list of up to two key names");
             continue;
         }
         KeySlots slots{};
+        bool usable = true;
         for (std::size_t i = 0; i < v->size(); ++i) {
             slots[i] = (*v)[i].get<std::string>();
+            if (known != nullptr && !slots[i].empty() &&
+                std::find(known->begin(), known->end(), slots[i]) == known->end()) {
+                section.problem(name, (*v)[i],
+                                "is not a gamepad button (one of a, b, x, y, back, start, leftshoulder, "
+                                "rightshoulder, leftstick, rightstick, dpup, dpdown, dpleft, dpright, ...); "
+                                "the default is kept");
+                usable = false;
+            }
         }
-        read[index_of(action)] = slots;
+        if (usable) {
+            read[index_of(action)] = slots;
+        }
     }
     // A key bound twice makes the bindings unusable as a whole: the defaults stay.
     for (const KeyAction action : all_key_actions()) {
@@ -183,45 +207,88 @@ void read_keys(const json& doc, KeyBindings& keys, std::vector<std::string>& pro
             }
             const std::optional<KeyUse> first = find_key(read, key);
             if (first && (first->action != action || first->slot != slot)) {
-                problems.push_back("keys: \"" + key.substr(0, 40) + "\" is bound to both " +
-                                   key_action_name(first->action) + " and " + key_action_name(action));
+                problems.push_back(std::string(section_name) + ": \"" + key.substr(0, 40) +
+                                   "\" is bound to both " + key_action_name(first->action) + " and " +
+                                   key_action_name(action));
                 return;
             }
         }
     }
-    keys = read;
+    bindings = read;
+}
+
+json bindings_json(const KeyBindings& bindings) {
+    json out = json::object();
+    for (const KeyAction action : all_key_actions()) {
+        json list = json::array();
+        for (const std::string& key : bindings[index_of(action)]) {
+            if (!key.empty()) {
+                list.push_back(key);
+            }
+        }
+        out[key_action_name(action)] = list;
+    }
+    return out;
 }
 
 }  // namespace
 
 const char* key_action_name(KeyAction action) {
-    return kActions[index_of(action)].name;
+    return actions()[index_of(action)].name;
 }
 
 const char* key_action_label(KeyAction action) {
-    return kActions[index_of(action)].label;
+    return actions()[index_of(action)].label;
 }
 
 std::array<KeyAction, kKeyActionCount> all_key_actions() {
     std::array<KeyAction, kKeyActionCount> all{};
     for (std::size_t i = 0; i < kKeyActionCount; ++i) {
-        all[i] = kActions[i].action;
+        all[i] = actions()[i].action;
     }
     return all;
 }
 
 KeyBindings default_key_bindings() {
     KeyBindings keys{};
-    keys[index_of(KeyAction::kThrottle)] = {"W", "Up"};
-    keys[index_of(KeyAction::kBrake)] = {"S", "Down"};
-    keys[index_of(KeyAction::kSteerLeft)] = {"A", "Left"};
-    keys[index_of(KeyAction::kSteerRight)] = {"D", "Right"};
-    keys[index_of(KeyAction::kHandbrake)] = {"Space", ""};
-    keys[index_of(KeyAction::kHorn)] = {"H", ""};
-    keys[index_of(KeyAction::kLookBack)] = {"C", ""};
-    keys[index_of(KeyAction::kView)] = {"V", ""};
-    keys[index_of(KeyAction::kBack)] = {"Escape", ""};
+    for (const ActionRow& row : actions()) {
+        keys[index_of(row.action)] = row.keys;
+    }
     return keys;
+}
+
+KeyBindings default_pad_bindings() {
+    KeyBindings pad{};
+    for (const ActionRow& row : actions()) {
+        pad[index_of(row.action)] = row.pad;
+    }
+    return pad;
+}
+
+const std::vector<std::string>& pad_button_names() {
+    // SDL's names for a game controller's buttons (SDL_GameControllerGetStringForButton).
+    static const std::vector<std::string> names{"a",
+                                                "b",
+                                                "x",
+                                                "y",
+                                                "back",
+                                                "guide",
+                                                "start",
+                                                "leftstick",
+                                                "rightstick",
+                                                "leftshoulder",
+                                                "rightshoulder",
+                                                "dpup",
+                                                "dpdown",
+                                                "dpleft",
+                                                "dpright",
+                                                "misc1",
+                                                "paddle1",
+                                                "paddle2",
+                                                "paddle3",
+                                                "paddle4",
+                                                "touchpad"};
+    return names;
 }
 
 const std::vector<int>& frame_cap_choices() {
@@ -302,7 +369,8 @@ SettingsLoad parse_settings(const std::string& text) {
             graphics.problem("quality", *q, "is not \"auto\", \"low\" or \"high\"");
         }
     }
-    read_keys(doc, s.keys, p);
+    read_bindings(doc, "keys", nullptr, s.keys, p);
+    read_bindings(doc, "pad", &pad_button_names(), s.pad_buttons, p);
     SectionReader gamepad(doc, "gamepad", p);
     gamepad.number("dead_zone", s.dead_zone, 0.0F, kMaxDeadZone);
     gamepad.boolean("vibration", s.vibration);
@@ -310,16 +378,6 @@ SettingsLoad parse_settings(const std::string& text) {
 }
 
 std::string settings_json(const GameSettings& s) {
-    json keys = json::object();
-    for (const KeyAction action : all_key_actions()) {
-        json list = json::array();
-        for (const std::string& key : s.keys[index_of(action)]) {
-            if (!key.empty()) {
-                list.push_back(key);
-            }
-        }
-        keys[key_action_name(action)] = list;
-    }
     json window = {{"fullscreen", s.fullscreen},
                    {"width", s.window_width},
                    {"height", s.window_height},
@@ -338,7 +396,8 @@ std::string settings_json(const GameSettings& s) {
           {"effects", round2(s.effects_volume)}}},
         {"window", window},
         {"graphics", {{"quality", quality_choice_name(s.quality)}}},
-        {"keys", keys},
+        {"keys", bindings_json(s.keys)},
+        {"pad", bindings_json(s.pad_buttons)},
         {"gamepad", {{"dead_zone", round2(s.dead_zone)}, {"vibration", s.vibration}}},
     };
     return doc.dump(2) + "\n";
@@ -351,7 +410,7 @@ std::optional<KeyUse> find_key(const KeyBindings& keys, const std::string& key) 
     for (std::size_t a = 0; a < kKeyActionCount; ++a) {
         for (std::size_t slot = 0; slot < kKeysPerAction; ++slot) {
             if (keys[a][slot] == key) {
-                return KeyUse{kActions[a].action, slot};
+                return KeyUse{actions()[a].action, slot};
             }
         }
     }

@@ -10,7 +10,8 @@
 
 namespace convoy {
 
-// The actions a key can be bound to: every driving action and the back key.
+// The actions a key or a gamepad button can be bound to: every driving action and the back
+// key. Each action's names and default bindings are one row of a table (settings.cpp).
 enum class KeyAction {
     kThrottle,
     kBrake,
@@ -39,6 +40,14 @@ using KeyBindings = std::array<KeySlots, kKeyActionCount>;
 // The defaults: W/Up, S/Down, A/Left, D/Right, Space, H, C, V, Escape.
 [[nodiscard]] KeyBindings default_key_bindings();
 
+// Gamepad buttons bound to the actions, by SDL's names for a game controller's buttons
+// ("a", "b", "x", "y", "back", "start", "leftshoulder", "dpup"), in the same slots as keys
+// (the triggers and the left stick drive as well, unbound). Defaults: A handbrake, X horn,
+// Y look back, the right shoulder view, Back and B the back key.
+[[nodiscard]] KeyBindings default_pad_bindings();
+// Every name a gamepad button binding may hold.
+[[nodiscard]] const std::vector<std::string>& pad_button_names();
+
 // Everything the settings screen sets, as kept in settings.json. Every value has a default
 // that a first run uses; the control scheme is not here, it is the stored progress's
 // "steercontrol".
@@ -63,6 +72,7 @@ struct GameSettings {
     QualityChoice quality = QualityChoice::kAuto;
 
     KeyBindings keys = default_key_bindings();
+    KeyBindings pad_buttons = default_pad_bindings();
 
     // Stick travel (fraction of full) below which a gamepad's stick counts as centred.
     float dead_zone = 0.15F;

@@ -5,6 +5,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/core/ref.h"
 #include "platform/engine/component.h"
 
 namespace convoy {
@@ -38,6 +39,23 @@ public:
     // the press and as the pointer moves; (0, 0), the centre, otherwise.
     [[nodiscard]] glm::vec2 hold_point() const { return hold_point_; }
     void hold_at(glm::vec2 point) { hold_point_ = point; }
+
+    // Keyboard and gamepad focus (the front end moves a focus ring over the buttons that
+    // can be pressed now; Enter, space or a pad's A press the focused one).
+    // False: the focus never lands here (the level's on-screen driving controls).
+    bool focusable = true;
+    // The focus goes here when this button becomes one that can be pressed (its screen or
+    // dialog opens): the screen's or dialog's forward action.
+    bool forward = false;
+    // Left (-1) and right (+1) while focused step the button's value instead of moving the
+    // focus (a slider, a choice); empty: left and right move the focus.
+    std::function<void(int delta)> on_step;
+    // When set, the ring and the focus moves take the rectangle from this button's own to
+    // this object's (a slider's row, from its "-" to its "+"); the object needs a UiRect.
+    Ref<SceneObject> focus_span;
+    // When set, the focus moves to this object's button after a key or pad pressed this one
+    // (a level slot hands it on to the button that goes on).
+    Ref<SceneObject> focus_after_press;
 
     void on_disable() override;
 

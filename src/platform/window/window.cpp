@@ -43,6 +43,16 @@ WindowRun::~WindowRun() {
     for (auto& [id, pad] : pads_) {
         SDL_GameControllerClose(pad);
     }
+    if (virtual_pad_ != nullptr) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(virtual_pad_);
+        SDL_JoystickClose(virtual_pad_);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) {
+                SDL_JoystickDetachVirtual(i);
+                break;
+            }
+        }
+    }
     if (gl_ != nullptr) {
         SDL_GL_DeleteContext(gl_);
     }
@@ -201,6 +211,25 @@ void WindowRun::apply_settings() {
             keys_[a][k] = name.empty() ? SDL_SCANCODE_UNKNOWN : SDL_GetScancodeFromName(name.c_str());
         }
     }
+    const GameSettings pad_defaults;
+    for (std::size_t a = 0; a < kKeyActionCount; ++a) {
+        for (std::size_t k = 0; k < kKeysPerAction; ++k) {
+            const std::string& name = s.pad_buttons[a][k];
+            SDL_GameControllerButton button = name.empty()
+                                                  ? SDL_CONTROLLER_BUTTON_INVALID
+                                                  : SDL_GameControllerGetButtonFromString(name.c_str());
+            if (!name.empty() && button == SDL_CONTROLLER_BUTTON_INVALID) {
+                const std::string& fallback = pad_defaults.pad_buttons[a][k];
+                fail("the gamepad button \"" + name + "\" bound to " +
+                     key_action_name(static_cast<KeyAction>(a)) + " is not one SDL knows; " +
+                     (fallback.empty() ? std::string("left unbound")
+                                       : "\"" + fallback + "\" is used instead"));
+                button = fallback.empty() ? SDL_CONTROLLER_BUTTON_INVALID
+                                          : SDL_GameControllerGetButtonFromString(fallback.c_str());
+            }
+            pad_keys_[a][k] = button;
+        }
+    }
     if (first || !options_.place_from_settings || settings_ == nullptr) {
         return;  // the window was opened as the settings say
     }
@@ -283,8 +312,12 @@ void WindowRun::render() {
     SDL_GL_GetDrawableSize(window_, &w, &h);
     renderer_->draw(engine_, glm::ivec2{w, h}, engine_.time().real_time());
 
-    ui_->draw(engine_, window_size(), glm::ivec2{w, h}, mouse_,
-              [this](const UiButton& button) { return pointers_.holds(button); });
+    // The focus follows what this frame shows, for the ring and for the next frame's keys.
+    refresh_focus();
+    const std::optional<ScreenRect> ring = focus_.visible ? focus_.focused_rect() : std::nullopt;
+    ui_->draw(
+        engine_, window_size(), glm::ivec2{w, h}, mouse_,
+        [this](const UiButton& button) { return pointers_.holds(button); }, ring);
 
     if ((last_frame_ || engine_.quit_requested()) && !options_.screenshot.empty()) {
         screenshot_failed_ = !write_screenshot(options_.screenshot);
@@ -346,6 +379,7 @@ bool WindowRun::frame() {
         handle(event);
     }
     apply_settings();
+    stick_navigation();
     sample_driving();
     last_frame_ = closing_ || (options_.frames > 0 && frames_run_ + 1 >= options_.frames);
     engine_.run_frame(step_);

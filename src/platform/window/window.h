@@ -55,6 +55,21 @@ public:
     [[nodiscard]] virtual bool fullscreen() const = 0;
     // Where the first active object named `name` with a UiRect is drawn; nullopt when none.
     [[nodiscard]] virtual std::optional<ScreenRect> ui_rect_of(const std::string& name) const = 0;
+    // The name of the button the keyboard and pad focus is on (as of the last frame's
+    // events); empty when no button can take it.
+    [[nodiscard]] virtual std::string focused_button() const = 0;
+    // Whether the focus ring is shown.
+    [[nodiscard]] virtual bool focus_ring_shown() const = 0;
+    // Attaches one virtual game controller (SDL's virtual joystick), which the window opens
+    // as it would a real pad; false, with the reason logged, when SDL cannot make one.
+    virtual bool attach_virtual_pad() = 0;
+    // Holds (or lets go of) the virtual pad's button named as SDL names them ("a", "dpup",
+    // "start"); SDL reports the change at the next frame's events. False for an unknown name
+    // or without a virtual pad.
+    virtual bool set_virtual_pad_button(const std::string& name, bool down) = 0;
+    // Sets the virtual pad's axis named as SDL names them ("leftx", "lefty",
+    // "triggerright") to `value`, -1..1 (triggers 0..1).
+    virtual bool set_virtual_pad_axis(const std::string& name, float value) = 0;
 };
 
 struct WindowOptions {
@@ -112,6 +127,13 @@ struct WindowOptions {
 // networks show (banners, full-screen ads). Returns 0 after a normal end, 1 when the window
 // or its OpenGL 3.3 context cannot be made or the screenshot cannot be written (each logged
 // in the engine's log with the reason).
+//
+// While buttons can be pressed, a focus moves over them (focus_navigator.h): arrows, Tab
+// and Shift+Tab, a pad's D-pad and left stick move it; Enter, space, a pad's A and Start
+// press the focused button (Start is the back key, and so pauses a level, when no button
+// can take the focus); left and right step a focused slider or choice. Its ring shows from
+// the first key or pad navigation until a click or a touch. Pad buttons are bound to the
+// actions like keys (the settings' "pad"); B is the back key by default.
 int run_window(Engine& engine, const WindowOptions& options);
 
 #ifdef __EMSCRIPTEN__

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <SDL.h>
@@ -114,6 +115,38 @@ void WindowRun::push_gamepad_back() {
     e.cbutton.state = SDL_PRESSED;
     e.cbutton.button = SDL_CONTROLLER_BUTTON_BACK;
     SDL_PushEvent(&e);
+}
+
+bool WindowRun::attach_virtual_pad() {
+    if (virtual_pad_ != nullptr) {
+        return true;
+    }
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (index < 0) {
+        fail(std::string("cannot attach a virtual gamepad: ") + SDL_GetError());
+        return false;
+    }
+    virtual_pad_ = SDL_JoystickOpen(index);
+    if (virtual_pad_ == nullptr) {
+        fail(std::string("cannot open the virtual gamepad: ") + SDL_GetError());
+        SDL_JoystickDetachVirtual(index);
+        return false;
+    }
+    return true;
+}
+
+bool WindowRun::set_virtual_pad_button(const std::string& name, bool down) {
+    const SDL_GameControllerButton button = SDL_GameControllerGetButtonFromString(name.c_str());
+    return virtual_pad_ != nullptr && button != SDL_CONTROLLER_BUTTON_INVALID &&
+           SDL_JoystickSetVirtualButton(virtual_pad_, button, down ? SDL_PRESSED : SDL_RELEASED) == 0;
+}
+
+bool WindowRun::set_virtual_pad_axis(const std::string& name, float value) {
+    const SDL_GameControllerAxis axis = SDL_GameControllerGetAxisFromString(name.c_str());
+    const auto raw = static_cast<Sint16>(std::clamp(value, -1.0F, 1.0F) * 32767.0F);
+    return virtual_pad_ != nullptr && axis != SDL_CONTROLLER_AXIS_INVALID &&
+           SDL_JoystickSetVirtualAxis(virtual_pad_, axis, raw) == 0;
 }
 
 }  // namespace convoy

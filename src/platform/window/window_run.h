@@ -24,6 +24,7 @@
 #include "platform/render/ui_renderer.h"
 #include "platform/storage/settings.h"
 #include "platform/window/driving_controls.h"
+#include "platform/window/focus_navigator.h"
 #include "platform/window/pointer_tracker.h"
 #include "platform/window/window.h"
 
@@ -88,6 +89,13 @@ public:
     [[nodiscard]] std::optional<ScreenRect> ui_rect_of(const std::string& name) const override {
         return convoy::ui_rect_of(engine_, name, window_size());
     }
+    [[nodiscard]] std::string focused_button() const override;
+    [[nodiscard]] bool focus_ring_shown() const override {
+        return focus_.visible && focus_.focused() != nullptr;
+    }
+    bool attach_virtual_pad() override;
+    bool set_virtual_pad_button(const std::string& name, bool down) override;
+    bool set_virtual_pad_axis(const std::string& name, float value) override;
 
 private:
     void fail(const std::string& what) {
@@ -109,6 +117,22 @@ private:
     void key_down(const SDL_KeyboardEvent& key);
     void sample_driving();
     [[nodiscard]] bool bound(KeyAction action, SDL_Scancode code) const;
+    [[nodiscard]] bool pad_bound(KeyAction action, SDL_GameControllerButton button) const;
+    void pad_button(const SDL_ControllerButtonEvent& event);
+
+    // Keyboard and pad focus (window_events.cpp).
+    // The buttons that can be pressed now become the focus's targets.
+    void refresh_focus();
+    // Whether keys and the pad navigate now: some button can take the focus and no
+    // component claims the keys.
+    [[nodiscard]] bool navigating() const;
+    // Moves the focus, or steps the focused slider with left and right.
+    void navigate(FocusMove move);
+    // A key or pad button (`source`) goes down on the focused button, or lets go of it.
+    void press_focused(std::int64_t source);
+    void release_focused(std::int64_t source);
+    // The left stick as one step per push, repeating while it is held.
+    void stick_navigation();
 
     // The window and its frames (window.cpp).
     void render();
@@ -136,6 +160,8 @@ private:
     std::uint64_t applied_revision_ = 0;
     // The keys of each action, from the settings' names (SDL_SCANCODE_UNKNOWN: unbound).
     std::array<std::array<SDL_Scancode, kKeysPerAction>, kKeyActionCount> keys_{};
+    // The pad buttons of each action (SDL_CONTROLLER_BUTTON_INVALID: unbound).
+    std::array<std::array<SDL_GameControllerButton, kKeysPerAction>, kKeyActionCount> pad_keys_{};
     std::set<SDL_Scancode> held_;  // keys held now, from the key events
     float dead_zone_ = kStickDeadZone;
     QualityChoice quality_ = QualityChoice::kAuto;  // what the renderer was made with
@@ -158,6 +184,13 @@ private:
     bool screenshot_failed_ = false;
     PointerTracker pointers_;
     glm::vec2 mouse_{-1.0F};  // where the mouse is, for hovering (touches do not hover)
+    FocusNavigator focus_;
+    std::uint64_t focus_loads_seen_ = 0;  // screen loads the focus has seen
+    // The left stick's navigation: the direction held and the time until it steps again.
+    std::optional<FocusMove> stick_held_;
+    double stick_wait_ = 0.0;
+    // The virtual pad a scripted run attached (SDL_Joystick), and SDL's index of it.
+    SDL_Joystick* virtual_pad_ = nullptr;
 };
 
 }  // namespace convoy

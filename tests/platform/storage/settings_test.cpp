@@ -22,6 +22,8 @@ TEST(GameSettings, WrittenSettingsReadBackTheSame) {
     s.quality = QualityChoice::kLow;
     s.keys[static_cast<std::size_t>(KeyAction::kHorn)] = {"Left Shift", "J"};
     s.keys[static_cast<std::size_t>(KeyAction::kLookBack)] = {"", ""};
+    s.pad_buttons[static_cast<std::size_t>(KeyAction::kThrottle)] = {"rightshoulder", ""};
+    s.pad_buttons[static_cast<std::size_t>(KeyAction::kView)] = {"dpup", "leftstick"};
     s.dead_zone = 0.25F;
     s.vibration = false;
     const SettingsLoad load = parse_settings(settings_json(s));
@@ -62,6 +64,16 @@ TEST(GameSettings, EachUnusableValueIsReportedAndOnlyItFallsBackToItsDefault) {
         {R"({"keys": {"horn": ["W"]}, "audio": {"music": 0.2}})",
          "keys: \"W\" is bound to both throttle and horn"},
         {R"({"gamepad": [1, 2], "audio": {"music": 0.2}})", "gamepad: [1,2] is not an object"},
+        {R"({"pad": {"handbrake": ["zz"]}, "audio": {"music": 0.2}})",
+         "pad.handbrake: \"zz\" is not a gamepad button (one of a, b, x, y, back, start, leftshoulder, "
+         "rightshoulder, leftstick, rightstick, dpup, dpdown, dpleft, dpright, ...); the default is kept"},
+        {R"({"pad": {"horn": ["A"]}, "audio": {"music": 0.2}})",
+         "pad.horn: \"A\" is not a gamepad button (one of a, b, x, y, back, start, leftshoulder, "
+         "rightshoulder, leftstick, rightstick, dpup, dpdown, dpleft, dpright, ...); the default is kept"},
+        {R"({"pad": {"horn": "x"}, "audio": {"music": 0.2}})",
+         "pad.horn: \"x\" is not a list of up to two gamepad button names"},
+        {R"({"pad": {"horn": ["a"]}, "audio": {"music": 0.2}})",
+         "pad: \"a\" is bound to both handbrake and horn"},
     };
     for (const Case& c : cases) {
         const SettingsLoad load = parse_settings(c.text);
@@ -69,6 +81,7 @@ TEST(GameSettings, EachUnusableValueIsReportedAndOnlyItFallsBackToItsDefault) {
         EXPECT_EQ(load.problems[0], c.problem) << c.text;
         EXPECT_FLOAT_EQ(load.settings.music_volume, 0.2F) << c.text << ": a sound value was dropped";
         EXPECT_EQ(load.settings.keys, default_key_bindings()) << c.text;
+        EXPECT_EQ(load.settings.pad_buttons, default_pad_bindings()) << c.text;
         EXPECT_EQ(load.settings.window_width, 1280) << c.text;
         EXPECT_TRUE(load.settings.vibration) << c.text;
     }
