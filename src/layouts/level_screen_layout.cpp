@@ -596,6 +596,8 @@ void build_level_screen(Engine& e, const GameContent& content) {
 
     SceneObject& fail = hidden(panel(e.create_object("LevelFailDialog"), centred(0, 0, 700, 360)));
     make(e, &fail, "LevelFailText", centred(0, -100, 600, 70), "Level failed");
+    gc.failReasonText =
+        &make(e, &fail, "LevelFailReason", centred(0, -30, 600, 50), "").add_component<UiText>();
     controller_button(e, fail, gc, "restartButton", centred(-150, 80), "Restart",
                       &GameController::restartButton);
     controller_button(e, fail, gc, "menuButton", centred(150, 80), "Menu", &GameController::menuButton);
