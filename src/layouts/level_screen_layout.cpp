@@ -22,6 +22,7 @@
 #include "game/level/sphere_over_lap_detection.h"
 #include "game/level/stored_progress.h"
 #include "game/level/timer.h"
+#include "game/level/vehicle_recovery.h"
 #include "game/menus/settings_menu.h"
 #include "layouts/cargo_hitch.h"
 #include "layouts/chase_framing.h"
@@ -435,6 +436,21 @@ void build_controls(Engine& e, GameController& gc) {
                       "Pause", &GameController::pauseButtonPress);
 }
 
+// The recover action: shown beside the pause button only while the vehicle is stuck.
+void build_recovery(Engine& e) {
+    auto& recovery = e.create_object("VehicleRecovery").add_component<VehicleRecovery>();
+    recovery.road_half_width = kRoadWidth * 0.5F;
+    SceneObject& button = hidden(
+        make(e, nullptr, "RecoverButton", at({1.0F, 0.0F}, {-160.0F, 20.0F}, {150.0F, 60.0F}), "Recover"));
+    Ref<VehicleRecovery> ref(&recovery);
+    button.add_component<UiButton>().bind_pressed([ref] {
+        if (VehicleRecovery* r = ref.get()) {
+            r->recover();
+        }
+    });
+    recovery.recoverButton = &button;
+}
+
 }  // namespace
 
 void build_level_screen(Engine& e, const GameContent& content) {
@@ -495,6 +511,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
     flash.add_component<Renderer>("glow", glm::vec4(1.0F, 0.85F, 0.35F, 0.8F));
 
     build_controls(e, gc);
+    build_recovery(e);
 
     SceneObject& timer_holder = e.create_object("Timer");
     auto& timer = timer_holder.add_component<Timer>();

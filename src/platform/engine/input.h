@@ -7,8 +7,9 @@
 namespace convoy {
 
 // Keys the engine reads. kBack is the phone's back button, Escape on the desktop (or the key
-// the player bound to it); kDebugPanel opens the ad layer's debugger (F10 on the desktop).
-enum class Key { kBack, kEnter, kSpace, kDebugPanel };
+// the player bound to it); kDebugPanel opens the ad layer's debugger (F10 on the desktop);
+// kRecover puts a vehicle that is stuck back on the road (R, a pad's Y).
+enum class Key { kBack, kEnter, kSpace, kDebugPanel, kRecover };
 
 // Keys that went down this frame. Front ends (window, headless script, tests) queue key
 // presses; the input step of the next frame makes them visible for that one frame.

@@ -204,6 +204,8 @@ void WindowRun::handle(const SDL_Event& event) {
                 back_key();
             } else if (event.cbutton.button == SDL_CONTROLLER_BUTTON_START) {
                 engine_.input().queue_key_down(Key::kEnter);
+            } else if (event.cbutton.button == SDL_CONTROLLER_BUTTON_Y) {
+                engine_.input().queue_key_down(Key::kRecover);
             }
             break;
         default:
@@ -243,6 +245,9 @@ void WindowRun::key_down(const SDL_KeyboardEvent& key) {
     if (code == SDL_SCANCODE_F10) {
         input.queue_key_down(Key::kDebugPanel);
     }
+    if (code == SDL_SCANCODE_R) {
+        input.queue_key_down(Key::kRecover);
+    }
 }
 
 void WindowRun::sample_driving() {
@@ -273,7 +278,7 @@ void WindowRun::sample_driving() {
         g.brake_axis += axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
         g.handbrake = g.handbrake || held(SDL_CONTROLLER_BUTTON_A);
         g.horn = g.horn || held(SDL_CONTROLLER_BUTTON_X);
-        g.camera = g.camera || held(SDL_CONTROLLER_BUTTON_Y);
+        g.camera = g.camera || held(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
         g.view = g.view || held(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     }
     *driving_ = combine_driving_input(k, g, *driving_, engine_.time().frame() + 1);
