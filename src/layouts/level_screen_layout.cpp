@@ -89,6 +89,12 @@ constexpr glm::vec4 kGate{0.85F, 0.15F, 0.10F, 1.0F};
 constexpr glm::vec4 kHurdle{0.60F, 0.42F, 0.22F, 1.0F};
 constexpr glm::vec4 kBarrel{0.62F, 0.22F, 0.12F, 1.0F};
 constexpr float kBeaconHeight = 90.0F;
+// The computer driver's speeds: a share of the vehicle's top speed on straights, m/s^2 of
+// braking planned before a bend and of sideways acceleration in it.
+constexpr float kDriverShareOfTopSpeed = 0.95F;
+constexpr float kDriverDeceleration = 3.0F;
+constexpr float kDriverCornering = 4.0F;
+constexpr float kDriverCorneringWithTrailer = 2.5F;
 
 Place at(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size = {200.0F, 60.0F}) {
     return Place{anchor, offset, size, 28.0F};
@@ -256,7 +262,11 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     watcher.radius = 20.0F;
     watcher.mask = 1U << kHurdleLayer;
     auto& driver = vehicle.add_component<ComputerDriver>();
-    driver.cruise_speed = std::min(12.0F, v.top_speed);
+    // As fast as the vehicle goes where the road allows; a trailer on its hitch asks for
+    // gentler bends.
+    driver.cruise_speed = kDriverShareOfTopSpeed * v.top_speed;
+    driver.planned_deceleration = kDriverDeceleration;
+    driver.cornering_acceleration = v.trailer ? kDriverCorneringWithTrailer : kDriverCornering;
     driver.set_enabled(false);
     vehicle.add_component<WayPointFinder>();
     auto& stirred = vehicle.add_component<VehicleEffects>();
