@@ -162,6 +162,12 @@ TEST(LevelScreenRules, RecoverPutsAVehicleOnItsSideBackOnTheRoadWithItsTrailer) 
         EXPECT_FALSE(t.press("RecoverButton"));
         t.step_seconds(1.5);
         ASSERT_NE(t->find("RecoverButton"), nullptr) << vehicle_no;
+        // Under the pause dialog the recover key leaves the vehicle where it lies.
+        ASSERT_TRUE(t.press("pauseButtonPress"));
+        t->input().queue_key_down(Key::kRecover);
+        t.step_frames(3);
+        EXPECT_LT(upness(vehicle), 0.5F) << vehicle_no << ": recovered under the pause dialog";
+        ASSERT_TRUE(t.press("resumeButton"));
         Timer* timer = t->find("Timer")->get_component<Timer>();
         const float clock = static_cast<float>(timer->minutes()) * 58.0F + timer->sec;
         ASSERT_TRUE(t.press("RecoverButton"));

@@ -136,7 +136,8 @@ void VehicleRecovery::update() {
 
 bool VehicleRecovery::recover() {
     SceneObject* vehicle = vehicle_.find(engine());
-    if (vehicle == nullptr || !watch_.stuck() || !level_running()) {
+    // Under the pause dialog (frozen time) the vehicle stays where it lies.
+    if (vehicle == nullptr || !watch_.stuck() || !level_running() || engine().time().time_scale() == 0.0) {
         return false;
     }
     put_back(*vehicle);

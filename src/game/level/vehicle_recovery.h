@@ -70,7 +70,8 @@ public:
     void start() override;
     void update() override;
 
-    // Recovers now when the recover action is available; false (nothing done) otherwise.
+    // Recovers now when the recover action is available and time runs; false (nothing
+    // done) otherwise.
     bool recover();
     [[nodiscard]] bool available() const { return watch_.stuck(); }
     // Recoveries since the screen started.
