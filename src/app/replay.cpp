@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/ad_sdks/ad_surface.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/ui_button.h"
 
@@ -63,6 +64,15 @@ void ReplayScript::before_frame(Engine& engine) {
     const double now = engine.time().real_time();
     while (next_ < events_.size() && events_[next_].at <= now + 1e-9) {
         const Event& event = events_[next_++];
+        // A full-screen ad covers the game, as in the window: neither a press nor the back
+        // key reaches it.
+        if (!visible_overlays(engine.services()).empty()) {
+            engine.log().write(fmt::format(
+                "replay: {} at {} s is under a full-screen ad; skipped",
+                event.press.empty() ? std::string("the back key") : "the press of \"" + event.press + "\"",
+                event.at));
+            continue;
+        }
         if (event.press.empty()) {
             engine.input().queue_key_down(Key::kBack);
         } else if (!press_button(engine, event.press)) {

@@ -15,7 +15,8 @@ bool press_button(Engine& engine, const std::string& name);
 
 // The --press and --back events of a run, fired in time order before the frames whose real
 // time has reached them. A NAME that no active object carries at its time is logged and
-// skipped.
+// skipped; so is every event due while a full-screen ad covers the screen (as in the
+// window, the ad takes it).
 class ReplayScript {
 public:
     ReplayScript(std::vector<TimedPress> presses, std::vector<double> backs);

@@ -10,13 +10,22 @@ namespace convoy {
 
 void LevelAnalytics::start() {
     level_ = engine().prefs().get_int(progress::kLevelNo);
-    if (AdsManager* ads = AdsManager::instance()) {
-        ads->UnityAnalytics_levelStart(level_);
-    }
 }
 
 void LevelAnalytics::update() {
     const GameController* gc = controller.get();
+    // Reported at the first frame, after every component of the screen has started: a
+    // stored level that the screen cannot play has by then sent it elsewhere.
+    if (!started_) {
+        started_ = true;
+        leaving_ = gc != nullptr && gc->leaving();
+        if (AdsManager* ads = AdsManager::instance(); ads != nullptr && !leaving_) {
+            ads->UnityAnalytics_levelStart(level_);
+        }
+    }
+    if (leaving_) {
+        return;
+    }
     if (ended_ || gc == nullptr || !gc->level_ended()) {
         return;
     }

@@ -22,6 +22,7 @@
 #include "game/level/sphere_over_lap_detection.h"
 #include "game/level/stored_progress.h"
 #include "game/level/timer.h"
+#include "game/level/vehicle_recovery.h"
 #include "game/menus/settings_menu.h"
 #include "layouts/cargo_hitch.h"
 #include "layouts/chase_framing.h"
@@ -89,6 +90,12 @@ constexpr glm::vec4 kGate{0.85F, 0.15F, 0.10F, 1.0F};
 constexpr glm::vec4 kHurdle{0.60F, 0.42F, 0.22F, 1.0F};
 constexpr glm::vec4 kBarrel{0.62F, 0.22F, 0.12F, 1.0F};
 constexpr float kBeaconHeight = 90.0F;
+// The computer driver's speeds: a share of the vehicle's top speed on straights, m/s^2 of
+// braking planned before a bend and of sideways acceleration in it.
+constexpr float kDriverShareOfTopSpeed = 0.95F;
+constexpr float kDriverDeceleration = 3.0F;
+constexpr float kDriverCornering = 4.0F;
+constexpr float kDriverCorneringWithTrailer = 2.5F;
 
 Place at(glm::vec2 anchor, glm::vec2 offset, glm::vec2 size = {200.0F, 60.0F}) {
     return Place{anchor, offset, size, 28.0F};
@@ -256,7 +263,11 @@ SceneObject& build_vehicle(Engine& e, const VehicleContent& v, const LevelHud& h
     watcher.radius = 20.0F;
     watcher.mask = 1U << kHurdleLayer;
     auto& driver = vehicle.add_component<ComputerDriver>();
-    driver.cruise_speed = std::min(12.0F, v.top_speed);
+    // As fast as the vehicle goes where the road allows; a trailer on its hitch asks for
+    // gentler bends.
+    driver.cruise_speed = kDriverShareOfTopSpeed * v.top_speed;
+    driver.planned_deceleration = kDriverDeceleration;
+    driver.cornering_acceleration = v.trailer ? kDriverCorneringWithTrailer : kDriverCornering;
     driver.set_enabled(false);
     vehicle.add_component<WayPointFinder>();
     auto& stirred = vehicle.add_component<VehicleEffects>();
@@ -450,6 +461,21 @@ void build_controls(Engine& e, GameController& gc) {
     leave_out_of_focus(controls);
 }
 
+// The recover action: shown beside the pause button only while the vehicle is stuck.
+void build_recovery(Engine& e) {
+    auto& recovery = e.create_object("VehicleRecovery").add_component<VehicleRecovery>();
+    recovery.road_half_width = kRoadWidth * 0.5F;
+    SceneObject& button = hidden(
+        make(e, nullptr, "RecoverButton", at({1.0F, 0.0F}, {-160.0F, 20.0F}, {150.0F, 60.0F}), "Recover"));
+    Ref<VehicleRecovery> ref(&recovery);
+    button.add_component<UiButton>().bind_pressed([ref] {
+        if (VehicleRecovery* r = ref.get()) {
+            r->recover();
+        }
+    });
+    recovery.recoverButton = &button;
+}
+
 }  // namespace
 
 void build_level_screen(Engine& e, const GameContent& content) {
@@ -510,6 +536,7 @@ void build_level_screen(Engine& e, const GameContent& content) {
     flash.add_component<Renderer>("glow", glm::vec4(1.0F, 0.85F, 0.35F, 0.8F));
 
     build_controls(e, gc);
+    build_recovery(e);
 
     SceneObject& timer_holder = e.create_object("Timer");
     auto& timer = timer_holder.add_component<Timer>();
@@ -611,6 +638,8 @@ void build_level_screen(Engine& e, const GameContent& content) {
 
     SceneObject& fail = hidden(panel(e.create_object("LevelFailDialog"), centred(0, 0, 700, 360)));
     make(e, &fail, "LevelFailText", centred(0, -100, 600, 70), "Level failed");
+    gc.failReasonText =
+        &make(e, &fail, "LevelFailReason", centred(0, -30, 600, 50), "").add_component<UiText>();
     controller_button(e, fail, gc, "restartButton", centred(-150, 80), "Restart",
                       &GameController::restartButton, true);
     controller_button(e, fail, gc, "menuButton", centred(150, 80), "Menu", &GameController::menuButton);

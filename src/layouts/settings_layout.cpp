@@ -154,25 +154,25 @@ void build_keys_page(Engine& e, SceneObject& page, SettingsMenu& menu) {
          "Press a slot, then the key (or the gamepad button) to bind to it");
     for (const KeyAction action : all_key_actions()) {
         const auto a = static_cast<std::size_t>(action);
-        const float y = -180.0F + 48.0F * static_cast<float>(a);
+        const float y = -180.0F + 44.0F * static_cast<float>(a);
         const std::string name = key_action_name(action);
         label(e, page, "Key_" + name, y, key_action_label(action));
         for (std::size_t slot = 0; slot < kKeysPerAction; ++slot) {
             const std::string slot_name = "Key_" + name + "_" + std::to_string(slot);
             SceneObject& face =
-                button(e, page, slot_name, at(-70.0F + 240.0F * static_cast<float>(slot), y, 220.0F, 42.0F),
+                button(e, page, slot_name, at(-70.0F + 240.0F * static_cast<float>(slot), y, 220.0F, 40.0F),
                        " ", menu, [action, slot](SettingsMenu& m) { m.startRebind(action, slot); });
             menu.keySlotFaces[a][slot] = &face.add_component<UiImage>("");
             menu.keySlotTexts[a][slot] = face.get_component<UiText>();
         }
-        SceneObject& pad = button(e, page, "Pad_" + name, at(385.0F, y, 150.0F, 42.0F), " ", menu,
+        SceneObject& pad = button(e, page, "Pad_" + name, at(385.0F, y, 150.0F, 40.0F), " ", menu,
                                   [action](SettingsMenu& m) { m.startPadRebind(action); });
         menu.padSlotFaces[a] = &pad.add_component<UiImage>("");
         menu.padSlotTexts[a] = pad.get_component<UiText>();
-        button(e, page, "Clear_" + name, at(540.0F, y, 120.0F, 42.0F), "Clear", menu,
+        button(e, page, "Clear_" + name, at(540.0F, y, 120.0F, 40.0F), "Clear", menu,
                [action](SettingsMenu& m) { m.clearKeys(action); });
     }
-    button(e, page, "ResetKeys", at(0.0F, 258.0F, 340.0F, 44.0F), "Reset to defaults", menu,
+    button(e, page, "ResetKeys", at(0.0F, 262.0F, 340.0F, 40.0F), "Reset to defaults", menu,
            [](SettingsMenu& m) { m.resetKeys(); });
 }
 

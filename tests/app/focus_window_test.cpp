@@ -342,8 +342,10 @@ TEST(FocusWindow, LeftAndRightStepTheFocusedSliderOrChoiceAndUpAndDownMoveBetwee
     ASSERT_TRUE(p.done()) << "stuck at step " << p.at();
     EXPECT_FLOAT_EQ(kept.master_volume, 0.9F);  // 1.0, two steps down, one up
     EXPECT_FLOAT_EQ(kept.music_volume, 0.7F);   // 0.8, one step down
-    EXPECT_EQ(kept.window_width, 1366);         // the window size's next choice after 1280 x 720
-    EXPECT_EQ(kept.window_height, 768);
+    // The window size's next choice after 1280 x 720: the test's display is 1280 x 720, so
+    // the choices wrap round to the smallest.
+    EXPECT_EQ(kept.window_width, 960);
+    EXPECT_EQ(kept.window_height, 540);
     EXPECT_FALSE(kept.vsync);
 }
 
@@ -373,21 +375,21 @@ TEST(FocusWindow, APadButtonBoundOnTheSettingsScreenIsKeptAndDrivesAndABadStored
     p.then(focus_on("Pad_horn"));
     pad_press(p, "a");  // presses the focused slot: it waits for a pad button
     p.then([](WindowControl&, Engine& e) { return e.find_component<SettingsMenu>()->waitingForPad(); });
-    pad_press(p, "leftshoulder");
-    p.then([](WindowControl& c, Engine&) { return c.set_virtual_pad_button("leftshoulder", true); });
+    pad_press(p, "leftstick");
+    p.then([](WindowControl& c, Engine&) { return c.set_virtual_pad_button("leftstick", true); });
     p.then(horn_now);
     p.then([](WindowControl& c, Engine&) {
-        return c.set_virtual_pad_button("leftshoulder", false) && c.set_virtual_pad_button("x", true);
+        return c.set_virtual_pad_button("leftstick", false) && c.set_virtual_pad_button("x", true);
     });
     p.then(horn_now);
     p.then([](WindowControl& c, Engine&) { return c.set_virtual_pad_button("x", false); });
     testing::RunOutcome r = play(o, p);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(p.done()) << "stuck at step " << p.at();
-    EXPECT_EQ(horn, (std::vector<bool>{true, false})) << "the horn on LB, no longer on X";
+    EXPECT_EQ(horn, (std::vector<bool>{true, false})) << "the horn on the left stick's click, no longer on X";
     std::ifstream file(dir.path() / "config" / "settings.json");
     ASSERT_TRUE(file.good());
-    EXPECT_EQ(nlohmann::json::parse(file)["pad"]["horn"], nlohmann::json::array({"leftshoulder"}));
+    EXPECT_EQ(nlohmann::json::parse(file)["pad"]["horn"], nlohmann::json::array({"leftstick"}));
 
     // A stored button that is none: named in the log, and the default (A) brakes.
     std::ofstream(dir.path() / "config" / "settings.json") << R"({"pad": {"handbrake": ["zz"]}})";

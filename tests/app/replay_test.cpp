@@ -1,10 +1,17 @@
 #include "app/replay.h"
 
+#include <filesystem>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "app_test_kit.h"
+#include "layouts/game_services.h"
+#include "platform/ad_sdks/ad_surface.h"
+#include "platform/engine/engine.h"
+#include "support/shipped_game.h"
+#include "support/test_engine.h"
 
 namespace convoy {
 namespace {
@@ -28,6 +35,13 @@ TEST(AppOptions, PressesParseAsNameAtSeconds) {
 TEST(Replay, PressesAndBackKeysWalkTheMenusToALevelAndTheDumpsShowWhatTheScreensLeft) {
     TempDir dir;
     AppOptions o = headless(dir);
+    // Networks that never fill: no full-screen ad comes between the presses (under one they
+    // would reach nothing, as a player's do not).
+    const std::filesystem::path config = dir.path() / "no_fill.json";
+    std::ofstream(config)
+        << R"({"simulation": {"admob": {"fill": 0}, "unity": {"fill": 0}, )"
+        << R"("applovin": {"fill": 0}, "chartboost": {"fill": 0}, "adcolony": {"fill": 0}}})";
+    o.config_file = config.string();
     // First run: consent, the back key twice on the main menu (exit dialog shown, then
     // hidden), play, challenge, and a locked slot on the level selection.
     o.presses = {{"GDPRAgree", 1.0},
@@ -78,6 +92,49 @@ TEST(Replay, PressesAndBackKeysWalkTheMenusToALevelAndTheDumpsShowWhatTheScreens
     EXPECT_EQ(object_at(level, "truck_root")["tag"], "Vehicle");
     EXPECT_EQ(level["TimeScale"], 1.0);
     EXPECT_EQ(level["master_volume"], 1.0);
+}
+
+}  // namespace
+}  // namespace convoy
+
+namespace convoy {
+namespace {
+
+// The level selection asks for an interstitial on arrival. While it covers the screen the
+// replay's presses and back keys reach nothing (as the window's do not), each with a log
+// line; once the ad has been closed they act again.
+TEST(Replay, PressesAndBackKeysUnderAFullScreenAdAreSkipped) {
+    testing::TestEngine t;
+    auto setup = testing::shipped_setup();
+    setup->after_start_up = 3;
+    install_game_services(t.engine(), setup->config, t.data_dir(), 1);
+    add_game_screens(t.engine(), setup);
+    t.prefs().set_int("GDPRPolicy", 1);
+    ASSERT_TRUE(t->load_screen_now(0));
+    ASSERT_TRUE(t.step_until(
+        [&] { return t->screens().current() == 3 && !visible_overlays(t->services()).empty(); }, 15.0))
+        << "the arrival's interstitial";
+    const double now = t->time().real_time();
+    ReplayScript script({{"Level1", now}}, {now});
+    script.before_frame(t.engine());
+    EXPECT_TRUE(script.done());
+    t.step_frames(3);
+    EXPECT_EQ(t->screens().current(), 3) << "the back key went through the ad";
+    EXPECT_EQ(
+        t.log().count(fmt::format("replay: the back key at {} s is under a full-screen ad; skipped", now)),
+        1U);
+    EXPECT_EQ(t.log().count(fmt::format(
+                  "replay: the press of \"Level1\" at {} s is under a full-screen ad; skipped", now)),
+              1U);
+
+    ASSERT_TRUE(close_overlay(t->services(), visible_overlays(t->services()).at(0)));
+    t.step_frames(2);
+    ASSERT_TRUE(visible_overlays(t->services()).empty());
+    const double later = t->time().real_time();
+    ReplayScript after({}, {later});
+    after.before_frame(t.engine());
+    t.step_frames(2);
+    EXPECT_EQ(t->screens().current(), 2) << "without the ad the back key moves back";
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void BreakJoint::on_joint_break(float force) {
 
 void BreakJoint::gameFail() {
     if (GameController* c = gc.get()) {
-        c->gameFailMessage();
+        c->gameFailMessage(FailReason::kCargoLost);
     }
 }
 

@@ -71,7 +71,7 @@ void CheckPointManager::on_trigger_enter(SceneObject& other) {
             body->set_kinematic(true);
         }
         if (GameController* c = gc.get()) {
-            c->gameFailMessage();
+            c->gameFailMessage(FailReason::kInWater);
         }
     }
     if (other.compare_tag("barrier")) {

@@ -4,6 +4,7 @@
 
 #include "ads/mediation/ads_manager.h"
 #include "game/driving/sound_manager.h"
+#include "game/level/rotate_cam.h"
 #include "game/level/stored_progress.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/animation_flags.h"
@@ -32,6 +33,20 @@ void hide_medium_rect() {
 }
 }  // namespace
 
+const char* fail_reason_text(FailReason reason) {
+    switch (reason) {
+        case FailReason::kTimeUp:
+            return "Time is up";
+        case FailReason::kCargoLost:
+            return "Cargo lost";
+        case FailReason::kInWater:
+            return "In the water";
+        case FailReason::kUnnamed:
+            break;
+    }
+    return "";
+}
+
 const std::string* objective_text_for(const std::vector<VehicleObjective>& objectives,
                                       const SceneObject* vehicle) {
     if (vehicle == nullptr) {
@@ -58,12 +73,14 @@ void GameController::awake() {
 void GameController::start() {
     PreferenceStore& prefs = engine().prefs();
     controlNo = progress::steer_control(prefs);
-    if (controlNo >= 0 && controlNo < static_cast<int>(controlsArray.size())) {
-        set_active(controlsArray[static_cast<std::size_t>(controlNo)], true);
-    } else {
+    if (controlNo < 0 || controlNo >= static_cast<int>(controlsArray.size())) {
+        // As activeControl() does, any other number is the third scheme; the stored value
+        // stays as it is.
         engine().log().write("stored control scheme " + std::to_string(controlNo) +
-                             " is not 0, 1 or 2; no control panel shown");
+                             " is not 0, 1 or 2; the tilt scheme (2) is used");
+        controlNo = 2;
     }
+    set_active(controlsArray[static_cast<std::size_t>(controlNo)], true);
     if (UiText* cash = cashValue.get()) {
         cash->text = std::to_string(prefs.get_int(progress::kCash));
     }
@@ -113,11 +130,17 @@ void GameController::gameWinMessage() {
     show_medium_rect();
 }
 
-void GameController::gameFailMessage() {
+void GameController::gameFailMessage(FailReason reason) {
     if (level_ended_) {
         return;
     }
     level_ended_ = true;
+    fail_reason_ = reason;
+    if (UiText* t = failReasonText.get()) {
+        t->text = fail_reason_text(reason);
+    }
+    engine().log().write(std::string("level failed: ") +
+                         (reason == FailReason::kUnnamed ? "no reason given" : fail_reason_text(reason)));
     if (SoundManager* s = sound_manager.get()) {
         s->muteSound();
     }
@@ -144,7 +167,8 @@ void GameController::resumeButton() {
         s->onSound();
     }
     click();
-    engine().time().set_time_scale(1.0);
+    // Over the objective dialog the level waits for its OK, as it did before the pause.
+    engine().time().set_time_scale(objective_waiting_ ? 0.0 : 1.0);
     hide_medium_rect();
 }
 
@@ -213,7 +237,13 @@ void GameController::RateUsNotNow() {
 }
 
 void GameController::okButtonObjectiveDialogue() {
+    objective_waiting_ = false;
     engine().time().set_time_scale(1.0);
+    // An OK before the intro's end ends it now, so that the intro does not freeze the
+    // level that the player has started.
+    if (auto* intro = engine().find_component<rotateCam>()) {
+        intro->hand_over();
+    }
     // The level is the player's from here: before it the vehicle takes none of the
     // player's controls (a tilt scheme's own throttle would drive it off in the intro).
     if (SceneObject* vehicle = engine().find_with_tag("Vehicle")) {

@@ -14,6 +14,13 @@ class SceneObject;
 class SoundManager;
 class UiText;
 
+// Why a level failed, as the fail dialog tells it.
+enum class FailReason { kUnnamed, kTimeUp, kCargoLost, kInWater };
+
+// The fail dialog's line for `reason`: "Time is up", "Cargo lost", "In the water"; empty
+// for kUnnamed.
+[[nodiscard]] const char* fail_reason_text(FailReason reason);
+
 // The objective text of one of the screen's vehicles.
 struct VehicleObjective {
     Ref<SceneObject> vehicle;
@@ -27,6 +34,8 @@ class GameController final : public Component {
 public:
     Ref<SceneObject> game_win_dialogue;
     Ref<SceneObject> game_fail_dialogue;
+    // The fail dialog's line that names the reason (may be null).
+    Ref<UiText> failReasonText;
     Ref<SceneObject> pauseDialogue;
     Ref<SoundManager> sound_manager;
     // The canvas flags "isObjectiveDown" and "isObjectiveUp" move the objective panel.
@@ -49,7 +58,9 @@ public:
     void update() override;
 
     void gameWinMessage();
-    void gameFailMessage();
+    void gameFailMessage() { gameFailMessage(FailReason::kUnnamed); }
+    // Fails the level and writes `reason` into `failReasonText`.
+    void gameFailMessage(FailReason reason);
     void pauseButtonPress();
     void resumeButton();
     void menuButton();
@@ -64,11 +75,24 @@ public:
 
     // True once the level has been won or failed; a second win or fail does nothing.
     [[nodiscard]] bool level_ended() const { return level_ended_; }
+    // Why the level failed; kUnnamed before a fail (and after a win).
+    [[nodiscard]] FailReason fail_reason() const { return fail_reason_; }
+    // The intro froze the game for the objective's OK: until the OK, resuming from the pause
+    // dialog keeps the time frozen.
+    void hold_for_objective() { objective_waiting_ = true; }
+    // The screen is on its way to another without playing its level (a stored level that
+    // it cannot play, see leave_for_level_selection): analytics report nothing.
+    void leave() { leaving_ = true; }
+    [[nodiscard]] bool leaving() const { return leaving_; }
+    [[nodiscard]] bool objective_waiting() const { return objective_waiting_; }
 
 private:
     void CheckRateUsDialogeActive();
     void click();
     bool level_ended_ = false;
+    bool objective_waiting_ = false;
+    bool leaving_ = false;
+    FailReason fail_reason_ = FailReason::kUnnamed;
 };
 
 // The objective text of `vehicle` among `objectives`; null when it has none.

@@ -17,9 +17,10 @@ void LevelManager::start() {
     log.write("current level = " + std::to_string(active_level));
     SceneObject* level = active_level >= 0 ? object().child(static_cast<std::size_t>(active_level)) : nullptr;
     if (level == nullptr) {
-        offer_way_back(e, "stored level " + std::to_string(active_level) +
-                              " has no level object (the level screen holds " +
-                              std::to_string(object().child_count()) + "); back to the menu");
+        leave_for_level_selection(e, "stored level " + std::to_string(active_level) +
+                                         " has no level object (the level screen holds " +
+                                         std::to_string(object().child_count()) +
+                                         "); back to the level selection");
         return;
     }
     prepare(*level);

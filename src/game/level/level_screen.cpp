@@ -22,4 +22,16 @@ void offer_way_back(Engine& engine, const std::string& problem) {
     }
 }
 
+void leave_for_level_selection(Engine& engine, const std::string& problem) {
+    GameController* gc = find_game_controller(engine);
+    if (gc != nullptr && (gc->level_ended() || gc->leaving())) {
+        return;
+    }
+    engine.log().write(problem);
+    if (gc != nullptr) {
+        gc->leave();
+    }
+    engine.screens().load(kLevelSelectionScreen);
+}
+
 }  // namespace convoy

@@ -17,4 +17,14 @@ class GameController;
 // the level has ended (an earlier problem, a win, a fail) nothing more is logged or done.
 void offer_way_back(Engine& engine, const std::string& problem);
 
+// The screen index of the level selection.
+inline constexpr int kLevelSelectionScreen = 3;
+
+// A stored level that the screen cannot play (no level object, no entry in the level time
+// table): writes `problem` (which names the stored value) as one log line and moves to the
+// level selection, where a playable level is chosen. The level neither starts nor fails:
+// no fail dialog, no ad, no analytics. Once asked (or once the level has ended) nothing
+// more is logged or done.
+void leave_for_level_selection(Engine& engine, const std::string& problem);
+
 }  // namespace convoy

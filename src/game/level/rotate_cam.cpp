@@ -1,5 +1,7 @@
 #include "game/level/rotate_cam.h"
 
+#include "game/level/game_controller.h"
+#include "game/level/level_screen.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 #include "platform/ui/animation_flags.h"
@@ -48,6 +50,24 @@ TimedSequence rotateCam::camSwitch() {
         canvas->set_bool("isObjectiveUp", false);
     }
     co_await wait_seconds(kHandOverDelay);
+    // The player may have pressed OK already: the level runs, and it is not frozen again.
+    const bool confirmed = handed_over_;
+    hand_over();
+    if (confirmed) {
+        co_return;
+    }
+    GameController* gc = find_game_controller(engine());
+    if (gc != nullptr) {
+        gc->hold_for_objective();
+    }
+    engine().time().set_time_scale(0.0);
+}
+
+void rotateCam::hand_over() {
+    if (handed_over_) {
+        return;
+    }
+    handed_over_ = true;
     if (auto* controller = object().get_component<CameraController>()) {
         controller->set_enabled(true);
     } else {
@@ -57,7 +77,6 @@ TimedSequence rotateCam::camSwitch() {
     set_enabled(false);
     set_active(armyMen, false);
     set_active(carControls, true);
-    engine().time().set_time_scale(0.0);
 }
 
 }  // namespace convoy

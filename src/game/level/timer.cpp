@@ -37,10 +37,10 @@ void Timer::settime() {
     sec = 59.0F;
     if (level < 0 || level >= static_cast<int>(LevelTime.size())) {
         stopped_ = true;
-        offer_way_back(engine(), "stored level " + std::to_string(level) +
-                                     " has no entry in the level time table (0 to " +
-                                     std::to_string(static_cast<int>(LevelTime.size()) - 1) +
-                                     "); back to the menu");
+        leave_for_level_selection(engine(), "stored level " + std::to_string(level) +
+                                                " has no entry in the level time table (0 to " +
+                                                std::to_string(static_cast<int>(LevelTime.size()) - 1) +
+                                                "); back to the level selection");
         return;
     }
     min = LevelTime[static_cast<std::size_t>(level)];
@@ -57,7 +57,7 @@ void Timer::update() {
         stopped_ = true;
         set_active(controls, false);
         if (GameController* gc = find_game_controller(engine())) {
-            gc->gameFailMessage();
+            gc->gameFailMessage(FailReason::kTimeUp);
         }
     }
     if (SceneObject* shown = time.get()) {

@@ -12,8 +12,8 @@ namespace convoy {
 // Keyboard: W / Up throttle, S / Down brake (and reverse, at the vehicle's choice), A / Left
 // and D / Right steer, Space handbrake, H horn, C camera (look back), V view (chase or cab).
 // Gamepad: right trigger throttle, left trigger brake, left stick steer, and the buttons as
-// the settings bind them (default A handbrake, X horn, Y camera, right shoulder view).
-// Keyboard and gamepad
+// the settings bind them (default A handbrake, X horn, left shoulder camera, right shoulder
+// view; Y is the recover action, Key::kRecover). Keyboard and gamepad
 // add up; each value is clamped to its range.
 struct DrivingInput {
     float throttle = 0.0F;        // 0 released .. 1 fully pressed

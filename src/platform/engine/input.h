@@ -7,10 +7,11 @@
 namespace convoy {
 
 // Keys the engine reads. kBack is the phone's back button, Escape on the desktop (or the key
-// the player bound to it); kDebugPanel opens the ad layer's debugger (F10 on the desktop).
+// the player bound to it); kDebugPanel opens the ad layer's debugger (F10 on the desktop);
+// kRecover puts a vehicle that is stuck back on the road (R or a pad's Y, as bound).
 // kEnter and kSpace come only while no button takes the keyboard focus: otherwise Enter and
 // space press the focused button (the window's focus) and are used up.
-enum class Key { kBack, kEnter, kSpace, kDebugPanel };
+enum class Key { kBack, kEnter, kSpace, kDebugPanel, kRecover };
 
 // Keys that went down this frame. Front ends (window, headless script, tests) queue key
 // presses; the input step of the next frame makes them visible for that one frame.

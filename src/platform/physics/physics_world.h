@@ -92,6 +92,7 @@ private:
     void remove_body(RigidBody& body);
     void body_changed(RigidBody& body);
     void set_body_velocity(RigidBody& body, glm::vec3 velocity);
+    void stop_body(RigidBody& body);
     void add_joint(BreakableJoint& joint);
     void remove_joint(BreakableJoint& joint);
     void add_wheels(RaycastWheels& wheels);

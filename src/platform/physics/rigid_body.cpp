@@ -58,6 +58,16 @@ void RigidBody::set_velocity(glm::vec3 units_per_second) {
     }
 }
 
+void RigidBody::stop() {
+    velocity_ = glm::vec3(0.0F);
+    if (!is_active_and_enabled()) {
+        return;
+    }
+    if (auto* world = engine().services().find<PhysicsWorld>()) {
+        world->stop_body(*this);
+    }
+}
+
 void RigidBody::on_enable() {
     if (!valid_mass(mass_)) {
         engine().log().write("RigidBody on \"" + object().name() + "\": mass " + std::to_string(mass_) +

@@ -28,6 +28,8 @@ public:
     // Linear velocity in world units per second; as of the last fixed step.
     [[nodiscard]] glm::vec3 velocity() const { return velocity_; }
     void set_velocity(glm::vec3 units_per_second);
+    // Stops the body: no linear velocity and no spin (for putting it somewhere anew).
+    void stop();
 
     void on_enable() override;
     void on_disable() override;

@@ -401,4 +401,13 @@ void PhysicsWorld::set_body_velocity(RigidBody& body, glm::vec3 velocity) {
     }
 }
 
+void PhysicsWorld::stop_body(RigidBody& body) {
+    Impl::ObjectEntry* e = impl_->entry_of(body.object());
+    if (e != nullptr && e->body == &body && e->rigid && !body.is_kinematic()) {
+        e->rigid->setLinearVelocity(btVector3(0, 0, 0));
+        e->rigid->setAngularVelocity(btVector3(0, 0, 0));
+        e->rigid->activate(true);
+    }
+}
+
 }  // namespace convoy

@@ -32,9 +32,10 @@ const std::array<ActionRow, kKeyActionCount>& actions() {
         {KeyAction::kSteerRight, "steer_right", "Steer right", {"D", "Right"}, {}},
         {KeyAction::kHandbrake, "handbrake", "Handbrake", {"Space", ""}, {"a", ""}},
         {KeyAction::kHorn, "horn", "Horn", {"H", ""}, {"x", ""}},
-        {KeyAction::kLookBack, "look_back", "Look back", {"C", ""}, {"y", ""}},
+        {KeyAction::kLookBack, "look_back", "Look back", {"C", ""}, {"leftshoulder", ""}},
         {KeyAction::kView, "view", "Chase or cab view", {"V", ""}, {"rightshoulder", ""}},
         {KeyAction::kBack, "back", "Back, pause", {"Escape", ""}, {"back", "b"}},
+        {KeyAction::kRecover, "recover", "Recover when stuck", {"R", ""}, {"y", ""}},
     }};
     return table;
 }

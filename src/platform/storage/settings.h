@@ -21,9 +21,10 @@ enum class KeyAction {
     kHorn,
     kLookBack,
     kView,
-    kBack
+    kBack,
+    kRecover
 };
-inline constexpr std::size_t kKeyActionCount = 9;
+inline constexpr std::size_t kKeyActionCount = 10;
 // Keys per action: a main key and a second one.
 inline constexpr std::size_t kKeysPerAction = 2;
 
@@ -37,13 +38,13 @@ inline constexpr std::size_t kKeysPerAction = 2;
 using KeySlots = std::array<std::string, kKeysPerAction>;
 using KeyBindings = std::array<KeySlots, kKeyActionCount>;
 
-// The defaults: W/Up, S/Down, A/Left, D/Right, Space, H, C, V, Escape.
+// The defaults: W/Up, S/Down, A/Left, D/Right, Space, H, C, V, Escape, R.
 [[nodiscard]] KeyBindings default_key_bindings();
 
 // Gamepad buttons bound to the actions, by SDL's names for a game controller's buttons
 // ("a", "b", "x", "y", "back", "start", "leftshoulder", "dpup"), in the same slots as keys
 // (the triggers and the left stick drive as well, unbound). Defaults: A handbrake, X horn,
-// Y look back, the right shoulder view, Back and B the back key.
+// the left shoulder look back, the right shoulder view, Back and B the back key, Y recover.
 [[nodiscard]] KeyBindings default_pad_bindings();
 // Every name a gamepad button binding may hold.
 [[nodiscard]] const std::vector<std::string>& pad_button_names();

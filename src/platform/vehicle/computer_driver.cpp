@@ -90,7 +90,6 @@ DrivingInput ComputerDriver::drive(const DriverView& view, double seconds) {
     }
 
     const glm::vec3 target = course->point(target_);
-    const glm::vec3 after = course->point(target_ + 1);
     const glm::vec3 to_target = flat(target - view.position);
     const float distance = glm::length(to_target);
     glm::vec3 forward = flat(view.forward);
@@ -104,23 +103,50 @@ DrivingInput ComputerDriver::drive(const DriverView& view, double seconds) {
     const float lock = std::max(view.max_steer_degrees, 1.0F) * kPi / 180.0F;
     const float steer = std::clamp(error / lock, -1.0F, 1.0F);
 
-    // Speed: slow enough at the waypoint for the turn that follows it, slow enough now for
-    // the heading error still to be corrected.
-    const glm::vec3 leg = flat(after - target);
-    float turn = 0.0F;
-    if (distance > 1e-4F && glm::length(leg) > 1e-4F) {
-        turn = std::abs(heading_angle(to_target / distance, glm::normalize(leg)));
-    }
+    // Speed: what each bend ahead allows, reached braking at the planned deceleration from
+    // here, and slow enough now for the heading error still to be corrected.
     const float cruise = std::max(cruise_speed, 0.5F);
     const float corner = std::clamp(corner_speed, 0.5F, cruise);
+    const float deceleration = std::max(planned_deceleration, 0.5F);
     auto speed_for = [&](float angle) {
         float k = std::clamp(angle / (kPi * 0.5F), 0.0F, 1.0F);
         return cruise + (corner - cruise) * k;
     };
-    const float at_turn = speed_for(turn);
-    const float room = std::max(0.0F, distance - reach_radius);
-    const float approach = std::sqrt(at_turn * at_turn + 2.0F * std::max(planned_deceleration, 0.5F) * room);
-    const float desired = std::min({cruise, approach, speed_for(std::abs(error))});
+    // A bend of `angle` between legs of `leg_in` and `leg_out` world units is taken as an arc
+    // that meets both legs at their middles; its radius bounds the speed by the sideways
+    // acceleration the tyres hold.
+    auto bend_speed = [&](float angle, float leg_in, float leg_out) {
+        if (angle < 1e-3F) {
+            return cruise;
+        }
+        const float radius = 0.5F * std::min(leg_in, leg_out) / std::tan(std::min(angle, 3.0F) * 0.5F);
+        const float held = std::sqrt(std::max(cornering_acceleration, 0.1F) * radius);
+        return std::clamp(std::min(held, speed_for(angle)), corner, cruise);
+    };
+    float desired = std::min(cruise, speed_for(std::abs(error)));
+    if (distance > 1e-4F) {
+        // Far enough ahead to brake from cruising speed to a standstill, and a leg more.
+        const float horizon = cruise * cruise / (2.0F * deceleration) + 2.0F * reach_radius;
+        glm::vec3 coming_in = to_target / distance;
+        float leg_in = glm::length(flat(target - course->point(target_ + n - 1)));
+        float along = distance;
+        for (std::size_t k = target_, steps = 0; steps < n && along - distance < horizon;
+             ++steps, k = (k + 1) % n) {
+            const glm::vec3 leg = flat(course->point(k + 1) - course->point(k));
+            const float length = glm::length(leg);
+            if (length < 1e-4F) {
+                continue;
+            }
+            const glm::vec3 going_out = leg / length;
+            const float at_bend =
+                bend_speed(std::abs(heading_angle(coming_in, going_out)), std::max(leg_in, 1e-3F), length);
+            const float room = std::max(0.0F, along - reach_radius);
+            desired = std::min(desired, std::sqrt(at_bend * at_bend + 2.0F * deceleration * room));
+            coming_in = going_out;
+            leg_in = length;
+            along += length;
+        }
+    }
 
     const auto dt = static_cast<float>(std::max(seconds, 0.0));
     if (reverse_left_ > 0.0) {

@@ -27,11 +27,11 @@ struct DriverView {
 // which asks it for the controls every frame while it is enabled and has waypoints; the
 // player's input is ignored meanwhile.
 //
-// It steers toward the waypoint ahead, slows down before sharp turns so that it can take
-// them, and when it has been stuck (pressing on but not moving) it backs off for a moment
-// with the wheels turned, then goes on for as long with them turned the other way (round
-// the obstacle) before heading for the waypoint again. A vehicle left on its side or roof is
-// put back on its wheels where it lies.
+// It steers toward the waypoint ahead, and drives as fast as the bends ahead allow (up to
+// `cruise_speed`), braking in time for each, and when it has been stuck (pressing on but not moving) it backs
+// off for a moment with the wheels turned, then goes on for as long with them turned the other way (round the
+// obstacle) before heading for the waypoint again. A vehicle left on its side or roof is put back on its
+// wheels where it lies.
 class ComputerDriver final : public Component {
 public:
     // Speed on straights, m/s.
@@ -43,6 +43,9 @@ public:
     float reach_radius = 5.0F;
     // Deceleration planned for when slowing down before a turn, m/s^2.
     float planned_deceleration = 4.0F;
+    // Sideways acceleration planned for in a bend, m/s^2: a bend of radius R is taken at
+    // no more than sqrt(cornering_acceleration x R), and never below `corner_speed`.
+    float cornering_acceleration = 4.0F;
     // Seconds of pressing on below 0.5 m/s before it backs off, and seconds of backing off.
     float stuck_seconds = 1.5F;
     float reverse_seconds = 1.5F;

@@ -40,10 +40,10 @@ ControlLayout control_layout_from(std::int32_t stored) {
     switch (stored) {
         case 0:
             return ControlLayout::kButtons;
-        case 2:
-            return ControlLayout::kTilt;
-        default:
+        case 1:
             return ControlLayout::kSteeringWheel;
+        default:
+            return ControlLayout::kTilt;
     }
 }
 

@@ -20,7 +20,8 @@ enum class ControlLayout : std::uint8_t { kButtons = 0, kSteeringWheel = 1, kTil
 // The preference that holds the scheme in force, written by the level screen's controls.
 inline constexpr const char* kControlLayoutKey = "steercontrol";
 
-// The layout of a stored value; values outside 0..2 give kSteeringWheel, the default.
+// The layout of a stored value; values outside 0..2 give kTilt, as the level screen shows
+// the tilt panel for them (an unset value is 1, kSteeringWheel).
 [[nodiscard]] ControlLayout control_layout_from(std::int32_t stored);
 
 // Shapes `raw` (as the front end or on-screen controls gave it) by `layout` for a frame

@@ -10,11 +10,9 @@
 
 namespace convoy {
 
-BreakableJoint& hitch_trailer(VehicleBody& trailer, VehicleBody& tractor, float break_force) {
+void place_behind(VehicleBody& trailer, const VehicleBody& tractor) {
     SceneObject& t = trailer.object();
     const SceneObject& towing = tractor.object();
-    trailer.player_controlled = false;
-    trailer.release_input();
     const glm::vec3 back = -towing.forward();
     const float offset = tractor.settings.size.z * 0.5F + kHitchGap + trailer.settings.size.z * 0.5F;
     // Level with the tractor's wheels on the ground: both bodies' bottoms at the same height.
@@ -23,6 +21,13 @@ BreakableJoint& hitch_trailer(VehicleBody& trailer, VehicleBody& tractor, float 
                              tractor.settings.suspension_rest_length - tractor.settings.wheel_radius;
     t.set_rotation(towing.rotation());
     t.set_position(towing.position() + back * offset + glm::vec3(0.0F, bottom_gap, 0.0F));
+}
+
+BreakableJoint& hitch_trailer(VehicleBody& trailer, VehicleBody& tractor, float break_force) {
+    SceneObject& t = trailer.object();
+    trailer.player_controlled = false;
+    trailer.release_input();
+    place_behind(trailer, tractor);
     // The joint's fields are read at the first fixed step, so they may be set after adding it.
     auto& joint = t.add_component<BreakableJoint>();
     joint.connected_body = tractor.body();

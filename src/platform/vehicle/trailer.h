@@ -25,6 +25,11 @@ inline constexpr float kHitchGap = 0.6F;
 // it follows round corners (a trailer of one axle has none to turn).
 BreakableJoint& hitch_trailer(VehicleBody& trailer, VehicleBody& tractor, float break_force);
 
+// Puts `trailer` where hitch_trailer puts it: straight behind `tractor`, facing the same
+// way, its wheels level with the tractor's. A trailer moved so with its tractor keeps its
+// hitch as it was made.
+void place_behind(VehicleBody& trailer, const VehicleBody& tractor);
+
 // The layout's way to hitch a trailer: on the trailer's object, beside its VehicleBody.
 // Before the first frame it calls hitch_trailer with `tractor` (the trailer is put behind
 // it), so a trailer made as a child of its tractor's object (after the children a level

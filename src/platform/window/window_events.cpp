@@ -385,6 +385,9 @@ void WindowRun::pad_button(const SDL_ControllerButtonEvent& event) {
         return;
     }
     Input& input = engine_.input();
+    if (pad_bound(KeyAction::kRecover, button) && !input.keys_claimed()) {
+        input.queue_key_down(Key::kRecover);
+    }
     if (pad_bound(KeyAction::kBack, button)) {
         back_key();
     } else if (navigating()) {
@@ -454,6 +457,9 @@ void WindowRun::key_down(const SDL_KeyboardEvent& key) {
     }
     if (code == SDL_SCANCODE_F10) {
         input.queue_key_down(Key::kDebugPanel);
+    }
+    if (bound(KeyAction::kRecover, code)) {
+        input.queue_key_down(Key::kRecover);
     }
 }
 

@@ -58,6 +58,7 @@ TEST(BreakJoint, BreakBurnsAtOnceAndFailsTwoSecondsLater) {
     EXPECT_FALSE(c.failed());
     c.t.step_seconds(0.1);
     EXPECT_TRUE(c.failed());
+    EXPECT_EQ(c.gc->fail_reason(), FailReason::kCargoLost);
 }
 
 TEST(BreakJoint, WinWithinTheTwoSecondsKeepsTheFailAway) {
@@ -98,6 +99,7 @@ TEST(BreakJoint, RealJointLoadedPastItsBreakForceFailsTheLevelOnce) {
     c.t.step_seconds(3.0);
     EXPECT_EQ(c.t.log().count("game over message"), 1U);
     EXPECT_TRUE(c.failed());
+    EXPECT_EQ(c.gc->fail_reason(), FailReason::kCargoLost);
     EXPECT_TRUE(c.hitch->get_component<BreakableJoint>()->broken());
 }
 

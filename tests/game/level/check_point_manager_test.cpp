@@ -235,6 +235,7 @@ TEST(CheckPointManager, WaterFreezesTheVehicleAndFailsWithoutPay) {
     c.enter(water);
     EXPECT_TRUE(body.is_kinematic());
     EXPECT_TRUE(c.failed());
+    EXPECT_EQ(c.gc->fail_reason(), FailReason::kInWater);
     EXPECT_TRUE(c.t.log().contains("game fail"));
     EXPECT_EQ(c.cash(), 0);
 }

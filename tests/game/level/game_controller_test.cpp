@@ -1,5 +1,8 @@
 #include "game/level/game_controller.h"
 
+#include <limits>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "ads/mediation/ads_manager.h"
@@ -113,13 +116,25 @@ TEST_F(GameControllerTest, BackKeyOverTheFailDialogPausesThenResumes) {
     EXPECT_EQ(scale(), 1.0);
 }
 
-TEST_F(GameControllerTest, BackKeyOverTheObjectiveDialogPausesAndResumeUnfreezes) {
-    // The intro freezes time under the objective dialog; the back key still pauses.
+TEST_F(GameControllerTest, PauseOverTheObjectiveDialogResumesFrozenUntilItsOk) {
+    // The intro freezes time under the objective dialog; the back key still pauses, and
+    // resuming leaves the level waiting for the objective's OK.
+    gc().hold_for_objective();
     t->time().set_time_scale(0.0);
     t.back();
     EXPECT_TRUE(shown("PauseDialog"));
     t.back();
     EXPECT_FALSE(shown("PauseDialog"));
+    EXPECT_EQ(scale(), 0.0);
+    ASSERT_TRUE(t.press("pauseButtonPress"));
+    ASSERT_TRUE(t.press("resumeButton"));
+    EXPECT_EQ(scale(), 0.0);
+    gc().okButtonObjectiveDialogue();
+    EXPECT_EQ(scale(), 1.0);
+    EXPECT_FALSE(gc().objective_waiting());
+    // After the OK a pause resumes the running level.
+    t.back();
+    t.back();
     EXPECT_EQ(scale(), 1.0);
 }
 
@@ -226,10 +241,22 @@ TEST_F(GameControllerTest, ObjectiveTextFollowsTheTaggedVehicle) {
     EXPECT_EQ(objective_text_for(gc().objectives, nullptr), nullptr);
 }
 
-TEST_F(GameControllerTest, StoredControlSchemeOutOfRangeIsReportedNotFatal) {
-    t.prefs().set_int(progress::kSteerControl, 9);
-    start_level();
-    EXPECT_TRUE(t.log().contains("stored control scheme 9 is not 0, 1 or 2; no control panel shown"));
+// A stored scheme outside 0 to 2 is the third one, as activeControl() makes of any other
+// number: its panel is shown and the controller (and so the pause dialog) names it; the
+// stored value is left as it is.
+TEST_F(GameControllerTest, StoredControlSchemeOutOfRangeCountsAsTheThird) {
+    for (const int stored : {9, 3, -1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+        t.prefs().set_int(progress::kSteerControl, stored);
+        start_level();
+        const std::string line = "stored control scheme " + std::to_string(stored) +
+                                 " is not 0, 1 or 2; the tilt scheme (2) is used";
+        EXPECT_EQ(t.log().count(line), 1U) << stored;
+        EXPECT_EQ(gc().controlNo, 2) << stored;
+        EXPECT_FALSE(shown("Controls0")) << stored;
+        EXPECT_FALSE(shown("Controls1")) << stored;
+        EXPECT_TRUE(shown("Controls2")) << stored;
+        EXPECT_EQ(pref(progress::kSteerControl), stored);
+    }
 }
 
 }  // namespace

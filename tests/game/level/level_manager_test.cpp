@@ -86,15 +86,19 @@ struct BadCase {
     int levelno;
     int vehicle;
     const char* line;
+    // A level that is not there sends the player to the level selection; a vehicle that is
+    // not there ends the level with the fail dialog, whose menu button leads back.
+    bool to_level_selection;
 };
 class UnplayableStoredProgress : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(UnplayableStoredProgress, LogsOneLineAndOffersTheWayBackToTheMenu) {
+TEST_P(UnplayableStoredProgress, LogsOneLineAndOffersTheWayBack) {
     LevelSetup c;
     c.build(GetParam().levelno, GetParam().vehicle);
     c.t.step_frames(2);
     EXPECT_EQ(c.t.log().count(GetParam().line), 1U);
-    EXPECT_TRUE(c.failed());  // the fail dialog, whose menu button leads back
+    EXPECT_EQ(c.gc->leaving(), GetParam().to_level_selection);
+    EXPECT_EQ(c.failed(), !GetParam().to_level_selection);
     for (SceneObject* v : c.vehicles) {
         EXPECT_FALSE(v->active_self());
     }
@@ -103,9 +107,14 @@ TEST_P(UnplayableStoredProgress, LogsOneLineAndOffersTheWayBackToTheMenu) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnplayableStoredProgress,
     ::testing::Values(
-        BadCase{7, 0, "stored level 7 has no level object (the level screen holds 5); back to the menu"},
-        BadCase{-2, 0, "stored level -2 has no level object (the level screen holds 5); back to the menu"},
-        BadCase{1, 4, "stored vehicle 4 has no vehicle object (the level screen holds 4); back to the menu"}),
+        BadCase{7, 0,
+                "stored level 7 has no level object (the level screen holds 5); back to the level selection",
+                true},
+        BadCase{-2, 0,
+                "stored level -2 has no level object (the level screen holds 5); back to the level selection",
+                true},
+        BadCase{1, 4, "stored vehicle 4 has no vehicle object (the level screen holds 4); back to the menu",
+                false}),
     [](const auto& info) {
         const int level = info.param.levelno;
         return (level < 0 ? "level_minus_" : "level_") + std::to_string(level < 0 ? -level : level) +

@@ -1,5 +1,6 @@
 #include "game/level/rotate_cam.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -105,6 +106,31 @@ TEST(rotateCam, PauseDuringTheIntroHoldsItAndResumingGoesOn) {
     EXPECT_FALSE(c.objective->active_self());
     c.run_until(resumed, 3.6);
     EXPECT_TRUE(c.objective->active_self());
+}
+
+// The objective's OK at any moment while its dialog is up starts the level: pressed within
+// the 1.5 s before the intro's end it ends the intro at once, and the intro's freeze never
+// comes; pressed after the freeze it lets time run again.
+TEST(rotateCam, OkAtAnyMomentOfTheObjectiveDialogLeavesTheLevelRunning) {
+    for (const double after_dialog : {0.02, 0.5, 1.0, 1.45, 1.52, 3.0}) {
+        Intro c;
+        c.build();
+        c.run_until(0.0, 6.5 + std::min(after_dialog, 1.5));
+        if (after_dialog > 1.5) {
+            c.t.step_seconds(after_dialog - 1.5);  // frozen: real time only
+        }
+        ASSERT_TRUE(c.objective->active_self()) << after_dialog;
+        c.gc->okButtonObjectiveDialogue();
+        EXPECT_TRUE(c.controller->enabled()) << after_dialog;
+        EXPECT_FALSE(c.intro->enabled()) << after_dialog;
+        EXPECT_TRUE(c.controls->active_self()) << after_dialog;
+        EXPECT_FALSE(c.army->active_self()) << after_dialog;
+        const double at_ok = c.now();
+        c.t.step_seconds(3.0);
+        EXPECT_EQ(c.t->time().time_scale(), 1.0) << after_dialog;
+        EXPECT_NEAR(c.now() - at_ok, 3.0, 0.05) << after_dialog << ": time ran on after the OK";
+        EXPECT_FALSE(c.gc->objective_waiting()) << after_dialog;
+    }
 }
 
 }  // namespace

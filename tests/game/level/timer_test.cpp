@@ -90,6 +90,7 @@ TEST_P(TimerLimit, FailsAtItsLimitWithTheDisplayAt00_00) {
     double minutes = GetParam().limit_seconds / 58.0;
     c.t.step_seconds(minutes / 60.0 + 0.05);
     EXPECT_TRUE(c.failed());
+    EXPECT_EQ(c.gc->fail_reason(), FailReason::kTimeUp);
     EXPECT_FALSE(c.controls->active_self());
     EXPECT_EQ(c.text->text, "00:00");
     EXPECT_TRUE(c.timer->stopped());
@@ -134,15 +135,16 @@ TEST(Timer, WinFreezesTheDisplayWhereItStands) {
     EXPECT_FALSE(c.failed());
 }
 
-TEST(Timer, LevelWithoutATimeTableEntryLogsOneLineAndOffersTheMenu) {
+TEST(Timer, LevelWithoutATimeTableEntryLogsOneLineAndLeavesForTheLevelSelection) {
     for (int levelno : {10, -1}) {
         Clock c;
         c.build(levelno);
         c.t.step_seconds(1.0);
         std::string line = "stored level " + std::to_string(levelno) +
-                           " has no entry in the level time table (0 to 9); back to the menu";
+                           " has no entry in the level time table (0 to 9); back to the level selection";
         EXPECT_EQ(c.t.log().count(line), 1U);
-        EXPECT_TRUE(c.failed());  // the fail dialog carries the menu button
+        EXPECT_FALSE(c.failed()) << "no fail dialog for a level that is not there";
+        EXPECT_TRUE(c.gc->leaving());
         EXPECT_TRUE(c.timer->stopped());
     }
 }

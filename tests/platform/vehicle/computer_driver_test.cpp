@@ -1,7 +1,9 @@
 #include "platform/vehicle/computer_driver.h"
 
+#include <cmath>
 #include <vector>
 
+#include <glm/trigonometric.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/engine/scene_object.h"
@@ -126,6 +128,63 @@ TEST(ComputerDriver, BrakesBeforeASharpTurn) {
     DrivingInput in = c.driver->drive(view, 1.0 / 60.0);
     EXPECT_GT(in.brake, 0.0F);
     EXPECT_EQ(in.throttle, 0.0F);
+}
+
+// A road of waypoints 12 m apart: straight north for 300 m, then a bend of `bend_degrees`
+// to the east, then straight on. The driver may go 25 m/s.
+std::vector<glm::vec3> road_with_a_bend(float bend_degrees) {
+    std::vector<glm::vec3> points;
+    for (int i = 1; i <= 25; ++i) {
+        points.emplace_back(0.0F, 0.0F, 12.0F * static_cast<float>(i));
+    }
+    const float a = glm::radians(bend_degrees);
+    for (int i = 1; i <= 25; ++i) {
+        points.emplace_back(12.0F * static_cast<float>(i) * std::sin(a), 0.0F,
+                            300.0F + 12.0F * static_cast<float>(i) * std::cos(a));
+    }
+    return points;
+}
+
+struct SpeedCase {
+    const char* name;
+    float bend_degrees;
+    float z;      // where the vehicle is on the straight, heading north
+    float speed;  // m/s
+    bool speeds_up;
+    bool brakes;
+};
+
+// Up to its cruise speed on the straight, whatever the speed the course ends at; braking
+// in time for a sharp bend ahead, and not for one it can take as it goes.
+TEST(ComputerDriver, DrivesAsFastAsTheBendsAheadAllow) {
+    const std::vector<SpeedCase> cases = {
+        {"far from a sharp bend, at 20 m/s", 90.0F, 30.0F, 20.0F, true, false},
+        {"far from a sharp bend, near cruise", 90.0F, 30.0F, 23.5F, true, false},
+        {"40 m before a sharp bend, at 20 m/s", 90.0F, 260.0F, 20.0F, false, true},
+        {"40 m before a sharp bend, at 4 m/s", 90.0F, 260.0F, 4.0F, true, false},
+        {"40 m before a gentle bend, at 15 m/s", 10.0F, 260.0F, 15.0F, true, false},
+        {"40 m before a gentle bend, at 24 m/s", 10.0F, 260.0F, 24.0F, false, true},
+    };
+    for (const SpeedCase& sc : cases) {
+        Course c(road_with_a_bend(sc.bend_degrees));
+        c.driver->cruise_speed = 25.0F;
+        c.driver->planned_deceleration = 3.0F;
+        c.driver->cornering_acceleration = 4.0F;
+        DriverView view;
+        view.forward_speed = sc.speed;
+        // Along the road to the place, so that the waypoints behind count as reached.
+        for (float z = 0.0F; z < sc.z; z += 4.0F) {
+            view.position = {0.0F, 0.0F, z};
+            (void)c.driver->drive(view, 1.0 / 60.0);
+        }
+        view.position = {0.0F, 0.0F, sc.z};
+        DrivingInput in;
+        for (int frame = 0; frame < 3; ++frame) {
+            in = c.driver->drive(view, 1.0 / 60.0);
+        }
+        EXPECT_EQ(in.throttle > 0.0F, sc.speeds_up) << sc.name;
+        EXPECT_EQ(in.brake > 0.0F, sc.brakes) << sc.name;
+    }
 }
 
 TEST(ComputerDriver, BacksOffWhenStuckThenDrivesOnAgain) {

@@ -7,12 +7,12 @@
 namespace convoy {
 namespace {
 
-TEST(ControlLayout, StoredValuesMapToLayoutsWithTheWheelAsDefault) {
+TEST(ControlLayout, StoredValuesMapToLayoutsWithTiltForAnyOther) {
     EXPECT_EQ(control_layout_from(0), ControlLayout::kButtons);
     EXPECT_EQ(control_layout_from(1), ControlLayout::kSteeringWheel);
     EXPECT_EQ(control_layout_from(2), ControlLayout::kTilt);
-    EXPECT_EQ(control_layout_from(-1), ControlLayout::kSteeringWheel);
-    EXPECT_EQ(control_layout_from(7), ControlLayout::kSteeringWheel);
+    EXPECT_EQ(control_layout_from(-1), ControlLayout::kTilt);
+    EXPECT_EQ(control_layout_from(7), ControlLayout::kTilt);
 }
 
 struct ShapeCase {
