@@ -1,6 +1,7 @@
 #include "game/level/level_screen.h"
 
 #include "game/level/game_controller.h"
+#include "game/menus/screen_flow.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
 
@@ -31,6 +32,7 @@ void leave_for_level_selection(Engine& engine, const std::string& problem) {
     if (gc != nullptr) {
         gc->leave();
     }
+    skip_next_arrival_ad(engine);
     engine.screens().load(kLevelSelectionScreen);
 }
 

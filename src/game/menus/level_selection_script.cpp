@@ -16,7 +16,9 @@ namespace convoy {
 void LevelSelectionScript::start() {
     lock_display();
     progress::ensure_level_number(engine().prefs());
-    show_interstitial(Ads_Network::applovin, Ads_Network::adcolony);
+    if (!take_skip_arrival_ad(engine())) {
+        show_interstitial(Ads_Network::applovin, Ads_Network::adcolony);
+    }
 }
 
 void LevelSelectionScript::update() {

@@ -1,7 +1,9 @@
 #include "game/menus/screen_flow.h"
 
 #include <limits>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "ads/mediation/ads_manager.h"
 #include "game/driving/sound_manager.h"
@@ -38,6 +40,26 @@ void click(SoundManager* sound) {
     if (sound != nullptr) {
         sound->ButtonClickSound();
     }
+}
+
+namespace {
+// The engine service behind skip_next_arrival_ad(): it outlives the screen that sets it.
+struct ArrivalAdSkip {
+    bool next = false;
+};
+}  // namespace
+
+void skip_next_arrival_ad(Engine& engine) {
+    ArrivalAdSkip* skip = engine.services().find<ArrivalAdSkip>();
+    if (skip == nullptr) {
+        skip = &engine.services().set(std::make_unique<ArrivalAdSkip>());
+    }
+    skip->next = true;
+}
+
+bool take_skip_arrival_ad(Engine& engine) {
+    ArrivalAdSkip* skip = engine.services().find<ArrivalAdSkip>();
+    return skip != nullptr && std::exchange(skip->next, false);
 }
 
 void show_interstitial(Ads_Network first, Ads_Network second) {

@@ -40,4 +40,10 @@ void click(SoundManager* sound);
 // a second choice of network.
 void show_interstitial(Ads_Network first, Ads_Network second);
 
+// The next menu screen opens without the interstitial of its arrival: set on the way out of
+// a level screen that could not play the stored level (the player never played, so no
+// break is due). take_skip_arrival_ad() answers once, for the screen that starts next.
+void skip_next_arrival_ad(Engine& engine);
+[[nodiscard]] bool take_skip_arrival_ad(Engine& engine);
+
 }  // namespace convoy

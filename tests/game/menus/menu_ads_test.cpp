@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ads/mediation/ads_manager.h"
+#include "game/menus/screen_flow.h"
 #include "support/loopback_http_server.h"
 #include "support/menu_layouts.h"
 #include "support/online_ad_layer.h"
@@ -72,6 +73,16 @@ TEST_F(MenuAds, ExitButtonAsksEveryTimeTheBackKeyOncePerVisit) {
     expect_interstitial(Ads_Network::applovin, Ads_Network::adcolony);
     t.back();  // hides it
     t.back();  // shows it again, without asking
+    EXPECT_EQ(interstitial_calls(), 1U);
+}
+
+// Sent back from a level screen that could not play the stored level, the player arrives
+// with no ad; the arrival after that asks again.
+TEST_F(MenuAds, LevelSelectionAfterAnUnplayableStoredLevelAsksForNothing) {
+    skip_next_arrival_ad(t.engine());
+    open(kLevelSelection);
+    EXPECT_EQ(interstitial_calls(), 0U);
+    open(kLevelSelection);
     EXPECT_EQ(interstitial_calls(), 1U);
 }
 
