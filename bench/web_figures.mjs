@@ -113,11 +113,11 @@ async function browserFigures() {
             }));
             await page.goto(`${server.url}index.html?autoplay&screen=5&level=5&quality=low&seed=1`);
             try {
-                await page.waitForFunction(() => {
+                await pollPage(page, () => {
                     const names = typeof Module !== 'undefined' && Module.convoyButtons
                                       ? Module.convoyButtons().map((b) => b.name) : [];
                     return names.includes('pauseButtonPress') && !names.includes('okButtonObjectiveDialogue');
-                }, {timeout: 60000, polling: 200});
+                }, 60000);
                 break;
             } catch (error) {
                 if (attempt >= 3) {
@@ -137,6 +137,21 @@ async function browserFigures() {
         await close();
         await server.stop();
         await floorServer.stop();
+    }
+}
+
+// Waits until `predicate` holds in the page, asking from here every 200 ms. (The page's own
+// waitForFunction was seen to miss a predicate that had long held after this navigation.)
+async function pollPage(page, predicate, timeoutMs) {
+    const until = Date.now() + timeoutMs;
+    for (;;) {
+        if (await page.evaluate(predicate).catch(() => false)) {
+            return;
+        }
+        if (Date.now() > until) {
+            throw new Error(`waited ${timeoutMs} ms`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 200));
     }
 }
 
