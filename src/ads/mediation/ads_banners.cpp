@@ -60,18 +60,42 @@ void AdsManager::ShowBanner() {
     auto* unity = sdk<UnityAdsSdk>();
     if (EnableAdmob_Banner && AdmobBannerLoaded) {
         ShowAdmob_Banner();
+        keep_one_banner(AdNetwork::kAdmob);
     } else if (EnableUnity_Banner && unity != nullptr && unity->banner_is_loaded()) {
         Show_Unity_Banner();
+        keep_one_banner(AdNetwork::kUnity);
     } else if (EnableApplovin_Banner && ApplovinBannerLoaded) {
         Show_Banner_Applovin();
+        keep_one_banner(AdNetwork::kAppLovin);
     } else if (EnableAdcolony_Banner && AdcolonyBannerLoaded) {
         Show_Banner_Adcolony();
+        keep_one_banner(AdNetwork::kAdColony);
     } else {
         RequestBanner_Admob();
         Request_BannerAd_Adcolony();
         Request_UnityBannerAd();
         Initialize_Banner_Applovin();
         always_log("No banner shown");
+    }
+}
+
+// A banner that loads late (a failed load tried again fills after another network's banner
+// went up) is shown by the next ShowBanner ahead of the one standing in: without this the
+// stand-in would stay up under it, two banners in one slot. When the chosen show's own gate
+// keeps it down, what stands in stays.
+void AdsManager::keep_one_banner(AdNetwork kept) {
+    if (!mediation_.status(kept, AdFormat::kBanner).showing) {
+        return;
+    }
+    using Hide = void (AdsManager::*)();
+    const std::pair<AdNetwork, Hide> hides[] = {{AdNetwork::kAdmob, &AdsManager::HideAdmob_Banner},
+                                                {AdNetwork::kUnity, &AdsManager::Hide_Unity_Banner},
+                                                {AdNetwork::kAppLovin, &AdsManager::Hide_Banner_Applovin},
+                                                {AdNetwork::kAdColony, &AdsManager::Hide_Banner_Adcolony}};
+    for (const auto& [network, hide] : hides) {
+        if (network != kept && mediation_.status(network, AdFormat::kBanner).showing) {
+            (this->*hide)();
+        }
     }
 }
 

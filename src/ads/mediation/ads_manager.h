@@ -328,6 +328,9 @@ private:
     // The latest load of the format failed and no other is on its way: a show asks again.
     [[nodiscard]] bool load_failed(AdNetwork network, AdFormat format) const;
     void note_shown(AdNetwork network, AdFormat format);
+    // One banner in the banner slot: once `kept`'s banner is up, every other network's banner
+    // that is up comes down.
+    void keep_one_banner(AdNetwork kept);
     void track_admob(AdmobAd& ad, AdFormat format);
     // Keeps a handler bound to an AdMob ad object or loader for as long as this ad layer.
     void keep_tracking(Connection connection);

@@ -74,6 +74,30 @@ TEST_F(AdsBanners, NextShowAfterTheAdmobBannerLoadedShowsItAloneBeforeUnity) {
     EXPECT_EQ(shown[0].network, "admob");
 }
 
+// The AdMob banner fails, Unity's stands in; AdMob's retry fills, and the next show puts
+// AdMob's up and takes Unity's down: one banner in the slot, on screen and in the SDKs.
+TEST_F(AdsBanners, ABannerThatFillsOnItsRetryReplacesTheStandInInsteadOfJoiningIt) {
+    ads->ShowBanner();  // asks all four
+    ASSERT_TRUE(admob.fail(*AdsManager::admob_BannerView));
+    unity_banner_ready();
+    ads->ShowBanner();
+    auto shown = visible_banners(t->services(), 1280, 720);
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0].network, "unity");
+
+    t.step_seconds(1.2);  // the retry of the failed AdMob load
+    ASSERT_TRUE(admob.fill(*AdsManager::admob_BannerView));
+    t.step_frames(1);
+    ASSERT_TRUE(ads->AdmobBannerLoaded);
+    const auto unity_hides = count(unity.calls(), "banner.hide");
+    ads->ShowBanner();
+    shown = visible_banners(t->services(), 1280, 720);
+    ASSERT_EQ(shown.size(), 1U);
+    EXPECT_EQ(shown[0].network, "admob");
+    EXPECT_EQ(count(unity.calls(), "banner.hide"), unity_hides + 1);
+    EXPECT_FALSE(ads->mediation().status(AdNetwork::kUnity, AdFormat::kBanner).showing);
+}
+
 TEST_F(AdsBanners, LoadedAdmobBannerWithItsNetworkOffShowsNothingAndTriesNoOther) {
     admob_banner_loaded();
     unity_banner_ready();
