@@ -3,14 +3,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/app_options.h"
 #include "app/run.h"
+#include "platform/window/window.h"
 #include "support/temp_dir.h"
 
 namespace convoy::testing {
@@ -43,6 +47,32 @@ inline AppOptions headless(const TempDir& dir) {
     o.log_file = (dir.path() / "log.txt").string();
     return o;
 }
+
+// Steps of a player in a window run, one after another, each once the one before is done
+// and a few frames have passed (so that what a step did has been drawn, and the keyboard
+// focus has followed it). A step returns false to be tried again at the next frame.
+class Player {
+public:
+    using Step = std::function<bool(WindowControl&, Engine&)>;
+    void then(Step step) { steps_.push_back(std::move(step)); }
+    void play(WindowControl& control, Engine& engine) {
+        if (++frames_ < kFramesBetween || next_ >= steps_.size()) {
+            return;
+        }
+        if (steps_[next_](control, engine)) {
+            ++next_;
+            frames_ = 0;
+        }
+    }
+    [[nodiscard]] bool done() const { return next_ >= steps_.size(); }
+    [[nodiscard]] std::size_t at() const { return next_; }
+
+private:
+    static constexpr int kFramesBetween = 3;
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    int frames_ = 0;
+};
 
 // A copy of the shipped assets that a test may change; runs read it through
 // $CONVOY_ASSETS_DIR while the copy lives.

@@ -27,38 +27,13 @@ namespace convoy {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Player;
 using testing::TempDir;
 
 constexpr const char* kChildVariable = "CONVOY_APP_FOCUS_CHILD";
 constexpr int kMainMenu = 1;
 constexpr int kLevelScreen = 5;
 constexpr int kSettingsScreen = 7;
-
-// Steps of a player, one after another, each once the one before is done and a few frames
-// have passed (so that what a step did has been drawn and the focus has followed it). A
-// step returns false to be tried again at the next frame.
-class Player {
-public:
-    using Step = std::function<bool(WindowControl&, Engine&)>;
-    void then(Step step) { steps_.push_back(std::move(step)); }
-    void play(WindowControl& control, Engine& engine) {
-        if (++frames_ < kFramesBetween || next_ >= steps_.size()) {
-            return;
-        }
-        if (steps_[next_](control, engine)) {
-            ++next_;
-            frames_ = 0;
-        }
-    }
-    [[nodiscard]] bool done() const { return next_ >= steps_.size(); }
-    [[nodiscard]] std::size_t at() const { return next_; }
-
-private:
-    static constexpr int kFramesBetween = 3;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    int frames_ = 0;
-};
 
 bool shown(Engine& e, const std::string& name) {
     const SceneObject* o = e.find(name);

@@ -92,30 +92,23 @@ TEST(RunGame, HeadlessRunPrintsOneSummaryLineAndKeepsTheStore) {
 // --frame-cpu N reports the CPU of frames N to the end on the error stream, and says so
 // when the run ended before frame N; the summary line is the same either way.
 TEST(RunGame, FrameCpuReportsTheFramesFromTheOneAsked) {
-    std::string tmpl = (fs::temp_directory_path() / "convoy-run-XXXXXX").string();
-    fs::path dir = ::mkdtemp(tmpl.data());
+    testing::TempDir dir;
     struct Case {
         int from;
         std::string expected;
     };
     for (const Case& c : {Case{1, "frame cpu: 2 frames from frame 1, "},
                           Case{5, "frame cpu: the run ended at frame 3, before frame 5\n"}}) {
-        AppOptions o;
-        o.headless = true;
+        AppOptions o = testing::headless(dir);
         o.frames = 3;
         o.frame_cpu_from = c.from;
-        o.data_dir = dir.string();
-        o.config_dir = (dir / "config").string();
-        o.log_file = (dir / "log.txt").string();
-        std::ostringstream out;
-        std::ostringstream err;
-        EXPECT_EQ(run_game(o, out, err), 0) << err.str();
-        EXPECT_EQ(nlohmann::json::parse(out.str())["frames"], 3);
-        EXPECT_EQ(err.str().rfind(c.expected, 0), 0U) << err.str();
+        const testing::RunOutcome r = testing::run(o);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.summary["frames"], 3);
+        EXPECT_EQ(r.err.rfind(c.expected, 0), 0U) << r.err;
     }
     ParsedOptions p = parse({"--frame-cpu", "-1"});
     EXPECT_EQ(p.exit_code, 2);
-    fs::remove_all(dir);
 }
 
 TEST(RunGame, AnUnusableDataDirectoryExitsWithOne) {
