@@ -68,7 +68,7 @@ MediationDebugger& debugger_table(Engine& e) {
     constexpr float kTop = 416.0F;
     constexpr float kRow = 56.0F;
     const char* headings[] = {"Banner", "Medium rect", "Interstitial", "Rewarded", "Native"};
-    (void)cell(e, "DebuggerHeading Network", 12.0F, kTop, kNetworkWidth, 22.0F, 15.0F, "Network");
+    debugger.mode = cell(e, "DebuggerHeading Network", 12.0F, kTop, kNetworkWidth, 22.0F, 15.0F, "Network");
     for (std::size_t f = 0; f < kAdFormats.size(); ++f) {
         (void)cell(e, std::string("DebuggerHeading ") + headings[f], 12.0F + kNetworkWidth + kFormatWidth * f,
                    kTop, kFormatWidth, 22.0F, 15.0F, headings[f]);

@@ -8,6 +8,7 @@
 #include "platform/ad_sdks/admob_sdk.h"
 #include "platform/ad_sdks/applovin_sdk.h"
 #include "platform/ad_sdks/chartboost_sdk.h"
+#include "platform/ad_sdks/simulation_config.h"
 #include "platform/ad_sdks/unity_ads_sdk.h"
 #include "platform/engine/engine.h"
 #include "platform/net/analytics.h"
@@ -35,6 +36,7 @@ void install_game_services(Engine& engine, const ConfigContent& config, const st
     services.set(std::make_unique<AdColonySdk>(engine, realistic(sim.adcolony, 5)));
     services.set(std::make_unique<Analytics>(data_dir, engine.log()));
     services.set(std::make_unique<AdJournal>(data_dir, engine.log()));
+    services.set(std::make_unique<AdPriceList>(sim));
     services.set(std::make_unique<StoreReview>(engine.main_thread(), false));
     services.set(std::make_unique<HttpClient>(engine.main_thread()));
     services.set(std::make_unique<Connectivity>());

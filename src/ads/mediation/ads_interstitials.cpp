@@ -13,7 +13,13 @@ constexpr const char* kAdmobTestInterstitialId = "ca-app-pub-3940256099942544/10
 }  // namespace
 
 void AdsManager::ShowInterstitial(Ads_Network first_AdNetwork, Ads_Network second_AdNetwork,
-                                  bool isActiveLoadingAd_Splash) {
+                                  bool isActiveLoadingAd_Splash, AdPlacement placement) {
+    // An interstitial while the player looks at another window (the pause that the focus
+    // loss itself brings) would be an impression that no one sees.
+    if (!engine().input().foreground()) {
+        skip_break(placement, first_AdNetwork, second_AdNetwork);
+        return;
+    }
     debug_log("Show Interstital At Adsmanager ");
     firstPriorityAd = first_AdNetwork;
     if (second_AdNetwork != Ads_Network::none) {
@@ -23,24 +29,45 @@ void AdsManager::ShowInterstitial(Ads_Network first_AdNetwork, Ads_Network secon
     if (loadingAd_splash && isActiveLoadingAd_Splash && isActive_AdSplash) {
         set_active(loadingAd_splash, true);
     }
-    start_sequence(ShowInterstitial_Delay());
+    start_sequence(ShowInterstitial_Delay(placement));
 }
 
-TimedSequence AdsManager::ShowInterstitial_Delay() {
+void AdsManager::skip_break(AdPlacement placement, Ads_Network first, Ads_Network second) {
+    debug_log(std::string("ad break skipped (") + placement_key(placement) +
+              "): the game is not in the foreground");
+    MediationTracker::Break b;
+    b.placement = placement;
+    b.first = ads_internal::network_name(first);
+    b.second = ads_internal::network_name(second);
+    b.ready = ready_interstitials();
+    b.skipped = "unfocused";
+    mediation_.game_break(b, now());
+}
+
+TimedSequence AdsManager::ShowInterstitial_Delay(AdPlacement placement) {
     co_await wait_realtime(loadingAd_DelayTime);
     set_active(loadingAd_splash, false);
-    // The game break as the journal keeps it: who was asked, who had an ad, who showed one.
-    const std::vector<std::string> ready = ready_interstitials();
-    const std::string first = ads_internal::network_name(firstPriorityAd);
-    const std::string second = ads_internal::network_name(secondPriorityAd);
+    if (!engine().input().foreground()) {
+        skip_break(placement, firstPriorityAd, secondPriorityAd);
+        co_return;
+    }
+    // The game break as the journal keeps it: who was asked, who had an ad, who was tried,
+    // who showed one and what it earned.
+    break_ = MediationTracker::Break{};
+    break_.placement = placement;
+    break_.ready = ready_interstitials();
+    break_.first = ads_internal::network_name(firstPriorityAd);
+    break_.second = ads_internal::network_name(secondPriorityAd);
     in_break_ = true;
-    break_shown_.reset();
     dispatch_interstitial(firstPriorityAd);
     in_break_ = false;
-    mediation_.game_break(first, second, ready, break_shown_, now());
+    mediation_.game_break(break_, now());
 }
 
 void AdsManager::dispatch_interstitial(Ads_Network network) {
+    if (in_break_ && network != Ads_Network::none) {
+        break_.tried.emplace_back(ads_internal::network_name(network));
+    }
     switch (network) {
         case Ads_Network::chartboost:
             ShowChartBoost_Interstitial();

@@ -185,8 +185,11 @@ public:
     void on_destroy() override;
 
     // --- Public operations -------------------------------------------------------------
+    // `placement` names the caller for the journal and the report. While the player cannot
+    // see the game (the window unfocused or hidden), the break is skipped: journaled, and
+    // nothing is shown or requested; the same when that is so at the end of the splash wait.
     void ShowInterstitial(Ads_Network first_AdNetwork, Ads_Network second_AdNetwork,
-                          bool isActiveLoadingAd_Splash);
+                          bool isActiveLoadingAd_Splash, AdPlacement placement = AdPlacement::kUnnamed);
     void AllAdNetworks_InterstitalShow(Ads_Network adNetworks);
     [[nodiscard]] bool CheckRewardedVideoIsAvailable();
     void ShowRewardedVideo();
@@ -260,7 +263,9 @@ private:
     void SceneLoad();
 
     // Interstitials.
-    TimedSequence ShowInterstitial_Delay();
+    TimedSequence ShowInterstitial_Delay(AdPlacement placement);
+    // A break that did not run because no one would see it.
+    void skip_break(AdPlacement placement, Ads_Network first, Ads_Network second);
     void dispatch_interstitial(Ads_Network network);
     void ShowChartBoost_Interstitial();
     void ShowInterstitial_Admob();
@@ -327,7 +332,10 @@ private:
     [[nodiscard]] bool network_expired(AdNetwork network, AdFormat format) const;
     // The latest load of the format failed and no other is on its way: a show asks again.
     [[nodiscard]] bool load_failed(AdNetwork network, AdFormat format) const;
+    // A show started: tracked, and journaled with what it earns.
     void note_shown(AdNetwork network, AdFormat format);
+    // Each network's switch, in kAdNetworks' order.
+    [[nodiscard]] std::array<bool, 5> network_switches() const;
     // One banner in the banner slot: once `kept`'s banner is up, every other network's banner
     // that is up comes down.
     void keep_one_banner(AdNetwork kept);
@@ -348,6 +356,8 @@ private:
     // Teardown (ads_teardown.cpp).
     void DestroyAdcolonyAds();
     void destory_ApplovinAds();
+    // Records the teardown of a format the ad layer asked for in this run.
+    void torn_down_if_held(AdNetwork network, AdFormat format);
 
     // Native ad.
     void RequestNativeAd();
@@ -371,7 +381,7 @@ private:
     std::vector<Connection> tracking_;
     // The game break whose chain runs now, and what it showed.
     bool in_break_ = false;
-    std::optional<std::string> break_shown_;
+    MediationTracker::Break break_;
     Ref<SceneObject> adNativePanel;
     Ref<UiImage> adIcon;
     Ref<UiImage> adChoices;

@@ -11,6 +11,7 @@
 #include "ads/mediation/network_adapter.h"
 #include "platform/ad_sdks/ad_journal.h"
 #include "platform/ad_sdks/chartboost_sdk.h"
+#include "platform/ad_sdks/simulation_config.h"
 
 namespace convoy {
 
@@ -49,10 +50,25 @@ std::vector<AdFormat> AdsManager::adcolony_formats(const std::string& zone) cons
 }
 
 void AdsManager::note_shown(AdNetwork network, AdFormat format) {
-    mediation_.shown(network, format, now());
-    if (in_break_ && format == AdFormat::kInterstitial && !break_shown_) {
-        break_shown_ = network_key(network);
+    const double t = now();
+    mediation_.shown(network, format, t);
+    static const AdPriceList kDefaultPrices{SimulationConfig{}};
+    const AdPriceList* prices = sdk<AdPriceList>();
+    const double ecpm =
+        (prices != nullptr ? *prices : kDefaultPrices).ecpm(network_key(network), format_key(format));
+    mediation_.paid(network, format, ecpm, TestAdsEnable, t);
+    if (in_break_ && format == AdFormat::kInterstitial && !break_.shown) {
+        break_.shown = network_key(network);
+        break_.revenue = ecpm / 1000.0;
     }
+}
+
+std::array<bool, 5> AdsManager::network_switches() const {
+    std::array<bool, 5> out{};
+    for (std::size_t n = 0; n < kAdNetworks.size(); ++n) {
+        out[n] = adapter_for(kAdNetworks[n]).enabled(*this);
+    }
+    return out;
 }
 
 bool AdsManager::load_failed(AdNetwork network, AdFormat format) const {

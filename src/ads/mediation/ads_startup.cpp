@@ -52,6 +52,7 @@ void AdsManager::awake() {
     }
     if (Instance.get() == this) {
         mediation_.set_journal(sdk<AdJournal>());
+        mediation_.settings(TestAdsEnable, network_switches(), now());
     }
 }
 
@@ -128,6 +129,9 @@ void AdsManager::InitAllAds() {
     InitUnityAd();
     ConfigureAds_Adcolony();
     Cache_ChartBoostAds();
+    // What each network was told of the player's answer in this run, for the journal.
+    mediation_.consent_given(engine().prefs().get_int(ads_internal::kGdprPolicy, -1) == 1, network_switches(),
+                             now());
 }
 
 void AdsManager::InitializeGoogleMobileAds() {

@@ -23,6 +23,7 @@ TimedSequence AdsManager::DestroyAllAds() {
         admob_BannerView->destroy();
         admob_BannerView.reset();
         AdmobBannerLoaded = false;
+        mediation_.torn_down(AdNetwork::kAdmob, AdFormat::kBanner, now());
     }
     if (admob_MediumRectBannerView) {
         debug_log("destroy admob medium rect banner");
@@ -30,17 +31,28 @@ TimedSequence AdsManager::DestroyAllAds() {
         admob_MediumRectBannerView->destroy();
         admob_MediumRectBannerView.reset();
         Admob_mRecBannerLoaded = false;
+        mediation_.torn_down(AdNetwork::kAdmob, AdFormat::kMrec, now());
     }
     if (admob_Interstitial) {
         debug_log("destroy admob interstitial");
         admob_Interstitial->destroy();
         admob_Interstitial.reset();
+        mediation_.torn_down(AdNetwork::kAdmob, AdFormat::kInterstitial, now());
     }
     if (auto* unity = sdk<UnityAdsSdk>(); unity != nullptr && unity->banner_is_loaded()) {
         unity->banner_hide();
+        mediation_.hidden(AdNetwork::kUnity, AdFormat::kBanner);
     }
     DestroyAdcolonyAds();
     destory_ApplovinAds();
+}
+
+void AdsManager::torn_down_if_held(AdNetwork network, AdFormat format) {
+    // AppLovin's banners are destroyed by their ids whether or not one was ever made.
+    const FormatStatus& s = mediation_.status(network, format);
+    if (s.requests > 0 || s.ready || s.showing) {
+        mediation_.torn_down(network, format, now());
+    }
 }
 
 void AdsManager::DestroyAdcolonyAds() {
@@ -55,12 +67,14 @@ void AdsManager::DestroyAdcolonyAds() {
         }
         adcolony_Banner_adView.reset();
         AdcolonyBannerLoaded = false;
+        mediation_.torn_down(AdNetwork::kAdColony, AdFormat::kBanner, now());
     }
     if (adcolony_Interstitial_Ad) {
         if (adcolony != nullptr) {
             adcolony->destroy(adcolony_Interstitial_Ad);
         }
         adcolony_Interstitial_Ad.reset();
+        mediation_.torn_down(AdNetwork::kAdColony, AdFormat::kInterstitial, now());
     }
 }
 
@@ -71,12 +85,14 @@ void AdsManager::destory_ApplovinAds() {
             applovin->destroy_banner(applovin_Banner_Id);
         }
         ApplovinBannerLoaded = false;
+        torn_down_if_held(AdNetwork::kAppLovin, AdFormat::kBanner);
     }
     if (EnableApplovin_mRectBanner) {
         if (applovin != nullptr) {
             applovin->destroy_mrec(applovin_mRecBanner_Id);
         }
         Applovin_mRecBannerLoaded = false;
+        torn_down_if_held(AdNetwork::kAppLovin, AdFormat::kMrec);
     }
 }
 

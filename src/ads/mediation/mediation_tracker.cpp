@@ -25,6 +25,28 @@ const char* network_key(AdNetwork network) {
     return "admob";
 }
 
+const char* placement_key(AdPlacement placement) {
+    switch (placement) {
+        case AdPlacement::kUnnamed:
+            return "unnamed";
+        case AdPlacement::kMainMenu:
+            return "main_menu";
+        case AdPlacement::kExit:
+            return "exit";
+        case AdPlacement::kLevelSelection:
+            return "level_selection";
+        case AdPlacement::kPause:
+            return "pause";
+        case AdPlacement::kWin:
+            return "win";
+        case AdPlacement::kFail:
+            return "fail";
+        case AdPlacement::kAdTestPanel:
+            return "ad_test_panel";
+    }
+    return "unnamed";
+}
+
 const char* network_title(AdNetwork network) {
     switch (network) {
         case AdNetwork::kAdmob:
@@ -126,6 +148,33 @@ void MediationTracker::consent_sent(AdNetwork network, const std::string& what) 
     networks_[static_cast<int>(network)].consent = what;
 }
 
+void MediationTracker::settings(bool test_mode, const std::array<bool, 5>& enabled, double now) {
+    test_mode_ = test_mode;
+    if (journal_ == nullptr) {
+        return;
+    }
+    nlohmann::json networks = nlohmann::json::object();
+    for (std::size_t n = 0; n < kAdNetworks.size(); ++n) {
+        networks[network_key(kAdNetworks[n])] = enabled[n];
+    }
+    journal_->write({{"t", now}, {"event", "settings"}, {"test_mode", test_mode}, {"networks", networks}});
+}
+
+void MediationTracker::consent_given(bool agreed, const std::array<bool, 5>& enabled, double now) {
+    if (journal_ == nullptr) {
+        return;
+    }
+    for (std::size_t n = 0; n < kAdNetworks.size(); ++n) {
+        const std::string& sent = networks_[n].consent;
+        journal_->write({{"t", now},
+                         {"event", "consent"},
+                         {"network", network_key(kAdNetworks[n])},
+                         {"answer", agreed ? "agree" : "decline"},
+                         {"enabled", enabled[n]},
+                         {"sent", sent.empty() ? nlohmann::json(nullptr) : nlohmann::json(sent)}});
+    }
+}
+
 void MediationTracker::requested(AdNetwork network, AdFormat format, const std::string& placement,
                                  double now) {
     FormatStatus& s = slot(network, format);
@@ -133,6 +182,7 @@ void MediationTracker::requested(AdNetwork network, AdFormat format, const std::
     s.loading = true;
     s.ready = false;
     s.failed = false;
+    s.torn_down = false;
     s.retry_at = -1.0;
     s.requested_at = now;
     ++s.requests;
@@ -149,6 +199,7 @@ void MediationTracker::filled(AdNetwork network, AdFormat format, double now) {
     s.ready = true;
     s.failed = false;
     s.filled_at = now;
+    s.fill_unspent = true;
     s.failures_in_row = 0;
     s.retry_at = -1.0;
     ++s.fills;
@@ -171,11 +222,13 @@ void MediationTracker::failed(AdNetwork network, AdFormat format, const std::str
 
 void MediationTracker::expired(AdNetwork network, AdFormat format, double now) {
     FormatStatus& s = slot(network, format);
-    if (!s.ready) {
+    if (!s.fill_unspent) {
         return;
     }
+    s.fill_unspent = false;
     s.ready = false;
     ++s.expiries;
+    s.expired_at = now;
     journal("expire", network, format, now, now - s.filled_at);
 }
 
@@ -183,6 +236,7 @@ void MediationTracker::shown(AdNetwork network, AdFormat format, double now) {
     FormatStatus& s = slot(network, format);
     if (full_screen(format)) {
         s.ready = false;
+        s.fill_unspent = false;
     }
     s.showing = true;
     s.shown_at = now;
@@ -207,16 +261,48 @@ void MediationTracker::rewarded(AdNetwork network, double now) {
     journal("reward", network, AdFormat::kRewarded, now);
 }
 
-void MediationTracker::game_break(const std::string& first, const std::string& second,
-                                  const std::vector<std::string>& ready,
-                                  const std::optional<std::string>& shown, double now) {
-    ++breaks_;
+void MediationTracker::paid(AdNetwork network, AdFormat format, double ecpm, bool test, double now) {
     if (journal_ == nullptr) {
         return;
     }
-    nlohmann::json entry = {
-        {"t", now}, {"event", "break"}, {"first", first}, {"second", second}, {"ready", ready}};
-    entry["shown"] = shown ? nlohmann::json(*shown) : nlohmann::json(nullptr);
+    journal_->write({{"t", now},
+                     {"event", "revenue"},
+                     {"network", network_key(network)},
+                     {"format", format_key(format)},
+                     {"placement", slot(network, format).placement},
+                     {"ecpm", ecpm},
+                     {"value", ecpm / 1000.0},
+                     {"currency", "USD"},
+                     {"test", test}});
+}
+
+void MediationTracker::torn_down(AdNetwork network, AdFormat format, double now) {
+    FormatStatus& s = slot(network, format);
+    s.ready = false;
+    s.showing = false;
+    s.loading = false;
+    s.fill_unspent = false;
+    s.torn_down = true;
+    journal("teardown", network, format, now);
+}
+
+void MediationTracker::game_break(const Break& b, double now) {
+    ++(b.skipped.empty() ? breaks_ : skipped_breaks_);
+    if (journal_ == nullptr) {
+        return;
+    }
+    nlohmann::json entry = {{"t", now},
+                            {"event", "break"},
+                            {"placement", placement_key(b.placement)},
+                            {"first", b.first},
+                            {"second", b.second},
+                            {"ready", b.ready},
+                            {"tried", b.tried},
+                            {"shown", b.shown ? nlohmann::json(*b.shown) : nlohmann::json(nullptr)},
+                            {"revenue", b.revenue}};
+    if (!b.skipped.empty()) {
+        entry["skipped"] = b.skipped;
+    }
     journal_->write(std::move(entry));
 }
 

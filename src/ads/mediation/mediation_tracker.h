@@ -19,6 +19,12 @@ inline constexpr std::array<AdNetwork, 5> kAdNetworks{
 inline constexpr std::array<AdFormat, 5> kAdFormats{
     AdFormat::kBanner, AdFormat::kMrec, AdFormat::kInterstitial, AdFormat::kRewarded, AdFormat::kNative};
 
+// Where in the game a break (an interstitial asked for) comes from: the journal's and the
+// report's placements.
+enum class AdPlacement { kUnnamed, kMainMenu, kExit, kLevelSelection, kPause, kWin, kFail, kAdTestPanel };
+// "unnamed", "main_menu", "exit", "level_selection", "pause", "win", "fail", "ad_test_panel".
+[[nodiscard]] const char* placement_key(AdPlacement placement);
+
 // "admob", "unity", "applovin", "chartboost", "adcolony" (the journal's names).
 [[nodiscard]] const char* network_key(AdNetwork network);
 // "AdMob", "Unity Ads", "AppLovin", "Chartboost", "AdColony".
@@ -39,11 +45,15 @@ inline constexpr double kMaxRetrySeconds = 64.0;
 
 // What the ad layer knows of one format of one network in this run.
 struct FormatStatus {
-    bool loading = false;  // a load is waiting for its outcome
-    bool ready = false;    // a loaded ad waits to be shown
-    bool showing = false;  // full-screen: open on screen; banners: shown (not hidden)
-    bool failed = false;   // the latest load failed
-    std::string reason;    // why the latest load failed
+    bool loading = false;    // a load is waiting for its outcome
+    bool ready = false;      // a loaded ad waits to be shown
+    bool showing = false;    // full-screen: open on screen; banners: shown (not hidden)
+    bool failed = false;     // the latest load failed
+    bool torn_down = false;  // the ad layer destroyed the held ad (until the next request)
+    // The latest fill has been neither shown, expired nor torn down (a new request that
+    // comes first, as a listener's reload on an expiry may, leaves it so).
+    bool fill_unspent = false;
+    std::string reason;  // why the latest load failed
     std::string placement;
     double requested_at = 0.0;  // real seconds of the latest request
     double filled_at = 0.0;     // real seconds of the latest fill
@@ -55,6 +65,7 @@ struct FormatStatus {
     int failures = 0;
     int shows = 0;
     int expiries = 0;
+    double expired_at = -1.0;  // real seconds of the latest expiry; negative: none
 };
 
 enum class StartState { kNotStarted, kStarting, kStarted, kFailed };
@@ -80,6 +91,11 @@ public:
     void start_requested(AdNetwork network, double now);
     void started(AdNetwork network, bool ok, double now);
     void consent_sent(AdNetwork network, const std::string& what);
+    // The run's ad settings: test mode and each network's switch (in kAdNetworks' order).
+    void settings(bool test_mode, const std::array<bool, 5>& enabled, double now);
+    // One entry per network of the consent it got in this run: the player's answer, its
+    // switch, and what consent_sent() recorded (nothing: null).
+    void consent_given(bool agreed, const std::array<bool, 5>& enabled, double now);
 
     // --- Loads --------------------------------------------------------------------------
     // A load was started (cancels a retry that was due).
@@ -98,11 +114,24 @@ public:
     void closed(AdNetwork network, AdFormat format, double now);
     void hidden(AdNetwork network, AdFormat format);
     void rewarded(AdNetwork network, double now);
-    // A game break: an interstitial was asked for; `ready` the networks that had one ready
-    // when the chain ran, `shown` the network whose interstitial it showed (none: nothing).
-    void game_break(const std::string& first, const std::string& second,
-                    const std::vector<std::string>& ready, const std::optional<std::string>& shown,
-                    double now);
+    // What a show earned: `ecpm` US dollars per thousand; `test` a test ad (paid nothing by
+    // a real network, so the figure is the simulation's estimate only).
+    void paid(AdNetwork network, AdFormat format, double ecpm, bool test, double now);
+    // The ad layer destroyed the format's held ad: it is neither ready nor showing.
+    void torn_down(AdNetwork network, AdFormat format, double now);
+
+    // A game break: an interstitial was asked for at `placement`.
+    struct Break {
+        AdPlacement placement = AdPlacement::kUnnamed;
+        std::string first;
+        std::string second;
+        std::vector<std::string> ready;    // the networks with an interstitial ready
+        std::vector<std::string> tried;    // the networks the chain looked at, in order
+        std::optional<std::string> shown;  // the network whose interstitial showed
+        double revenue = 0.0;              // what that show earned
+        std::string skipped;               // why the break did not run ("unfocused"); empty: it ran
+    };
+    void game_break(const Break& b, double now);
 
     // The formats whose retry is due at `now`; each is taken (its retry is cleared), so the
     // caller makes the request.
@@ -117,6 +146,8 @@ public:
         return networks_[static_cast<int>(network)].format(format);
     }
     [[nodiscard]] int game_breaks() const { return breaks_; }
+    [[nodiscard]] int skipped_breaks() const { return skipped_breaks_; }
+    [[nodiscard]] bool test_mode() const { return test_mode_; }
 
 private:
     FormatStatus& slot(AdNetwork network, AdFormat format) {
@@ -128,6 +159,8 @@ private:
     std::array<NetworkStatus, 5> networks_{};
     AdJournal* journal_ = nullptr;
     int breaks_ = 0;
+    int skipped_breaks_ = 0;
+    bool test_mode_ = false;
 };
 
 }  // namespace convoy

@@ -8,7 +8,7 @@ namespace convoy {
 namespace {
 void interstitial(Ads_Network first, Ads_Network second) {
     if (AdsManager* ads = AdsManager::instance()) {
-        ads->ShowInterstitial(first, second, true);
+        ads->ShowInterstitial(first, second, true, AdPlacement::kAdTestPanel);
     }
 }
 void banner(Banner_Ads_Networks network) {

@@ -23,7 +23,7 @@ std::string seconds(double s) {
 std::string since(const AdJournal& journal, double pressed_at) {
     constexpr std::size_t kShown = 5;
     std::vector<std::string> steps;
-    for (const auto& e : journal.entries()) {
+    for (const auto& e : journal.recent()) {
         if (e.value("t", -1.0) < pressed_at) {
             continue;
         }
@@ -32,7 +32,7 @@ std::string since(const AdJournal& journal, double pressed_at) {
             const auto& shown = e["shown"];
             steps.push_back(shown.is_string() ? "break shown by " + shown.get<std::string>()
                                               : "break: nothing shown");
-        } else if (e.contains("network") && e.contains("format")) {
+        } else if (event != "revenue" && e.contains("network") && e.contains("format")) {
             steps.push_back(event + " " + e.value("network", "") + " " + e.value("format", ""));
         }
     }
@@ -79,7 +79,13 @@ std::string debugger_format_cell(AdNetwork network, AdFormat format, const Forma
     } else if (s.ready) {
         state = "ready, " + seconds(now - s.filled_at) + " old";
     } else if (s.loading) {
-        state = "loading " + seconds(now - s.requested_at);
+        // A reload that an expiry started says so: the ad was not simply never there.
+        const bool after_expiry = s.expired_at >= 0.0 && s.expired_at <= s.requested_at + 1e-9 &&
+                                  s.requested_at - s.expired_at < 1.0;
+        state = (after_expiry ? "expired " + seconds(now - s.expired_at) + " ago, " : std::string()) +
+                "loading " + seconds(now - s.requested_at);
+    } else if (s.torn_down) {
+        state = "torn down";
     } else if (s.failed) {
         state = "failed: " + s.reason;
         if (s.retry_at >= 0.0) {
@@ -88,7 +94,11 @@ std::string debugger_format_cell(AdNetwork network, AdFormat format, const Forma
     } else {
         state = "none";
     }
-    return fmt::format("{}\n{} req  {} fill  {} show", state, s.requests, s.fills, s.shows);
+    std::string counts = fmt::format("{} req  {} fill  {} show", s.requests, s.fills, s.shows);
+    if (s.expiries > 0) {
+        counts += fmt::format("  {} exp", s.expiries);
+    }
+    return state + "\n" + counts;
 }
 
 void MediationDebugger::note_press(const std::string& label) {
@@ -116,6 +126,9 @@ void MediationDebugger::update() {
         return;
     }
     const MediationTracker& tracker = ads->mediation();
+    if (UiText* heading = mode.get()) {
+        heading->text = ads->TestAdsEnable ? "Network (test ads)" : "Network (live ads)";
+    }
     for (std::size_t n = 0; n < kAdNetworks.size(); ++n) {
         const AdNetwork network = kAdNetworks[n];
         if (UiText* cell = network_cells[n].get()) {

@@ -16,9 +16,9 @@ namespace convoy {
 namespace {
 constexpr int kMainMenuScreen = 1;
 
-void show_interstitial(Ads_Network first, Ads_Network second) {
+void show_interstitial(Ads_Network first, Ads_Network second, AdPlacement placement) {
     if (AdsManager* ads = AdsManager::instance()) {
-        ads->ShowInterstitial(first, second, true);
+        ads->ShowInterstitial(first, second, true, placement);
     }
 }
 void show_medium_rect() {
@@ -126,7 +126,7 @@ void GameController::gameWinMessage() {
     if (next.unlocked) {
         log.write("unlock no after win " + std::to_string(next.unlocklevelno));
     }
-    show_interstitial(Ads_Network::Unity, Ads_Network::adcolony);
+    show_interstitial(Ads_Network::Unity, Ads_Network::adcolony, AdPlacement::kWin);
     show_medium_rect();
 }
 
@@ -146,7 +146,7 @@ void GameController::gameFailMessage(FailReason reason) {
     }
     set_active(game_fail_dialogue, true);
     engine().time().set_time_scale(0.0);
-    show_interstitial(Ads_Network::Unity, Ads_Network::adcolony);
+    show_interstitial(Ads_Network::Unity, Ads_Network::adcolony, AdPlacement::kFail);
     show_medium_rect();
 }
 
@@ -157,7 +157,7 @@ void GameController::pauseButtonPress() {
         s->muteSound();
     }
     engine().time().set_time_scale(0.0);
-    show_interstitial(Ads_Network::chartboost, Ads_Network::adcolony);
+    show_interstitial(Ads_Network::chartboost, Ads_Network::adcolony, AdPlacement::kPause);
     show_medium_rect();
 }
 

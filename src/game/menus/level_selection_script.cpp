@@ -17,7 +17,7 @@ void LevelSelectionScript::start() {
     lock_display();
     progress::ensure_level_number(engine().prefs());
     if (!take_skip_arrival_ad(engine())) {
-        show_interstitial(Ads_Network::applovin, Ads_Network::adcolony);
+        show_interstitial(Ads_Network::applovin, Ads_Network::adcolony, AdPlacement::kLevelSelection);
     }
 }
 

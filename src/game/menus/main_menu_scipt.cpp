@@ -40,7 +40,7 @@ void MainMenuScipt::update() {
     set_active(exitDialogue, true);
     if (!exitAdsOnce) {
         exitAdsOnce = true;
-        show_interstitial(Ads_Network::applovin, Ads_Network::adcolony);
+        show_interstitial(Ads_Network::applovin, Ads_Network::adcolony, AdPlacement::kExit);
     }
 }
 
@@ -64,7 +64,7 @@ void MainMenuScipt::PlayClicked(SceneObject& obj) {
     scale_pressed(obj);
     click(sound.get());
     move_screen(engine(), +1);
-    show_interstitial(Ads_Network::Admob, Ads_Network::adcolony);
+    show_interstitial(Ads_Network::Admob, Ads_Network::adcolony, AdPlacement::kMainMenu);
 }
 
 void MainMenuScipt::MoreApps(SceneObject& /*obj*/) {
@@ -92,7 +92,7 @@ void MainMenuScipt::allAnim() {
 void MainMenuScipt::exitDialogueMethod() {
     click(sound.get());
     set_active(exitDialogue, true);
-    show_interstitial(Ads_Network::applovin, Ads_Network::adcolony);
+    show_interstitial(Ads_Network::applovin, Ads_Network::adcolony, AdPlacement::kExit);
 }
 
 void MainMenuScipt::exitYes() {

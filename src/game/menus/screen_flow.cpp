@@ -62,9 +62,9 @@ bool take_skip_arrival_ad(Engine& engine) {
     return skip != nullptr && std::exchange(skip->next, false);
 }
 
-void show_interstitial(Ads_Network first, Ads_Network second) {
+void show_interstitial(Ads_Network first, Ads_Network second, AdPlacement placement) {
     if (AdsManager* ads = AdsManager::instance()) {
-        ads->ShowInterstitial(first, second, true);
+        ads->ShowInterstitial(first, second, true, placement);
     }
 }
 

@@ -8,6 +8,7 @@ class Engine;
 class SceneObject;
 class SoundManager;
 enum class Ads_Network : std::int32_t;
+enum class AdPlacement;
 
 // The build's screen list along the challenge road. Only the start-up screen and the main
 // menu are fixed positions that code names; every other move of the menus is relative to
@@ -37,8 +38,8 @@ void scale_released(SceneObject& button);
 void click(SoundManager* sound);
 
 // Asks the ad layer for an interstitial, preceded by the loading splash, with a first and
-// a second choice of network.
-void show_interstitial(Ads_Network first, Ads_Network second);
+// a second choice of network; `placement` names the menu it is asked from.
+void show_interstitial(Ads_Network first, Ads_Network second, AdPlacement placement);
 
 // The next menu screen opens without the interstitial of its arrival: set on the way out of
 // a level screen that could not play the stored level (the player never played, so no

@@ -34,7 +34,11 @@ void AdJournal::write(nlohmann::json entry) {
             }
         }
     }
-    entries_.push_back(std::move(entry));
+    ++written_;
+    recent_.push_back(std::move(entry));
+    if (recent_.size() > kRecentEntries) {
+        recent_.pop_front();
+    }
 }
 
 }  // namespace convoy

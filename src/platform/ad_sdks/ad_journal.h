@@ -1,8 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,18 +18,24 @@ class DebugLog;
 // engine.services().set<AdJournal>(...). Main thread only.
 class AdJournal {
 public:
+    // How many of the latest entries stay in memory (the file has them all): enough for
+    // the debugger's account of a button press, and a long run's memory stays flat.
+    static constexpr std::size_t kRecentEntries = 256;
+
     // Kept in memory only (tests).
     AdJournal() = default;
     // Appends to DIR/ads.jsonl (`data_dir` is created when missing). A file that cannot be
-    // written is reported once on `log`; entries are still kept in memory.
+    // written is reported once on `log`; the latest entries are still kept in memory.
     AdJournal(const std::filesystem::path& data_dir, DebugLog& log);
 
     // Writes one entry (a JSON object) as one line, flushed at once so that a crash loses
     // nothing written before it.
     void write(nlohmann::json entry);
 
-    // Every entry of this run, in order.
-    [[nodiscard]] const std::vector<nlohmann::json>& entries() const { return entries_; }
+    // The latest kRecentEntries entries of this run, oldest first.
+    [[nodiscard]] const std::deque<nlohmann::json>& recent() const { return recent_; }
+    // Every entry written in this run.
+    [[nodiscard]] std::size_t written() const { return written_; }
     // The file written, empty for a journal in memory.
     [[nodiscard]] const std::filesystem::path& file() const { return file_; }
 
@@ -36,7 +43,8 @@ private:
     std::filesystem::path file_;
     DebugLog* log_ = nullptr;
     std::ofstream out_;
-    std::vector<nlohmann::json> entries_;
+    std::deque<nlohmann::json> recent_;
+    std::size_t written_ = 0;
     bool reported_ = false;
 };
 

@@ -5,6 +5,33 @@
 namespace convoy {
 namespace {
 
+// "ecpm": {"banner": 0.5, ...}, each price from 0 to 1000 dollars per thousand shows.
+bool read_prices(const nlohmann::json& entry, const std::string& path, AdPrices& out, std::string& error) {
+    if (!entry.is_object()) {
+        error = path + ": must be an object";
+        return false;
+    }
+    for (const auto& [key, value] : entry.items()) {
+        const std::string where = path + "." + key;
+        double* target = key == "banner"         ? &out.banner
+                         : key == "mrec"         ? &out.mrec
+                         : key == "interstitial" ? &out.interstitial
+                         : key == "rewarded"     ? &out.rewarded
+                         : key == "native"       ? &out.native
+                                                 : nullptr;
+        if (target == nullptr) {
+            error = where + ": unknown format (expected banner, mrec, interstitial, rewarded, native)";
+            return false;
+        }
+        if (!value.is_number() || !(value.get<double>() >= 0.0 && value.get<double>() <= 1000.0)) {
+            error = where + ": must be a price from 0 to 1000 (US dollars per thousand shows)";
+            return false;
+        }
+        *target = value.get<double>();
+    }
+    return true;
+}
+
 bool read_network(const nlohmann::json& entry, const std::string& path, NetworkSimulation& out,
                   std::string& error) {
     if (!entry.is_object()) {
@@ -13,8 +40,14 @@ bool read_network(const nlohmann::json& entry, const std::string& path, NetworkS
     }
     for (const auto& [key, value] : entry.items()) {
         const std::string where = path + "." + key;
+        if (key == "ecpm") {
+            if (!read_prices(value, where, out.ecpm, error)) {
+                return false;
+            }
+            continue;
+        }
         if (key != "fill" && key != "load_seconds" && key != "show_seconds" && key != "expire_seconds") {
-            error = where + ": unknown key (expected fill, load_seconds, show_seconds, expire_seconds)";
+            error = where + ": unknown key (expected fill, load_seconds, show_seconds, expire_seconds, ecpm)";
             return false;
         }
         if (!value.is_number()) {
@@ -48,6 +81,29 @@ bool read_network(const nlohmann::json& entry, const std::string& path, NetworkS
 }
 
 }  // namespace
+
+double AdPrices::of(std::string_view format) const {
+    return format == "banner"         ? banner
+           : format == "mrec"         ? mrec
+           : format == "interstitial" ? interstitial
+           : format == "rewarded"     ? rewarded
+           : format == "native"       ? native
+                                      : 0.0;
+}
+
+const NetworkSimulation* SimulationConfig::find(std::string_view network) const {
+    return network == "admob"        ? &admob
+           : network == "unity"      ? &unity
+           : network == "applovin"   ? &applovin
+           : network == "chartboost" ? &chartboost
+           : network == "adcolony"   ? &adcolony
+                                     : nullptr;
+}
+
+double AdPriceList::ecpm(std::string_view network, std::string_view format) const {
+    const NetworkSimulation* entry = config_.find(network);
+    return entry != nullptr ? entry->ecpm.of(format) : 0.0;
+}
 
 std::optional<SimulationConfig> parse_simulation_config(const nlohmann::json& block, std::string& error) {
     SimulationConfig config;

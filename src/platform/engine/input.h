@@ -46,6 +46,13 @@ public:
     [[nodiscard]] bool focus_lost() const { return focus_lost_; }
     void queue_focus_lost() { focus_lost_queued_ = true; }
 
+    // Whether the player can see the game: the window has the focus and is not hidden or
+    // minimised (a page: the tab is visible). Always true without a window. The front end
+    // sets both halves as its window events arrive.
+    [[nodiscard]] bool foreground() const { return focused_ && visible_; }
+    void set_focused(bool focused) { focused_ = focused; }
+    void set_visible(bool visible) { visible_ = visible; }
+
     // Frame step: the queued presses become this frame's presses.
     void begin_frame() {
         down_.swap(queued_);
@@ -69,6 +76,8 @@ private:
     bool keys_claimed_ = false;
     bool focus_lost_ = false;
     bool focus_lost_queued_ = false;
+    bool focused_ = true;
+    bool visible_ = true;
 };
 
 }  // namespace convoy

@@ -295,8 +295,17 @@ void WindowRun::handle(const SDL_Event& event) {
                 held_.clear();
                 engine_.audio().set_foreground(false);
                 engine_.input().queue_focus_lost();
+                engine_.input().set_focused(false);
             } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 engine_.audio().set_foreground(true);
+                engine_.input().set_focused(true);
+            } else if (event.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                       event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                engine_.input().set_visible(false);
+            } else if (event.window.event == SDL_WINDOWEVENT_SHOWN ||
+                       event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                       event.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+                engine_.input().set_visible(true);
             } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                        event.window.event == SDL_WINDOWEVENT_MOVED) {
                 remember_place();

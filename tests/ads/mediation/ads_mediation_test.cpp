@@ -62,7 +62,7 @@ protected:
     }
     std::vector<std::string> journal_events(const std::string& network, const std::string& format) {
         std::vector<std::string> out;
-        for (const auto& e : journal.entries()) {
+        for (const auto& e : journal.recent()) {
             if (e.value("network", "") == network && e.value("format", "") == format) {
                 out.push_back(e["event"].get<std::string>());
             }
@@ -271,9 +271,9 @@ TEST_F(AdsMediation, ExpiredAdsAreDroppedReloadedAndNeverShown) {
 TEST_F(AdsMediation, JournalKeepsEachStepOfAnAdWithItsLatencyAndEachGameBreak) {
     adcolony_shown_and_closed();
     EXPECT_EQ(journal_events("adcolony", "interstitial"),
-              (std::vector<std::string>{"request", "fill", "show", "close"}));
+              (std::vector<std::string>{"request", "fill", "show", "revenue", "close"}));
     const nlohmann::json* brk = nullptr;
-    for (const auto& e : journal.entries()) {
+    for (const auto& e : journal.recent()) {
         if (e["event"] == "break") {
             brk = &e;
         }

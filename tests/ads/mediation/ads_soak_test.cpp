@@ -5,10 +5,12 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include "ads/mediation/ads_manager.h"
@@ -48,11 +50,15 @@ int tally(const std::map<std::string, int>& t, const std::string& key) {
     return it == t.end() ? 0 : it->second;
 }
 
-// What the journal says per network, format and event.
-std::map<std::string, int> journal_counts(const AdJournal& journal) {
+// What the journal's file says per network, format and event (the journal keeps only its
+// latest entries in memory).
+std::map<std::string, int> journal_counts(const std::filesystem::path& file) {
     std::map<std::string, int> out;
-    for (const auto& e : journal.entries()) {
-        if (e.contains("network") && e.contains("format")) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+        if (e.is_object() && e.contains("network") && e.contains("format")) {
             ++out[e.value("network", "") + "/" + e.value("format", "") + "." + e.value("event", "")];
         }
     }
@@ -174,7 +180,11 @@ TEST_P(AdsSoak, NothingIsStuckNoSpentAdIsShownAndTheJournalAgreesWithTheNetworks
     }
 
     // The journal agrees with the networks, event by event.
-    const auto journal = journal_counts(*services.find<AdJournal>());
+    const AdJournal& in_memory = *services.find<AdJournal>();
+    EXPECT_GT(in_memory.written(), AdJournal::kRecentEntries);
+    EXPECT_EQ(in_memory.recent().size(), AdJournal::kRecentEntries)
+        << "only the latest entries stay in memory";
+    const auto journal = journal_counts(in_memory.file());
     auto j = [&](const std::string& key) {
         auto it = journal.find(key);
         return it == journal.end() ? 0 : it->second;

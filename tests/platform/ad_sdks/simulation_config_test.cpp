@@ -33,6 +33,20 @@ TEST(SimulationConfig, EachNetworkExpiresItsAdsAfterItsOwnTimeUnlessConfigured) 
     EXPECT_DOUBLE_EQ(config->adcolony.expire_seconds, 3600.0);
 }
 
+TEST(SimulationConfig, PricesAreReadPerFormatAndAMissingOneKeepsItsDefault) {
+    std::string error;
+    auto config = parse_simulation_config(
+        nlohmann::json::parse(R"({"unity": {"ecpm": {"interstitial": 20, "banner": 0}}})"), error);
+    ASSERT_TRUE(config) << error;
+    const AdPriceList prices(*config);
+    EXPECT_DOUBLE_EQ(prices.ecpm("unity", "interstitial"), 20.0);
+    EXPECT_DOUBLE_EQ(prices.ecpm("unity", "banner"), 0.0);
+    EXPECT_DOUBLE_EQ(prices.ecpm("unity", "rewarded"), SimulationConfig{}.unity.ecpm.rewarded);
+    EXPECT_DOUBLE_EQ(prices.ecpm("admob", "interstitial"), SimulationConfig{}.admob.ecpm.interstitial);
+    EXPECT_DOUBLE_EQ(prices.ecpm("mopub", "banner"), 0.0);
+    EXPECT_DOUBLE_EQ(prices.ecpm("admob", "video"), 0.0);
+}
+
 struct BadCase {
     const char* json;
     const char* error;
@@ -51,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{R"({"mopub": {}})",
                 "simulation.mopub: unknown network (expected admob, unity, applovin, chartboost, adcolony)"},
-        BadCase{
-            R"({"admob": {"fil": 1}})",
-            "simulation.admob.fil: unknown key (expected fill, load_seconds, show_seconds, expire_seconds)"},
+        BadCase{R"({"admob": {"fil": 1}})",
+                "simulation.admob.fil: unknown key (expected fill, load_seconds, show_seconds, "
+                "expire_seconds, ecpm)"},
         BadCase{R"({"admob": {"expire_seconds": 0}})",
                 "simulation.admob.expire_seconds: must be a number of seconds from 1 to 86400"},
         BadCase{R"({"unity": {"fill": "high"}})", "simulation.unity.fill: must be a number"},
@@ -61,6 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"applovin": {"load_seconds": -1}})",
                 "simulation.applovin.load_seconds: must be a number of seconds from 0 to 86400"},
         BadCase{R"({"chartboost": 3})", "simulation.chartboost: must be an object"},
+        BadCase{R"({"admob": {"ecpm": {"video": 1}}})",
+                "simulation.admob.ecpm.video: unknown format (expected banner, mrec, interstitial, rewarded, "
+                "native)"},
+        BadCase{
+            R"({"admob": {"ecpm": {"banner": -1}}})",
+            "simulation.admob.ecpm.banner: must be a price from 0 to 1000 (US dollars per thousand shows)"},
+        BadCase{R"({"adcolony": {"ecpm": {"banner": "1"}}})",
+                "simulation.adcolony.ecpm.banner: must be a price from 0 to 1000 (US dollars per thousand "
+                "shows)"},
+        BadCase{R"({"admob": {"ecpm": 5}})", "simulation.admob.ecpm: must be an object"},
         BadCase{R"([1])", "simulation: must be an object"}),
     [](const auto& info) { return convoy::testing::case_name(info.param.error); });
 
