@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,58 @@ TEST(Autoplay, FreshDataDirectoryGoesThroughConsentAndTheMenusToAWinOfLevelOne) 
                   R"({"data":{"mode_index":1},"kind":"custom","name":"mode_num"})",
                   R"({"data":{"level_index":1},"kind":"level_start","name":"level_start"})",
                   R"({"data":{"level_index":1},"kind":"level_complete","name":"level_complete"})"}));
+}
+
+// The entries of DIR/ads.jsonl whose event is `event`.
+std::vector<nlohmann::json> journal(const TempDir& dir, const std::string& event) {
+    std::ifstream in(dir.path() / "ads.jsonl");
+    std::vector<nlohmann::json> out;
+    for (std::string line; std::getline(in, line);) {
+        nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+        if (e.is_object() && e.value("event", "") == event) {
+            out.push_back(std::move(e));
+        }
+    }
+    return out;
+}
+
+// What a publisher reads in the journal of a first run: the consent each network got, where
+// the breaks were, and what the shows earned.
+TEST(Autoplay, TheAdJournalSaysTheConsentEachNetworkGotWhereEachBreakWasAndWhatShowsEarned) {
+    std::map<bool, std::map<std::string, std::string>> sent;  // answer -> network -> what
+    for (bool agree : {true, false}) {
+        TempDir dir;
+        AppOptions o = headless(dir);
+        o.autoplay = AutoplayMode::kDrive;
+        o.consent = agree;
+        const testing::RunOutcome r = run(o);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const auto consent = journal(dir, "consent");
+        ASSERT_EQ(consent.size(), 5U);
+        for (const auto& e : consent) {
+            EXPECT_EQ(e["answer"], agree ? "agree" : "decline");
+            sent[agree][e["network"]] = e["sent"].is_null() ? "(nothing)" : e["sent"].get<std::string>();
+        }
+        std::set<std::string> placements;
+        for (const auto& b : journal(dir, "break")) {
+            placements.insert(b["placement"].get<std::string>());
+            EXPECT_FALSE(b.contains("skipped")) << "a headless run is always in front";
+        }
+        for (const char* p : {"main_menu", "level_selection", "win"}) {
+            EXPECT_TRUE(placements.count(p)) << p << " missing from the breaks of a first run";
+        }
+        const auto paid = journal(dir, "revenue");
+        EXPECT_EQ(paid.size(), journal(dir, "show").size()) << "every show is priced";
+        for (const auto& e : paid) {
+            EXPECT_GT(e["value"].get<double>(), 0.0);
+            EXPECT_EQ(e["test"], true) << "the shipped configuration runs test ads";
+        }
+        EXPECT_EQ(journal(dir, "settings").at(0)["test_mode"], true);
+    }
+    EXPECT_EQ(sent[true]["unity"], "gdpr.consent=true");
+    EXPECT_EQ(sent[false]["unity"], "gdpr.consent=false");
+    EXPECT_EQ(sent[true]["admob"], "npa=0 on each request");
+    EXPECT_EQ(sent[false]["admob"], "npa=1 on each request");
 }
 
 TEST(Autoplay, IdleFailsLevelOneAtItsTimeOut) {

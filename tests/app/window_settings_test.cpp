@@ -13,6 +13,7 @@
 
 #include "app_test_kit.h"
 #include "game/level/game_controller.h"
+#include "platform/ad_sdks/ad_surface.h"
 #include "platform/engine/driving_input.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene_object.h"
@@ -212,7 +213,7 @@ TEST(WindowSettings, EverySettingChangedOnTheScreenIsKeptAcrossARestartAndARefus
     EXPECT_EQ(screenshots[0].filename().string().rfind("convoy-", 0), 0U);
 }
 
-TEST(WindowSettings, AReboundKeyDrivesAndLosingTheFocusPausesTheLevel) {
+TEST(WindowSettings, AReboundKeyDrivesAndLosingTheFocusPausesTheLevelWithoutAnAd) {
     CONVOY_DRAW_WITH_A_DISPLAY(kChildVariable);
     TempDir dir;
     fs::create_directories(dir.path() / "config");
@@ -238,6 +239,8 @@ TEST(WindowSettings, AReboundKeyDrivesAndLosingTheFocusPausesTheLevel) {
     float driven = 0.0F;
     bool paused = false;
     float heard_master = -1.0F;
+    double pause_seen_at = 0.0;
+    bool overlay_while_away = false;
     auto vehicle = [](Engine& e) { return e.find_with_tag("Vehicle"); };
     player.then([&](WindowControl&, Engine& e) {
         // The level is the player's once the objective is confirmed and time runs.
@@ -271,7 +274,13 @@ TEST(WindowSettings, AReboundKeyDrivesAndLosingTheFocusPausesTheLevel) {
         paused = e.find("PauseDialog") != nullptr && e.find("PauseDialog")->active_in_hierarchy() &&
                  e.time().time_scale() == 0.0;
         heard_master = e.audio().master_volume();
+        pause_seen_at = e.time().real_time();
         return true;
+    });
+    // The pause's interstitial would have come after the splash's second: none may come.
+    player.then([&](WindowControl&, Engine& e) {
+        overlay_while_away = overlay_while_away || !visible_overlays(e.services()).empty();
+        return e.time().real_time() > pause_seen_at + 2.0;
     });
     const testing::RunOutcome r = testing::run(o, [&](WindowControl& c, Engine& e) {
         player.play(c, e);
@@ -286,6 +295,24 @@ TEST(WindowSettings, AReboundKeyDrivesAndLosingTheFocusPausesTheLevel) {
     EXPECT_GT(driven, 1.0F) << "the vehicle did not move on T";
     EXPECT_TRUE(paused);
     EXPECT_EQ(heard_master, 0.0F) << "the pause mutes the level";
+    EXPECT_FALSE(overlay_while_away) << "an interstitial shown while the player looked elsewhere";
+    // The journal says the pause's break was skipped, and shows no interstitial after it.
+    std::ifstream journal(dir.path() / "data" / "ads.jsonl");
+    nlohmann::json pause_break;
+    bool shown_after = false;
+    for (std::string line; std::getline(journal, line);) {
+        const nlohmann::json e = nlohmann::json::parse(line, nullptr, false);
+        if (e.value("event", "") == "break" && e.value("placement", "") == "pause") {
+            pause_break = e;
+        } else if (!pause_break.is_null() && e.value("event", "") == "show" &&
+                   e.value("format", "") == "interstitial") {
+            shown_after = true;
+        }
+    }
+    ASSERT_FALSE(pause_break.is_null()) << "no pause break in the journal";
+    EXPECT_EQ(pause_break["skipped"], "unfocused");
+    EXPECT_TRUE(pause_break["shown"].is_null());
+    EXPECT_FALSE(shown_after);
 }
 
 }  // namespace
