@@ -1,13 +1,23 @@
 #include "app/ad_report.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "app/app_test_kit.h"
 
@@ -589,6 +599,154 @@ TEST(AdReport, ManyDamagedLinesAreAllCountedAndTheFirstFiveNamed) {
     EXPECT_EQ(report.problems.front(), "line 12: \"t\" is a string, not a finite number");
     EXPECT_EQ(report.find("admob", "banner"), nullptr);
     EXPECT_EQ(report.find("admob", "interstitial")->requests, 2);
+}
+
+// Rescues a command that waits on the FIFO `path` for a writer (as one that opened it for
+// reading would): after a while it opens and closes the writing end, so that such a command
+// returns and the test fails on what it said instead of hanging.
+class FifoRescue {
+public:
+    explicit FifoRescue(std::string path) : path_(std::move(path)), thread_([this] { watch(); }) {}
+    ~FifoRescue() {
+        returned();
+        thread_.join();
+    }
+    FifoRescue(const FifoRescue&) = delete;
+    FifoRescue& operator=(const FifoRescue&) = delete;
+
+    // Whether the command was still running when the rescue began.
+    [[nodiscard]] bool rescued() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return rescued_;
+    }
+    // Marks the command as returned (the rescue stops).
+    void returned() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+    }
+
+private:
+    void watch() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wake_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
+            return;
+        }
+        rescued_ = true;
+        while (!done_) {
+            lock.unlock();
+            const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            lock.lock();
+            wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return done_; });
+        }
+    }
+
+    std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    bool rescued_ = false;
+    std::thread thread_;  // last: it starts once everything it uses is there
+};
+
+struct FileCase {
+    const char* name;
+    std::function<bool(const std::filesystem::path&)> make;  // false: the case cannot be made here
+    const char* says;
+};
+
+TEST(AdReport, AJournalThatIsNoRegularFileOrCannotBeReadIsRefusedAtOnceNamingIt) {
+    const FileCase cases[] = {
+        {"missing", [](const std::filesystem::path&) { return true; }, "no ad journal at "},
+        {"directory",
+         [](const std::filesystem::path& file) { return std::filesystem::create_directory(file); },
+         "is a directory, not an ad journal file"},
+        {"FIFO", [](const std::filesystem::path& file) { return ::mkfifo(file.c_str(), 0644) == 0; },
+         "is a FIFO (named pipe), not an ad journal file"},
+        {"socket",
+         [](const std::filesystem::path& file) {
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             if (file.string().size() >= sizeof(address.sun_path)) {
+                 return false;
+             }
+             file.string().copy(address.sun_path, sizeof(address.sun_path) - 1);
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             const bool bound =
+                 fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+             if (fd >= 0) {
+                 ::close(fd);  // the socket file stays
+             }
+             return bound;
+         },
+         "is a socket, not an ad journal file"},
+        {"device",
+         [](const std::filesystem::path& file) {
+             std::filesystem::create_symlink("/dev/null", file);
+             return true;
+         },
+         "is a character device, not an ad journal file"},
+        {"unreadable",
+         [](const std::filesystem::path& file) {
+             std::ofstream(file) << kGoodJournal;
+             std::filesystem::permissions(file, std::filesystem::perms::none);
+             return ::geteuid() != 0;  // permissions do not stop root
+         },
+         "cannot be read: Permission denied"},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::filesystem::path file = dir.path() / "ads.jsonl";
+        if (!c.make(file)) {
+            std::cout << "[ SKIPPED  ] the " << c.name << " case cannot be made here\n";
+            continue;
+        }
+        FifoRescue rescue(file.string());
+        const CommandOutcome r = report_command({"ads", "--data-dir", dir.path().string()});
+        rescue.returned();
+        EXPECT_FALSE(rescue.rescued()) << "the command waited for a writer";
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "no report of a journal that was not read";
+    }
+}
+
+TEST(AdReport, AJournalReachedThroughASymlinkIsRead) {
+    TempDir dir;
+    std::ofstream(dir.path() / "journal") << kGoodJournal;
+    std::filesystem::create_symlink(dir.path() / "journal", dir.path() / "ads.jsonl");
+    const CommandOutcome r = report_command({"ads", "--data-dir", dir.path().string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("1 run, 1 game break, 0 missed"), std::string::npos) << r.out;
+}
+
+// The page is passed around: it names the journal, but not the directories it is in.
+TEST(AdReport, ThePageNamesTheJournalByItsFileNameOnly) {
+    TempDir dir;
+    std::ofstream(dir.path() / "ads.jsonl") << kGoodJournal;
+    const std::string page = (dir.path() / "page.html").string();
+    const CommandOutcome r = report_command({"ads", "--data-dir", dir.path().string(), "--html", page});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find((dir.path() / "ads.jsonl").string()), std::string::npos)
+        << "the text keeps the path";
+    std::ifstream in(page);
+    std::stringstream html;
+    html << in.rdbuf();
+    EXPECT_EQ(html.str().find(dir.path().string()), std::string::npos);
+    EXPECT_EQ(html.str().find(dir.path().filename().string()), std::string::npos);
+    EXPECT_NE(html.str().find("<p>ads.jsonl &mdash; 1 run(s)"), std::string::npos);
+    EXPECT_NE(ad_report_html(AdReport{}, "/home/someone/.local/share/convoy/ads.jsonl")
+                  .find("<p>ads.jsonl &mdash;"),
+              std::string::npos);
+    EXPECT_EQ(ad_report_html(AdReport{}, "/home/someone/.local/share/convoy/ads.jsonl").find("someone"),
+              std::string::npos);
 }
 
 }  // namespace
