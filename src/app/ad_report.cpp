@@ -1069,6 +1069,7 @@ th:nth-child(-n+2), td:nth-child(-n+2) {{ text-align: left; }}
 table.placements th, table.placements td {{ text-align: right; }}
 table.placements td:first-child, table.placements th:first-child {{ text-align: left; }}
 table.waterfall td, table.waterfall th {{ text-align: left; }}
+table.reasons td:nth-child(3), table.consent td, table.consent th {{ text-align: left; }}
 h2 {{ margin-top: 28px; font-size: 18px; }}
 .charts {{ display: flex; flex-wrap: wrap; gap: 24px; }}
 .net {{ display: inline-block; padding: 1px 7px; border-radius: 9px; font-size: 13px; }}
