@@ -544,6 +544,8 @@ const DamagedLine kDamagedLines[] = {
     {"ControlInSent",
      R"({"t":1,"event":"consent","network":"admob","answer":"agree","enabled":true,"sent":"a\u0000b"})",
      false, "", "sent: a?b", "<td>a?b</td>"},
+    {"MarkupInNetwork", R"({"t":1,"event":"request","network":"<b>'x'</b>&","format":"interstitial"})", false,
+     "", "<b>'x'</b>&", "<td>&lt;b&gt;&#39;x&#39;&lt;/b&gt;&amp;</td>"},
     {"UnknownEvent", R"({"t":1,"event":"a_newer_event","network":{"odd":true}})", false, "",
      "1 run, 1 game break, 0 missed", "1 run(s), 1 game break(s), 0 missed"},
 };
