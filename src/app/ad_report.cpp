@@ -669,6 +669,15 @@ std::string test_mode_text(const AdReport& report) {
 constexpr const char* kTestModeNote =
     "The revenue is the simulation's estimate; test ads earn nothing on a real network.";
 
+// The median time on screen ("-" without a close: an ad still up when the run ended says none).
+std::string on_screen_text(const AdReportRow& row, const char* unit) {
+    return row.on_screen.empty() ? "-" : fmt::format("{:.1f}{}", row.median_on_screen(), unit);
+}
+
+std::string ecpm_text(const AdReportRow& row) {
+    return row.paid_shows > 0 ? fmt::format("${:.2f}", row.ecpm()) : "-";
+}
+
 int total_paid_shows(const AdReport& report) {
     int n = 0;
     for (const auto& row : report.rows) {
@@ -836,9 +845,9 @@ std::string revenue_text(const AdReport& report) {
         if (row.shows == 0 && row.on_screen.empty() && row.paid_shows == 0) {
             continue;
         }
-        out += fmt::format("  {:<11} {:<13} {:>6} {:>7} {:>12.1f}s {:>10} {:>10} {:>8}\n", title(row.network),
-                           row.format, row.shows, row.on_screen.size(), row.median_on_screen(),
-                           row.paid_shows, dollars(row.revenue), fmt::format("${:.2f}", row.ecpm()));
+        out += fmt::format("  {:<11} {:<13} {:>6} {:>7} {:>13} {:>10} {:>10} {:>8}\n", title(row.network),
+                           row.format, row.shows, row.on_screen.size(), on_screen_text(row, "s"),
+                           row.paid_shows, dollars(row.revenue), ecpm_text(row));
     }
     out += fmt::format("  {:<11} {:<13} {:>6} {:>7} {:>13} {:>10} {:>10} {:>8}\n", "total", "", "", "", "",
                        total_paid_shows(report), dollars(report.total_revenue()),
@@ -936,11 +945,10 @@ std::string revenue_html(const AdReport& report) {
             continue;
         }
         rows += fmt::format(
-            "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{:.1f} "
-            "s</td><td>{}</td><td>{}</td><td>${:.2f}</td>"
-            "</tr>\n",
+            "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></"
+            "tr>\n",
             escape(title(row.network)), escape(row.format), row.shows, row.on_screen.size(),
-            row.median_on_screen(), row.paid_shows, dollars(row.revenue), row.ecpm());
+            on_screen_text(row, " s"), row.paid_shows, dollars(row.revenue), ecpm_text(row));
         if (row.paid_shows > 0) {
             bars.push_back(
                 {title(row.network) + " " + row.format, row.revenue, dollars(row.revenue), "#8c564b"});

@@ -160,6 +160,11 @@ TEST(AdReport, AnOlderJournalPutsItsBreaksUnderUnnamedAndRecordsNoConsentOrTestM
     const std::string text = ad_report_text(report, "ads.jsonl");
     EXPECT_NE(text.find("Test ads: not recorded"), std::string::npos) << text;
     EXPECT_NE(text.find("Consent: not recorded"), std::string::npos) << text;
+    // A show without a close or a revenue entry: no time on screen, no eCPM (not zero).
+    EXPECT_NE(
+        text.find("  AdMob       interstitial       1       0             -          0    $0.0000        -"),
+        std::string::npos)
+        << text;
     EXPECT_NE(text.find("  No fill"), std::string::npos) << text;
     EXPECT_NE(
         text.find("run 1, 6.0 s, unnamed: (tried not recorded; asked AdMob then AdColony) => shown by AdMob"),
