@@ -693,33 +693,47 @@ double total_ecpm(const AdReport& report) {
 
 // ---- Charts --------------------------------------------------------------------------
 
-// One horizontal bar chart: a label per bar, values from 0 to `max`, each bar in `colour`.
+// One horizontal bar chart: a label per bar, values from 0 to `max`, each bar in `colour`. A
+// bar with a `second` value is drawn as two thin bars, the second below in `second_colour`
+// (the median and the 95th percentile on one row).
 struct Bar {
     std::string label;
     double value = 0.0;
     std::string text;
     std::string colour;
+    double second = -1.0;  // negative: none
+    std::string second_colour;
 };
 
 std::string bar_chart(const std::string& name, const std::vector<Bar>& bars, double max) {
-    constexpr int kLabel = 180;
-    constexpr int kWidth = 250;
+    constexpr int kLabel = 150;
+    constexpr int kWidth = 160;
     constexpr int kRow = 22;
     const int height = static_cast<int>(bars.size()) * kRow + 10;
     std::string svg = fmt::format(
         "<svg class=\"chart\" role=\"img\" aria-label=\"{0}\" width=\"{1}\" height=\"{2}\" "
         "viewBox=\"0 0 {1} {2}\" xmlns=\"http://www.w3.org/2000/svg\">\n",
-        escape(name), kLabel + kWidth + 90, height);
+        escape(name), kLabel + kWidth + 80, height);
+    const auto width = [max](double value) {
+        const double fraction = max > 0.0 ? std::clamp(value / max, 0.0, 1.0) : 0.0;
+        return static_cast<int>(std::lround(fraction * kWidth));
+    };
     int y = 5;
     for (const Bar& bar : bars) {
-        const double fraction = max > 0.0 ? std::clamp(bar.value / max, 0.0, 1.0) : 0.0;
-        const int w = static_cast<int>(std::lround(fraction * kWidth));
-        svg += fmt::format(
-            "<text x=\"{0}\" y=\"{1}\" text-anchor=\"end\" font-size=\"13\">{2}</text>"
-            "<rect class=\"bar\" x=\"{3}\" y=\"{4}\" width=\"{5}\" height=\"16\" fill=\"{6}\"/>"
-            "<text x=\"{7}\" y=\"{1}\" font-size=\"12\">{8}</text>\n",
-            kLabel - 8, y + 13, escape(bar.label), kLabel, y + 1, std::max(w, 1), bar.colour, kLabel + w + 6,
-            escape(bar.text));
+        const int w = width(bar.value);
+        const bool two = bar.second >= 0.0;
+        const int w2 = two ? width(bar.second) : 0;
+        svg += fmt::format("<text x=\"{}\" y=\"{}\" text-anchor=\"end\" font-size=\"12\">{}</text>",
+                           kLabel - 8, y + 13, escape(bar.label));
+        svg += fmt::format("<rect class=\"bar\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"{}\" fill=\"{}\"/>",
+                           kLabel, y + 1, std::max(w, 1), two ? 8 : 16, bar.colour);
+        if (two) {
+            svg +=
+                fmt::format("<rect class=\"bar\" x=\"{}\" y=\"{}\" width=\"{}\" height=\"8\" fill=\"{}\"/>",
+                            kLabel, y + 10, std::max(w2, 1), bar.second_colour);
+        }
+        svg += fmt::format("<text x=\"{}\" y=\"{}\" font-size=\"11\">{}</text>\n",
+                           kLabel + std::max(w, w2) + 5, y + 13, escape(bar.text));
         y += kRow;
     }
     return svg + "</svg>\n";
@@ -743,9 +757,9 @@ constexpr std::array<Series, 5> kPlacementSeries{{
 std::string placement_chart(const std::vector<PlacementRow>& rows) {
     constexpr int kLabel = 130;
     constexpr int kWidth = 260;
-    constexpr int kBar = 9;
+    constexpr int kBar = 7;
     constexpr int kLegend = 26;
-    const int group = static_cast<int>(kPlacementSeries.size()) * (kBar + 2) + 10;
+    const int group = static_cast<int>(kPlacementSeries.size()) * (kBar + 1) + 10;
     const int height = kLegend + static_cast<int>(rows.size()) * group + 6;
     int max = 0;
     for (const PlacementRow& row : rows) {
@@ -774,9 +788,9 @@ std::string placement_chart(const std::vector<PlacementRow>& rows) {
                 max > 0 ? static_cast<int>(std::lround(static_cast<double>(value) / max * kWidth)) : 0;
             svg += fmt::format(
                 "<rect class=\"bar\" x=\"{0}\" y=\"{1}\" width=\"{2}\" height=\"{3}\" fill=\"{4}\"/>"
-                "<text x=\"{5}\" y=\"{6}\" font-size=\"10\">{7}</text>\n",
+                "<text x=\"{5}\" y=\"{6}\" font-size=\"9\">{7}</text>\n",
                 kLabel, bar_y, std::max(w, 1), kBar, s.colour, kLabel + w + 5, bar_y + kBar - 1, value);
-            bar_y += kBar + 2;
+            bar_y += kBar + 1;
         }
         y += group;
     }
@@ -950,8 +964,8 @@ std::string revenue_html(const AdReport& report) {
             escape(title(row.network)), escape(row.format), row.shows, row.on_screen.size(),
             on_screen_text(row, " s"), row.paid_shows, dollars(row.revenue), ecpm_text(row));
         if (row.paid_shows > 0) {
-            bars.push_back(
-                {title(row.network) + " " + row.format, row.revenue, dollars(row.revenue), "#8c564b"});
+            bars.push_back({title(row.network) + " " + row.format, row.revenue, dollars(row.revenue),
+                            "#8c564b", -1.0, ""});
             max = std::max(max, row.revenue);
         }
     }
@@ -1036,14 +1050,15 @@ std::string ad_report_html(const AdReport& report, const std::string& source) {
     double max_latency = 0.0;
     for (const AdReportRow& row : report.rows) {
         const std::string label = title(row.network) + " " + row.format;
-        fill.push_back({label, row.fill_rate(), percent(row.fill_rate()), "#1f77b4"});
+        fill.push_back({label, row.fill_rate(), percent(row.fill_rate()), "#1f77b4", -1.0, ""});
         const double per_break = shows_per_break(row, report.breaks);
-        shows.push_back({label, per_break, fmt::format("{:.2f} ({})", per_break, row.shows), "#2ca02c"});
+        shows.push_back(
+            {label, per_break, fmt::format("{:.2f} ({})", per_break, row.shows), "#2ca02c", -1.0, ""});
         max_shows = std::max(max_shows, per_break);
         const double p50 = row.latency_percentile(0.5);
         const double p95 = row.latency_percentile(0.95);
-        latency.push_back({label + " p50", p50, fmt::format("{:.2f} s", p50), "#ff7f0e"});
-        latency.push_back({label + " p95", p95, fmt::format("{:.2f} s", p95), "#d62728"});
+        latency.push_back(
+            {label, p50, fmt::format("{:.2f} / {:.2f} s", p50, p95), "#ff7f0e", p95, "#d62728"});
         max_latency = std::max(max_latency, p95);
     }
     std::string table;
@@ -1077,9 +1092,9 @@ th:nth-child(-n+2), td:nth-child(-n+2) {{ text-align: left; }}
 table.placements th, table.placements td {{ text-align: right; }}
 table.placements td:first-child, table.placements th:first-child {{ text-align: left; }}
 table.waterfall td, table.waterfall th {{ text-align: left; }}
-table.reasons td:nth-child(3), table.consent td, table.consent th {{ text-align: left; }}
+table.reasons td:nth-child(3), table.reasons th:nth-child(3), table.consent td, table.consent th {{ text-align: left; }}
 h2 {{ margin-top: 28px; font-size: 18px; }}
-.charts {{ display: flex; flex-wrap: wrap; gap: 24px; }}
+.charts {{ display: flex; flex-wrap: wrap; gap: 16px; }}
 .net {{ display: inline-block; padding: 1px 7px; border-radius: 9px; font-size: 13px; }}
 .net.shown {{ background: #2ca02c; color: #fff; }}
 .net.ready {{ background: #1f77b4; color: #fff; }}
@@ -1100,7 +1115,7 @@ h2 {{ margin-top: 28px; font-size: 18px; }}
 {}</div>
 <div><h2>Shows per game break</h2>
 {}</div>
-<div><h2>Load latency (median, p95)</h2>
+<div><h2>Load latency (median above, p95 below)</h2>
 {}</div>
 </div>
 <h2>Missed breaks (nothing shown although an interstitial was ready)</h2>
