@@ -41,7 +41,7 @@ const std::vector<std::string> kFormats = [] {
     }
     return out;
 }();
-// The game's break placements in the order a player meets them; "unnamed" last.
+// The game's break placements in a fixed order, the main menu first; "unnamed" (older journals) last.
 const std::vector<std::string> kPlacements{"main_menu", "exit", "level_selection", "pause",
                                            "win",       "fail", "ad_test_panel",   "unnamed"};
 

@@ -22,6 +22,8 @@ namespace convoy {
 // - A field that is missing altogether and not needed (see above) reads as absent: older
 //   journals have no `placement`, `tried`, `revenue` or `skipped` on a break ("unnamed", none,
 //   0, not skipped) and no `settings`, `consent` or `revenue` entries.
+// - A break with `skipped` counts as skipped only: whatever its `ready` and `shown` say, it is
+//   neither filled, shown nor missed.
 // - An entry whose `event` the report does not know (a newer game's) is passed over and not
 //   counted as unusable.
 // - Every string read from the journal is printable: C0 controls, DEL, the C1 range and
