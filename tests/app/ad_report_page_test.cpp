@@ -1,5 +1,6 @@
 // The report's page as a browser shows it: headless Chromium draws it and takes a
-// screenshot, in which each chart's bars must be there in their colours.
+// screenshot, in which each chart's bars must be there in their colours, and dumps its DOM,
+// in which the tables must be.
 
 #include <cstdlib>
 #include <fstream>
@@ -106,6 +107,82 @@ TEST(AdReportPage, ChromiumDrawsEveryChart) {
     EXPECT_GT(pixels_of(*image, 0x2c, 0xa0, 0x2c), 1000) << "shows-per-break bars";
     EXPECT_GT(pixels_of(*image, 0xff, 0x7f, 0x0e), 500) << "median latency bars";
     EXPECT_GT(pixels_of(*image, 0xd6, 0x27, 0x28), 500) << "p95 latency bars";
+}
+
+// Run 1 in test mode: the main menu's break shows AdMob after Unity Ads was not ready, a
+// pause break is skipped while the window is unfocused, the win break misses (AdColony was
+// ready, the chain asked Unity Ads only).
+constexpr const char* kPlacementJournal = R"({"event":"run","started":1}
+{"t":0.1,"event":"settings","test_mode":true,"networks":{"admob":true}}
+{"t":0.2,"event":"consent","network":"unity","answer":"decline","enabled":true,"sent":"gdpr.consent=false"}
+{"t":1,"event":"request","network":"admob","format":"interstitial","placement":"u"}
+{"t":2,"event":"fill","network":"admob","format":"interstitial","placement":"u","latency":1}
+{"t":5,"event":"show","network":"admob","format":"interstitial","placement":"u","latency":3}
+{"t":5,"event":"revenue","network":"admob","format":"interstitial","placement":"u","ecpm":10,"value":0.01,"currency":"USD","test":true}
+{"t":5,"event":"break","placement":"main_menu","first":"unity","second":"admob","ready":["admob"],"tried":["unity","admob"],"shown":"admob","revenue":0.01}
+{"t":9,"event":"close","network":"admob","format":"interstitial","placement":"u","latency":4}
+{"t":12,"event":"break","placement":"pause","first":"admob","second":"none","ready":[],"tried":[],"shown":null,"revenue":0,"skipped":"unfocused"}
+{"t":14,"event":"break","placement":"pause","first":"admob","second":"none","ready":[],"tried":[],"shown":null,"revenue":0,"skipped":"unfocused"}
+{"t":20,"event":"break","placement":"win","first":"unity","second":"none","ready":["adcolony"],"tried":["unity"],"shown":null,"revenue":0}
+)";
+
+// The page the command writes, as Chromium has it: the placement table and the waterfall are
+// in its text, their colours on the screen, and no directory of the journal anywhere.
+TEST(AdReportPage, ChromiumShowsThePlacementsAndTheWaterfallWithoutTheJournalsDirectory) {
+    TempDir dir;
+    const std::string version_log = (dir.path() / "version.txt").string();
+    if (run_program({"chromium", "--version"}, version_log) != 0) {
+        GTEST_SKIP() << "chromium cannot run here: " << read_file(version_log);
+    }
+    std::ofstream(dir.path() / "ads.jsonl") << kPlacementJournal;
+    const std::string page = (dir.path() / "report.html").string();
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string data_dir = dir.path().string();
+    const std::vector<const char*> argv{"convoy",         "report", "ads",       "--data-dir",
+                                        data_dir.c_str(), "--html", page.c_str()};
+    ASSERT_EQ(run_report_command(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
+
+    const std::string dom = (dir.path() / "dom.html").string();
+    const std::vector<std::string> chromium{"chromium", "--headless", "--no-sandbox", "--disable-gpu",
+                                            "--user-data-dir=" + (dir.path() / "profile").string()};
+    std::vector<std::string> dump = chromium;
+    dump.insert(dump.end(), {"--dump-dom", "file://" + page});
+    ASSERT_EQ(run_program(dump, dom), 0) << read_file(dom);
+    const std::string text = read_file(dom);
+    for (const char* part : {
+             "<tr><td>main_menu</td><td>1</td><td>1</td><td>1</td><td>0</td><td>0</td><td>$0.0100</td></tr>",
+             "<tr><td>pause</td><td>2</td><td>0</td><td>0</td><td>0</td><td>2</td><td>$0.0000</td></tr>",
+             "<tr><td>win</td><td>1</td><td>1</td><td>0</td><td>1</td><td>0</td><td>$0.0000</td></tr>",
+             "<span class=\"net none\">Unity Ads: not ready</span> → <span class=\"net shown\">AdMob: "
+             "shown</span>",
+             "<td class=\"outcome shown\">shown by AdMob</td>",
+             "<td class=\"outcome skipped\">skipped: unfocused</td>",
+             "<td class=\"outcome missed\">nothing shown (missed; ready: AdColony)</td>",
+             "The revenue is the simulation's estimate",
+             "<td>Unity Ads</td><td>decline</td><td>on</td><td>gdpr.consent=false</td>",
+         }) {
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    }
+    // The waterfall in the journal's order.
+    EXPECT_LT(text.find("<td>5.0 s</td>"), text.find("<td>12.0 s</td>"));
+    EXPECT_LT(text.find("<td>14.0 s</td>"), text.find("<td>20.0 s</td>"));
+    EXPECT_EQ(read_file(page).find(data_dir), std::string::npos) << "the page names the file only";
+    EXPECT_EQ(text.find(data_dir), std::string::npos);
+
+    const std::string shot = (dir.path() / "report.png").string();
+    const std::string log = (dir.path() / "chromium.txt").string();
+    std::vector<std::string> picture = chromium;
+    picture.insert(picture.end(), {"--hide-scrollbars", "--window-size=1280,1800", "--screenshot=" + shot,
+                                   "file://" + page});
+    ASSERT_EQ(run_program(picture, log), 0) << read_file(log);
+    const std::optional<RgbImage> image = read_png(shot);
+    ASSERT_TRUE(image) << "no screenshot: " << read_file(log);
+    // The placement chart's skipped bar (pause: 2 of 2 breaks, the longest) and its legend.
+    EXPECT_GT(pixels_of(*image, 0x94, 0x67, 0xbd), 1500) << "skipped bars";
+    // The waterfall's chips: the network that showed, the one that was not ready.
+    EXPECT_GT(pixels_of(*image, 0x2c, 0xa0, 0x2c), 400) << "shown chips and bars";
+    EXPECT_GT(pixels_of(*image, 0xe4, 0xe4, 0xe4), 400) << "not-ready chips";
 }
 
 }  // namespace
