@@ -328,6 +328,7 @@ std::string read_line(const std::string& line, Tally& tally) {
             b.shown.reset();
         }
         ++report.breaks;
+        report.skipped_breaks += b.skipped.empty() ? 0 : 1;
         PlacementRow& p = tally.placements[b.placement];
         p.placement = b.placement;
         ++p.breaks;
@@ -1010,9 +1011,9 @@ std::string consent_html(const AdReport& report) {
 }  // namespace
 
 std::string ad_report_text(const AdReport& report, const std::string& source) {
-    std::string out = fmt::format("Ad journal {}: {} run{}, {} game break{}, {} missed\n", printable(source),
-                                  report.runs, report.runs == 1 ? "" : "s", report.breaks,
-                                  report.breaks == 1 ? "" : "s", report.misses.size());
+    std::string out = fmt::format("Ad journal {}: {} run{}, {} game break{}, {} missed, {} skipped\n",
+                                  printable(source), report.runs, report.runs == 1 ? "" : "s", report.breaks,
+                                  report.breaks == 1 ? "" : "s", report.misses.size(), report.skipped_breaks);
     out += fmt::format("Test ads: {}\n\n", test_mode_text(report));
     out += fmt::format("{:<11} {:<13} {:>8} {:>6} {:>6} {:>9} {:>6} {:>11} {:>9} {:>9}\n", "network",
                        "format", "requests", "fills", "fails", "fill rate", "shows", "shows/break",
@@ -1020,7 +1021,7 @@ std::string ad_report_text(const AdReport& report, const std::string& source) {
     for (const AdReportRow& row : report.rows) {
         out += fmt::format("{:<11} {:<13} {:>8} {:>6} {:>6} {:>9} {:>6} {:>11.2f} {:>8.2f}s {:>8.2f}s\n",
                            title(row.network), row.format, row.requests, row.fills, row.failures,
-                           percent(row.fill_rate()), row.shows, shows_per_break(row, report.breaks),
+                           percent(row.fill_rate()), row.shows, shows_per_break(row, report.breaks_run()),
                            row.latency_percentile(0.5), row.latency_percentile(0.95));
     }
     if (report.rows.empty()) {
@@ -1051,7 +1052,7 @@ std::string ad_report_html(const AdReport& report, const std::string& source) {
     for (const AdReportRow& row : report.rows) {
         const std::string label = title(row.network) + " " + row.format;
         fill.push_back({label, row.fill_rate(), percent(row.fill_rate()), "#1f77b4", -1.0, ""});
-        const double per_break = shows_per_break(row, report.breaks);
+        const double per_break = shows_per_break(row, report.breaks_run());
         shows.push_back(
             {label, per_break, fmt::format("{:.2f} ({})", per_break, row.shows), "#2ca02c", -1.0, ""});
         max_shows = std::max(max_shows, per_break);
@@ -1067,7 +1068,7 @@ std::string ad_report_html(const AdReport& report, const std::string& source) {
             "<tr><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{:.2f}</td>"
             "<td>{:.2f} s</td><td>{:.2f} s</td></tr>\n",
             escape(title(row.network)), escape(row.format), row.requests, row.fills, row.failures,
-            percent(row.fill_rate()), row.shows, shows_per_break(row, report.breaks),
+            percent(row.fill_rate()), row.shows, shows_per_break(row, report.breaks_run()),
             row.latency_percentile(0.5), row.latency_percentile(0.95));
     }
     std::string misses;
@@ -1106,7 +1107,7 @@ h2 {{ margin-top: 28px; font-size: 18px; }}
 </style></head>
 <body>
 <h1>Convoy ad report</h1>
-<p>{} &mdash; {} run(s), {} game break(s), {} missed. Test ads: {}.</p>
+<p>{} &mdash; {} run(s), {} game break(s), {} missed, {} skipped. Test ads: {}.</p>
 <table><tr><th>Network</th><th>Format</th><th>Requests</th><th>Fills</th><th>Fails</th><th>Fill rate</th><th>Shows</th>
 <th>Shows per break</th><th>Load p50</th><th>Load p95</th></tr>
 {}</table>
@@ -1128,10 +1129,11 @@ h2 {{ margin-top: 28px; font-size: 18px; }}
 {}<h2>Consent</h2>
 {}</body></html>
 )",
-        escape(name), report.runs, report.breaks, report.misses.size(), escape(test_mode_text(report)), table,
-        bar_chart("Fill rate", fill, 1.0), bar_chart("Shows per game break", shows, max_shows),
-        bar_chart("Load latency", latency, max_latency), misses, placements_html(report),
-        waterfall_html(report), reasons_html(report), revenue_html(report), consent_html(report));
+        escape(name), report.runs, report.breaks, report.misses.size(), report.skipped_breaks,
+        escape(test_mode_text(report)), table, bar_chart("Fill rate", fill, 1.0),
+        bar_chart("Shows per game break", shows, max_shows), bar_chart("Load latency", latency, max_latency),
+        misses, placements_html(report), waterfall_html(report), reasons_html(report), revenue_html(report),
+        consent_html(report));
 }
 
 namespace {

@@ -103,7 +103,10 @@ struct AdReport {
     static constexpr std::size_t kRecentBreaks = 15;
 
     int runs = 0;
-    int breaks = 0;                 // every game break, skipped ones included
+    int breaks = 0;          // every game break, skipped ones included
+    int skipped_breaks = 0;  // breaks that did not run (no one would have seen the ad)
+    // The breaks that ran: what shows per break are counted against.
+    [[nodiscard]] int breaks_run() const { return breaks - skipped_breaks; }
     std::vector<AdReportRow> rows;  // networks in the ad layer's order, then formats
     std::vector<MissedBreak> misses;
     std::vector<PlacementRow> placements;  // the game's placements in their order, then others by name

@@ -251,6 +251,8 @@ TEST(AdReport, TwoRunsGiveThePlacementsRevenueConsentTestModeFailReasonsAndTimeO
     EXPECT_EQ(report.unreadable_lines, 0) << ::testing::PrintToString(report.problems);
     EXPECT_EQ(report.runs, 2);
     EXPECT_EQ(report.breaks, 5);
+    EXPECT_EQ(report.skipped_breaks, 1);
+    EXPECT_EQ(report.breaks_run(), 4) << "shows per break count the breaks that ran";
     ASSERT_EQ(report.misses.size(), 1U) << "the skipped break is no miss";
     EXPECT_DOUBLE_EQ(report.misses[0].t, 30.0);
 
