@@ -108,16 +108,21 @@ void VehicleRecovery::update() {
         const RigidBody* rigid = body->body();
         const float speed = rigid != nullptr ? glm::length(rigid->velocity()) : 0.0F;
         const float up = (vehicle->rotation() * glm::vec3(0.0F, 1.0F, 0.0F)).y;
+        const DrivingInput& controls = body->controls();
+        const bool pressing = controls.throttle > kPressed || controls.brake > kPressed;
+        // Off the road counts only for a vehicle that stands still while its controls press
+        // on; the search along the whole course is left out of every other frame.
         bool off_road = false;
-        if (const SceneObject* holder = course_.find(engine())) {
-            if (const auto* course = holder->get_component<WaypointContainer>()) {
-                const std::optional<RoadPlace> place =
-                    nearest_road_place(course->points(), vehicle->position());
-                off_road = place && place->distance > road_half_width;
+        if (speed < StuckWatch::kStillSpeed && pressing) {
+            if (const SceneObject* holder = course_.find(engine())) {
+                if (const auto* course = holder->get_component<WaypointContainer>()) {
+                    const std::optional<RoadPlace> place =
+                        nearest_road_place(course->points(), vehicle->position());
+                    off_road = place && place->distance > road_half_width;
+                }
             }
         }
-        const DrivingInput& controls = body->controls();
-        watch_.update(dt, speed, up, off_road, controls.throttle > kPressed || controls.brake > kPressed);
+        watch_.update(dt, speed, up, off_road, pressing);
     }
     const bool can_recover = watch_.stuck();
     if (SceneObject* button = recoverButton.get();
