@@ -200,7 +200,7 @@ void SceneRenderer::Impl::collect_draws(const Engine& engine, const glm::mat4& v
         if (!cloud->is_active_and_enabled()) {
             continue;
         }
-        const std::vector<MeshPart> parts = parts_of(cloud->mesh);
+        const std::vector<MeshPart>& parts = parts_of(cloud->mesh);
         for (const Particle& p : cloud->particles()) {
             const glm::mat4 model = glm::scale(glm::translate(glm::mat4{1.0F}, p.position),
                                                glm::vec3{ParticleCloud::drawn_size(p)});
