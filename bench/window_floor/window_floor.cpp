@@ -4,7 +4,9 @@
 // It is what a frame in a window costs at least on this machine's renderer; the game's frame
 // is measured against it (bench/window_frames.sh).
 //
-//   window_floor [--frames N] [--quality high|low] [--width W] [--height H]
+//   window_floor [--frames N] [--quality high|low] [--width W] [--height H] [--ppm FILE]
+//
+// With --ppm the last frame is written to FILE as a binary PPM, to look at.
 //
 // The land is one draw of a 128 x 128 grid of cells, lit and fogged per vertex; its pixels
 // take their interpolated colour. The box is drawn first, near the eye, so the land behind it
@@ -151,6 +153,7 @@ float height(float x, float z) {
 }
 
 void add_land(std::vector<Vertex>& vertices, std::vector<GLuint>& indices) {
+    const auto first = static_cast<GLuint>(vertices.size());
     const float origin = -0.5F * kCells * kCell;
     const float sun[3] = {-0.45F, 0.75F, -0.42F};
     for (int j = 0; j <= kCells; ++j) {
@@ -167,11 +170,11 @@ void add_land(std::vector<Vertex>& vertices, std::vector<GLuint>& indices) {
     }
     for (int j = 0; j < kCells; ++j) {
         for (int i = 0; i < kCells; ++i) {
-            const auto a = static_cast<GLuint>(j * (kCells + 1) + i);
+            const GLuint a = first + static_cast<GLuint>(j * (kCells + 1) + i);
             const GLuint b = a + 1;
             const GLuint c = a + kCells + 1;
             const GLuint d = c + 1;
-            for (GLuint v : {a, d, b, a, c, d}) {
+            for (GLuint v : {a, b, d, a, d, c}) {
                 indices.push_back(v);
             }
         }
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
     int width = 1280;
     int height_px = 720;
     bool high = true;
+    std::string ppm;
     for (int a = 1; a + 1 < argc; a += 2) {
         const std::string flag = argv[a];
         if (flag == "--frames") {
@@ -213,6 +217,8 @@ int main(int argc, char** argv) {
             width = std::atoi(argv[a + 1]);
         } else if (flag == "--height") {
             height_px = std::atoi(argv[a + 1]);
+        } else if (flag == "--ppm") {
+            ppm = argv[a + 1];
         } else {
             std::fprintf(stderr, "window_floor: unknown option %s\n", flag.c_str());
             return 2;
@@ -337,6 +343,20 @@ int main(int argc, char** argv) {
         glBindVertexArray(empty_vao);
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glBindTexture(GL_TEXTURE_2D, 0);
+        if (!ppm.empty() && frame + 1 == frames) {
+            std::vector<unsigned char> rgb(static_cast<std::size_t>(width) *
+                                           static_cast<std::size_t>(height_px) * 3);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, width, height_px, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+            if (std::FILE* out = std::fopen(ppm.c_str(), "wb"); out != nullptr) {
+                std::fprintf(out, "P6\n%d %d\n255\n", width, height_px);
+                const std::size_t row = static_cast<std::size_t>(width) * 3;
+                for (int y = height_px - 1; y >= 0; --y) {
+                    std::fwrite(rgb.data() + static_cast<std::size_t>(y) * row, 1, row, out);
+                }
+                std::fclose(out);
+            }
+        }
         SDL_GL_SwapWindow(window);
         glFinish();
     }
