@@ -214,7 +214,7 @@ std::vector<Vertex> build_mesh(MeshId id, std::size_t detail) {
     return b.vertices;
 }
 
-std::vector<MeshPart> parts_of(const std::string& name) {
+const std::vector<MeshPart>& parts_of(const std::string& name) {
     static const std::map<std::string, std::vector<MeshPart>> kParts{
         {"box", {{MeshId::kBox, kPlain, 0.0F, false, false}}},
         {"cylinder", {{MeshId::kCylinder, kPlain, 0.0F, false, false}}},

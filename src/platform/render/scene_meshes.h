@@ -65,8 +65,9 @@ struct MeshPart {
     bool additive;
 };
 
-// The parts a Renderer's mesh name is drawn as (a box for an unknown name).
-[[nodiscard]] std::vector<MeshPart> parts_of(const std::string& name);
+// The parts a Renderer's mesh name is drawn as (a box for an unknown name), from a table
+// that lives as long as the program: looked up for every renderer every frame, unallocated.
+[[nodiscard]] const std::vector<MeshPart>& parts_of(const std::string& name);
 
 // A box (lo, hi) holding a mesh of build_mesh() placed by `model` (each lies within the
 // cube from -0.5 to 0.5, the fire's sway a little past it).

@@ -41,11 +41,11 @@ bool SceneRenderer::Impl::bind_target(glm::ivec2 size) {
 }
 
 template <typename DetailOf>
-std::vector<SceneRenderer::Impl::Batch> SceneRenderer::Impl::batch(const std::vector<const Draw*>& draws,
-                                                                   DetailOf detail_of) {
+const std::vector<SceneRenderer::Impl::Batch>& SceneRenderer::Impl::batch(
+    const std::vector<const Draw*>& draws, DetailOf detail_of) {
     instances.clear();
-    std::vector<Batch> batches;
-    std::vector<std::vector<const Draw*>> members;
+    batches.clear();
+    batch_of.clear();
     for (const Draw* d : draws) {
         const std::size_t detail = detail_of(*d);
         const bool mirrored = glm::determinant(glm::mat3{d->model}) < 0.0F;
@@ -57,17 +57,20 @@ std::vector<SceneRenderer::Impl::Batch> SceneRenderer::Impl::batch(const std::ve
         }
         if (b == batches.size()) {
             batches.push_back(Batch{d->part.mesh, detail, d->part.pattern, mirrored, 0, 0});
-            members.emplace_back();
         }
-        members[b].push_back(d);
+        batch_of.push_back(b);
     }
+    // Each batch's parts in the order given.
     for (std::size_t b = 0; b < batches.size(); ++b) {
         batches[b].first = static_cast<GLsizei>(instances.size());
-        batches[b].count = static_cast<GLsizei>(members[b].size());
-        for (const Draw* d : members[b]) {
-            instances.push_back(
-                Instance{d->model, d->color, glm::vec4{d->part.emissive, model_scale(d->model)}});
+        for (std::size_t k = 0; k < draws.size(); ++k) {
+            if (batch_of[k] == b) {
+                const Draw* d = draws[k];
+                instances.push_back(
+                    Instance{d->model, d->color, glm::vec4{d->part.emissive, model_scale(d->model)}});
+            }
         }
+        batches[b].count = static_cast<GLsizei>(instances.size()) - batches[b].first;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instance_buffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
@@ -200,7 +203,7 @@ void SceneRenderer::Impl::collect_draws(const Engine& engine, const glm::mat4& v
         if (!cloud->is_active_and_enabled()) {
             continue;
         }
-        const std::vector<MeshPart> parts = parts_of(cloud->mesh);
+        const std::vector<MeshPart>& parts = parts_of(cloud->mesh);
         for (const Particle& p : cloud->particles()) {
             const glm::mat4 model = glm::scale(glm::translate(glm::mat4{1.0F}, p.position),
                                                glm::vec3{ParticleCloud::drawn_size(p)});
@@ -225,9 +228,10 @@ void SceneRenderer::Impl::collect_draws(const Engine& engine, const glm::mat4& v
 }
 
 template <typename Keep, typename DetailOf>
-std::vector<SceneRenderer::Impl::Batch> SceneRenderer::Impl::batch_opaque(const std::vector<Draw>& opaque,
-                                                                          Keep keep, DetailOf detail_of) {
-    std::vector<const Draw*> kept;
+const std::vector<SceneRenderer::Impl::Batch>& SceneRenderer::Impl::batch_opaque(
+    const std::vector<Draw>& opaque, Keep keep, DetailOf detail_of) {
+    std::vector<const Draw*>& kept = kept_draws;
+    kept.clear();
     for (const Draw& d : opaque) {
         if (d.part.mesh != MeshId::kPlane && keep(d)) {
             kept.push_back(&d);
@@ -239,7 +243,7 @@ std::vector<SceneRenderer::Impl::Batch> SceneRenderer::Impl::batch_opaque(const 
 void SceneRenderer::Impl::draw_shadow_casters(const std::vector<Draw>& opaque) {
     const std::array<glm::vec4, 6> sun_planes = frustum_planes(world.shadow_view_projection());
     const float texels_per_metre = world.shadow_texels_per_metre();
-    const std::vector<Batch> casters = batch_opaque(
+    const std::vector<Batch>& casters = batch_opaque(
         opaque,
         [&](const Draw& d) {
             if (!mesh_visible(sun_planes, d.model)) {
@@ -314,8 +318,10 @@ void SceneRenderer::Impl::draw(const Engine& engine, glm::ivec2 drawable, double
     world.begin_frame(engine, view_projection, setup.eye, seconds,
                       WorldDrawSettings{shadows, high, high ? 1.0F : 0.35F, high, high, pixels_per_metre});
 
-    std::vector<Draw> opaque;
-    std::vector<Draw> blended;
+    std::vector<Draw>& opaque = frame_opaque;
+    std::vector<Draw>& blended = frame_blended;
+    opaque.clear();
+    blended.clear();
     collect_draws(engine, view_projection, setup.eye, pixels_per_metre, opaque, blended);
 
     glDisable(GL_CULL_FACE);

@@ -78,6 +78,13 @@ struct SceneRenderer::Impl {
     GLint depth_view_projection = -1;
     GLuint instance_buffer = 0;
     std::vector<Instance> instances;
+    // A frame's lists, kept from frame to frame with their storage: the parts to draw
+    // (collect_draws()), the parts being batched, their batches and each one's batch.
+    std::vector<Draw> frame_opaque;
+    std::vector<Draw> frame_blended;
+    std::vector<const Draw*> kept_draws;
+    std::vector<Batch> batches;
+    std::vector<std::size_t> batch_of;
     GLuint upscale_program = 0;
     GLuint upscale_vao = 0;  // draws from vertex numbers alone
     ObjectProgram* current = nullptr;
@@ -106,9 +113,10 @@ struct SceneRenderer::Impl {
     bool bind_target(glm::ivec2 size);
     // Puts `draws` (near to far), each at level of detail detail_of(draw), into
     // `instance_buffer` as batches of one mesh, level and pattern, the batch with the
-    // nearest part first, each batch's parts near to far.
+    // nearest part first, each batch's parts near to far. The batches are `batches`, valid
+    // until the next call.
     template <typename DetailOf>
-    std::vector<Batch> batch(const std::vector<const Draw*>& draws, DetailOf detail_of);
+    const std::vector<Batch>& batch(const std::vector<const Draw*>& draws, DetailOf detail_of);
     // Draws each batch with one call, the program bound before (or, with `pick`, by it).
     // Every batched mesh is closed: only the sides facing the eye are drawn.
     template <typename Pick>
@@ -122,7 +130,7 @@ struct SceneRenderer::Impl {
     // pattern (the id pass draws each part on its own, in its own colour): batch() of the
     // parts of `opaque` that keep(part) keeps.
     template <typename Keep, typename DetailOf>
-    std::vector<Batch> batch_opaque(const std::vector<Draw>& opaque, Keep keep, DetailOf detail_of);
+    const std::vector<Batch>& batch_opaque(const std::vector<Draw>& opaque, Keep keep, DetailOf detail_of);
     // The shadow pass: the opaque parts whose shadow may be seen, into the bound shadow map.
     void draw_shadow_casters(const std::vector<Draw>& opaque);
     // The upscale pass: the scene's own frame drawn over the bound frame buffer, filtered at

@@ -65,28 +65,6 @@ float speckle(int i, int j) {
     return static_cast<float>((h ^ (h >> 16U)) & 0xFFFFU) / 65535.0F;
 }
 
-// Ranges of an index buffer to draw with one call, a range that continues the last one
-// joined to it.
-struct IndexRanges {
-    std::vector<GLsizei> counts;
-    std::vector<const void*> firsts;
-    GLsizei end = -1;
-
-    void add(GLsizei first, GLsizei count) {
-        if (count <= 0) {
-            return;
-        }
-        if (first == end) {
-            counts.back() += count;
-        } else {
-            counts.push_back(count);
-            firsts.push_back(reinterpret_cast<const void*>(  // NOLINT
-                static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
-        }
-        end = first + count;
-    }
-};
-
 }  // namespace
 
 // Land and road: the light, the fog and the place in the shadow map are worked out per
@@ -153,6 +131,8 @@ void WorldRenderer::Impl::build_land(const Terrain& t) {
     skirt.release();
     chunks.clear();
     road_stretches.clear();
+    ground_indices.clear();
+    uploaded_land.clear();
     held = t.heightfield;
     field = held.get();
     const Heightfield& f = *field;
@@ -284,6 +264,8 @@ void WorldRenderer::Impl::build_land(const Terrain& t) {
                                                          ci + 1 < across ? n + 1 : -1};
     }
     ground = upload_land(vertices, &indices);
+    ground_indices = std::move(indices);
+    uploaded_land.clear();
 
     // The skirt: the edge of the field drawn out far past it, rising a little. Its long thin
     // triangles cost a software renderer per triangle, so it starts from every
@@ -391,7 +373,7 @@ void WorldRenderer::Impl::draw_land() {
         glUniformMatrix4fv(glGetUniformLocation(scenery_program, "u_view_projection"), 1, GL_FALSE,
                            glm::value_ptr(view_projection));
         apply_light(scenery_program);
-        draw_instances(visible[shaded]);
+        draw_instances(visible[shaded], shaded != 0 ? InstanceSlot::kShaded : InstanceSlot::kUnshaded);
     }
 
     if (!land_shown) {
@@ -437,7 +419,8 @@ void WorldRenderer::Impl::draw_land() {
     // shadow falls. Near the eye each tile of a chunk is chosen so on its own, and left
     // out when it lies outside the view; where a shadow may fall on part of a tile, its
     // cells are chosen so one by one.
-    std::vector<std::pair<float, const Chunk*>> order;
+    std::vector<std::pair<float, const Chunk*>>& order = land_order;
+    order.clear();
     for (const Chunk& c : chunks) {
         if (c.count[0] > 0 && box_visible(planes, c.lo, c.hi)) {
             const glm::vec3 nearest = glm::clamp(eye, c.lo, c.hi);
@@ -461,20 +444,33 @@ void WorldRenderer::Impl::draw_land() {
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
     glBindVertexArray(ground.vao);
-    // What each land program draws, in ranges of the index buffer, near to far; each
-    // program's ranges go to the renderer in one call.
-    std::array<std::array<IndexRanges, 2>, 2> ranges;
+    // What each land program draws: the ground's indices of its pieces, near to far, copied
+    // into one list per program; each list is drawn with one call. The lists go to the
+    // renderer only when they differ from the frame before's (a software renderer allocates
+    // for every range of a multi-draw and for every upload).
+    std::array<std::array<std::vector<std::uint32_t>, 2>, 2>& ranges = land_lists;
+    for (auto& by_shade : ranges) {
+        for (std::vector<std::uint32_t>& list : by_shade) {
+            list.clear();
+        }
+    }
+    const auto append = [this](std::vector<std::uint32_t>& list, GLsizei first, GLsizei count) {
+        if (count > 0) {
+            const auto from = ground_indices.begin() + first;
+            list.insert(list.end(), from, from + count);
+        }
+    };
     auto detail_on = [&](glm::vec3 lo, glm::vec3 hi) {
         return settings.ground_detail && glm::length(glm::clamp(eye, lo, hi) - eye) < kDetailReach ? 1 : 0;
     };
     auto add = [&](glm::vec3 lo, glm::vec3 hi, GLsizei first, GLsizei count) {
-        ranges[detail_on(lo, hi)][find_near_casters(shadow_planes, lo, hi) ? 1 : 0].add(first, count);
+        append(ranges[detail_on(lo, hi)][find_near_casters(shadow_planes, lo, hi) ? 1 : 0], first, count);
     };
     const Heightfield& f = *field;
     auto add_tile = [&](const Tile& tile, std::size_t lod) {
-        std::array<IndexRanges, 2>& by_shade = ranges[detail_on(tile.lo, tile.hi)];
+        std::array<std::vector<std::uint32_t>, 2>& by_shade = ranges[detail_on(tile.lo, tile.hi)];
         if (!find_near_casters(shadow_planes, tile.lo, tile.hi)) {
-            by_shade[0].add(tile.first[lod], tile.count[lod]);
+            append(by_shade[0], tile.first[lod], tile.count[lod]);
             return;
         }
         const int step = 1 << lod;
@@ -489,13 +485,14 @@ void WorldRenderer::Impl::draw_land() {
                                    f.origin.y + static_cast<float>(j) * f.cell};
                 const glm::vec3 hi{f.origin.x + static_cast<float>(i1) * f.cell, low,
                                    f.origin.y + static_cast<float>(j1) * f.cell};
-                by_shade[shadow_may_fall_on(near_casters, lo, hi) ? 1 : 0].add(next, kCellIndices);
+                append(by_shade[shadow_may_fall_on(near_casters, lo, hi) ? 1 : 0], next, kCellIndices);
                 next += kCellIndices;
             }
         }
     };
     // Each chunk's level of detail (-1 where it is not drawn).
-    std::vector<int> lod_of(chunks.size(), -1);
+    std::vector<int>& lod_of = land_lod_of;
+    lod_of.assign(chunks.size(), -1);
     for (auto& [distance, c] : order) {
         std::size_t lod = 0;
         const float seen_at = distance / std::max(settings.coarser_from, 0.01F);
@@ -530,22 +527,33 @@ void WorldRenderer::Impl::draw_land() {
             }
         }
     }
-    for (const auto& detail : {1, 0}) {
-        for (const auto& shadowed : {1, 0}) {
-            IndexRanges& r = ranges[static_cast<std::size_t>(detail)][static_cast<std::size_t>(shadowed)];
-            if (!r.counts.empty()) {
-                use_land_program(
-                    land_programs[static_cast<std::size_t>(detail)][static_cast<std::size_t>(shadowed)]);
-#ifdef CONVOY_GLES
-                // ES 3.0 (and WebGL 2 without an extension) has no multi-draw.
-                for (std::size_t k = 0; k < r.counts.size(); ++k) {
-                    glDrawElements(GL_TRIANGLES, r.counts[k], GL_UNSIGNED_INT, r.firsts[k]);
-                }
-#else
-                glMultiDrawElements(GL_TRIANGLES, r.counts.data(), GL_UNSIGNED_INT, r.firsts.data(),
-                                    static_cast<GLsizei>(r.counts.size()));
-#endif
-            }
+    // The programs' lists one after another, the nearer ground's first.
+    std::vector<std::uint32_t>& drawn = drawn_land;
+    drawn.clear();
+    std::array<std::pair<std::size_t, std::size_t>, 4> spans{};  // (detail, shadowed) by the order drawn
+    std::array<std::pair<GLsizei, GLsizei>, 4> parts{};          // each one's first index and count
+    std::size_t part = 0;
+    for (const std::size_t detail : {1, 0}) {
+        for (const std::size_t shade : {1, 0}) {
+            const std::vector<std::uint32_t>& list = ranges[detail][shade];
+            spans[part] = {detail, shade};
+            parts[part++] = {static_cast<GLsizei>(drawn.size()), static_cast<GLsizei>(list.size())};
+            drawn.insert(drawn.end(), list.begin(), list.end());
+        }
+    }
+    if (drawn != uploaded_land) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ground.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(drawn.size() * sizeof(std::uint32_t)),
+                     drawn.data(), GL_STREAM_DRAW);
+        std::swap(drawn, uploaded_land);
+    }
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        const auto [first, count] = parts[k];
+        if (count > 0) {
+            use_land_program(land_programs[spans[k].first][spans[k].second]);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(  // NOLINT
+                               static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
         }
     }
     glDisable(GL_CULL_FACE);

@@ -29,6 +29,12 @@ WorldRenderer::Impl::~Impl() {
     for (GpuBuffer& m : models) {
         m.release();
     }
+    for (auto& buffers : instance_buffers) {
+        for (auto& [vao, buffer] : buffers) {
+            glDeleteVertexArrays(1, &vao);
+            glDeleteBuffers(1, &buffer);
+        }
+    }
     glDeleteFramebuffers(1, &shadow_fbo);
     glDeleteTextures(1, &shadow_texture);
     glDeleteTextures(1, &detail_texture);

@@ -119,6 +119,8 @@ struct Chunk {
 struct Instance {
     glm::vec4 place;  // x, y, z, yaw (radians)
     glm::vec4 tint;   // r, g, b, scale
+
+    bool operator==(const Instance&) const = default;
 };
 // Scenery models and instance lists, by kind and level of detail: kind k's at detail d at
 // k * kSceneryDetails + d.
@@ -154,6 +156,18 @@ struct WorldRenderer::Impl {
     world_draw::GpuBuffer road;
     world_draw::GpuBuffer skirt;
     std::vector<world_draw::Chunk> chunks;
+    // Every index of the ground's chunks at every level of detail (ground.ibo holds only the
+    // ones drawn: uploaded_land).
+    std::vector<std::uint32_t> ground_indices;
+    // The frame's lists of what each land program draws, and what they were joined into,
+    // kept from frame to frame with their storage: the chunks in view with their distance,
+    // each chunk's level of detail, each program's indices, and all of them in the order
+    // drawn, as made this frame and as held by ground.ibo.
+    std::vector<std::pair<float, const world_draw::Chunk*>> land_order;
+    std::vector<int> land_lod_of;
+    std::array<std::array<std::vector<std::uint32_t>, 2>, 2> land_lists;
+    std::vector<std::uint32_t> drawn_land;
+    std::vector<std::uint32_t> uploaded_land;
     // The box (lo, hi) of each stretch of the road, in its order.
     std::vector<std::pair<glm::vec3, glm::vec3>> road_stretches;
 
@@ -168,6 +182,10 @@ struct WorldRenderer::Impl {
     // may reach them, [0] where their every shadow lookup would read its lit border.
     std::array<world_draw::SceneryLists, 2> visible{};
     world_draw::SceneryLists casters{};
+    // The vertex arrays and instance buffers of the scenery's three lists (InstanceSlot:
+    // visible[1], visible[0], casters), by model, made when first drawn, and what each holds.
+    std::array<std::array<std::pair<GLuint, GLuint>, world_draw::kSceneryModels>, 3> instance_buffers{};
+    std::array<world_draw::SceneryLists, 3> uploaded_instances{};
 
     // The shadow map and what is drawn into it (world_shadows.cpp).
     GLuint shadow_texture = 0;
@@ -225,9 +243,12 @@ struct WorldRenderer::Impl {
     // coarsest whose surface lies within half a pixel of the finest's, a pixel's worth weighed
     // by how much of the piece's colour the fog leaves there.
     [[nodiscard]] std::size_t model_index(std::size_t k, float scale, float distance) const;
-    // Draws each kind's instances in `lists`. The models are closed, their triangles turning
-    // clockwise seen from outside: only the sides facing the eye are drawn.
-    void draw_instances(const world_draw::SceneryLists& lists);
+    // Draws each kind's instances in `lists` from `slot`'s instance buffers, uploading a
+    // model's list only when it differs from what that buffer holds. The models are closed,
+    // their triangles turning clockwise seen from outside: only the sides facing the eye are
+    // drawn.
+    enum class InstanceSlot : std::uint8_t { kShaded, kUnshaded, kCasters };
+    void draw_instances(const world_draw::SceneryLists& lists, InstanceSlot slot);
 
     // Shadows (world_shadows.cpp).
     void build_shadow_map();

@@ -159,19 +159,40 @@ std::size_t WorldRenderer::Impl::model_index(std::size_t k, float scale, float d
     return finest + detail;
 }
 
-void WorldRenderer::Impl::draw_instances(const SceneryLists& lists) {
+void WorldRenderer::Impl::draw_instances(const SceneryLists& lists, InstanceSlot slot) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
+    auto& buffers = instance_buffers[static_cast<std::size_t>(slot)];
+    SceneryLists& uploaded = uploaded_instances[static_cast<std::size_t>(slot)];
     for (std::size_t i = 0; i < lists.size(); ++i) {
         if (lists[i].empty()) {
             continue;
         }
         const GpuBuffer& m = models[i];
-        glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists[i].size() * sizeof(Instance)),
-                     lists[i].data(), GL_STREAM_DRAW);
-        glBindVertexArray(m.vao);
+        auto& [vao, buffer] = buffers[i];
+        if (vao == 0) {
+            // The model's vertices with this slot's instances.
+            glGenVertexArrays(1, &vao);
+            glGenBuffers(1, &buffer);
+            glBindVertexArray(vao);
+            glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            gl::float_attribute(0, 3, sizeof(LandVertex), offsetof(LandVertex, position));
+            gl::float_attribute(1, 3, sizeof(LandVertex), offsetof(LandVertex, normal));
+            gl::float_attribute(2, 3, sizeof(LandVertex), offsetof(LandVertex, colour));
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            gl::float_attribute(3, 4, sizeof(Instance), offsetof(Instance, place), true);
+            gl::float_attribute(4, 4, sizeof(Instance), offsetof(Instance, tint), true);
+        }
+        glBindVertexArray(vao);
+        // Unchanged since this slot's last frame (the same pieces, near to far in the same
+        // order), the buffer is drawn again as it is.
+        if (lists[i] != uploaded[i]) {
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lists[i].size() * sizeof(Instance)),
+                         lists[i].data(), GL_STREAM_DRAW);
+            uploaded[i] = lists[i];
+        }
         glDrawArraysInstanced(GL_TRIANGLES, 0, m.count, static_cast<GLsizei>(lists[i].size()));
     }
     glDisable(GL_CULL_FACE);

@@ -89,7 +89,7 @@ void WorldRenderer::Impl::render_shadows(const std::function<void()>& draw_caste
     glUseProgram(depth_scenery_program);
     glUniformMatrix4fv(glGetUniformLocation(depth_scenery_program, "u_view_projection"), 1, GL_FALSE,
                        glm::value_ptr(shadow_view_projection));
-    draw_instances(casters);
+    draw_instances(casters, InstanceSlot::kCasters);
     draw_casters();
 #ifdef CONVOY_GLES
     glDisable(GL_SCISSOR_TEST);
