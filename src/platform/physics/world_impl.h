@@ -25,6 +25,7 @@
 #include "platform/physics/heightfield_shape.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/stepping_world.h"
 
 namespace convoy {
 
@@ -239,8 +240,8 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDbvtBroadphase> broadphase = std::make_unique<btDbvtBroadphase>();
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver =
         std::make_unique<btSequentialImpulseConstraintSolver>();
-    std::unique_ptr<btDiscreteDynamicsWorld> world = std::make_unique<btDiscreteDynamicsWorld>(
-        dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    std::unique_ptr<SteppingWorld> world =
+        std::make_unique<SteppingWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     // Every static object (scenery and zones off any body), in the world or out of it; and
     // of them the zones.
     btDbvt scenery;
