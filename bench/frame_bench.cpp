@@ -83,7 +83,7 @@ void print_traces() {
         sorted.emplace_back(n, stack);
     }
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t i = 0; i < std::min<std::size_t>(sorted.size(), 12); ++i) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(sorted.size(), 60); ++i) {
         std::fprintf(stderr, "--- %d allocations from:\n", sorted[i].first);
         backtrace_symbols_fd(sorted[i].second.data(), static_cast<int>(sorted[i].second.size()), 2);
     }

@@ -269,6 +269,8 @@ struct PhysicsWorld::Impl {
     // The entry whose build rebuild_later put off (torn down until then), or null.
     ObjectEntry* unsettled = nullptr;
     std::map<PairKey, TriggerPair> pairs;
+    // Nodes of pairs that ended, for the next pairs to begin.
+    std::vector<std::map<PairKey, TriggerPair>::node_type> spare_pairs;
     // Pairs of object ids in solid contact after the last step, sorted.
     using ContactKey = std::pair<unsigned long long, unsigned long long>;
     std::vector<ContactKey> contacts;
