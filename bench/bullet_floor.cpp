@@ -158,7 +158,8 @@ struct BulletFloor::Impl {
     }
 };
 
-BulletFloor::BulletFloor(const Engine& engine) : impl_(std::make_unique<Impl>()) {
+BulletFloor::BulletFloor(const Engine& engine, bool update_all_bounds) : impl_(std::make_unique<Impl>()) {
+    impl_->world.setForceUpdateAllAabbs(update_all_bounds);
     // Every active collider, grouped by object in scene order.
     std::map<const SceneObject*, std::vector<const Collider*>> solids;
     std::vector<const SceneObject*> order;

@@ -27,8 +27,9 @@ using FrameControls = std::vector<WheelControls>;
 
 class BulletFloor {
 public:
-    // Copies the physics content of the engine's active scene.
-    explicit BulletFloor(const Engine& engine);
+    // Copies the physics content of the engine's active scene. With `update_all_bounds`
+    // false Bullet updates only the bounds of its active objects at each step.
+    explicit BulletFloor(const Engine& engine, bool update_all_bounds = true);
     ~BulletFloor();
     BulletFloor(const BulletFloor&) = delete;
     BulletFloor& operator=(const BulletFloor&) = delete;

@@ -274,7 +274,7 @@ void PhysicsWorld::Impl::update_aabbs() {
               });
     aabb_updates.erase(std::unique(aabb_updates.begin(), aabb_updates.end()), aabb_updates.end());
     for (btCollisionObject* o : aabb_updates) {
-        world->updateSingleAabb(o);
+        world->bounds_changed(o);
     }
     aabb_updates.clear();
 }

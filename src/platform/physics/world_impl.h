@@ -25,6 +25,7 @@
 #include "platform/physics/heightfield_shape.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/physics/stepping_world.h"
 
 namespace convoy {
 
@@ -239,8 +240,8 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btDbvtBroadphase> broadphase = std::make_unique<btDbvtBroadphase>();
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver =
         std::make_unique<btSequentialImpulseConstraintSolver>();
-    std::unique_ptr<btDiscreteDynamicsWorld> world = std::make_unique<btDiscreteDynamicsWorld>(
-        dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    std::unique_ptr<SteppingWorld> world =
+        std::make_unique<SteppingWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
     // Every static object (scenery and zones off any body), in the world or out of it; and
     // of them the zones.
     btDbvt scenery;
@@ -268,6 +269,8 @@ struct PhysicsWorld::Impl {
     // The entry whose build rebuild_later put off (torn down until then), or null.
     ObjectEntry* unsettled = nullptr;
     std::map<PairKey, TriggerPair> pairs;
+    // Nodes of pairs that ended, for the next pairs to begin.
+    std::vector<std::map<PairKey, TriggerPair>::node_type> spare_pairs;
     // Pairs of object ids in solid contact after the last step, sorted.
     using ContactKey = std::pair<unsigned long long, unsigned long long>;
     std::vector<ContactKey> contacts;

@@ -26,6 +26,16 @@ struct PhysicsWorld::Impl::TouchQuery final : btCollisionWorld::ContactResultCal
     }
 };
 
+// Whether a pair's test found a point within kTouching. The contact points are not kept.
+struct TouchResult final : btManifoldResult {
+    TouchResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b)
+        : btManifoldResult(a, b) {}
+    bool touching = false;
+    void addContactPoint(const btVector3& /*normal*/, const btVector3& /*point*/, btScalar depth) override {
+        touching = touching || depth <= kTouching;
+    }
+};
+
 // Every object of ours whose broadphase bounds overlap a box.
 struct PhysicsWorld::Impl::BoundsQuery final : btBroadphaseAabbCallback {
     explicit BoundsQuery(std::vector<btCollisionObject*>& into) : found(&into) {}
@@ -83,8 +93,49 @@ const std::vector<btCollisionObject*>& PhysicsWorld::Impl::objects_near(const bt
 const std::vector<Collider*>& PhysicsWorld::Impl::touching_colliders(btCollisionObject& self,
                                                                      btCollisionObject& other) {
     query_colliders.clear();
-    TouchQuery query(self, query_colliders);
-    world->contactPairTest(&self, &other, query);
+    const btCollisionShape* shape = other.getCollisionShape();
+    if (!shape->isCompound() || self.getCollisionShape()->isCompound()) {
+        TouchQuery query(self, query_colliders);
+        world->contactPairTest(&self, &other, query);
+        return query_colliders;
+    }
+    // Bullet's pair test of a compound shape makes a compound algorithm, which allocates the
+    // list of its children's algorithms at every call. The same test child by child: each
+    // child whose bounds meet the other's is tested as the compound algorithm tests it (the
+    // child first, the algorithm of the pair from the dispatcher's pools, the other side's
+    // shape as it is), so the same points come out, and nothing is allocated.
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    btVector3 self_lo;
+    btVector3 self_hi;
+    self.getCollisionShape()->getAabb(self.getWorldTransform(), self_lo, self_hi);
+    const btCollisionObjectWrapper self_wrap(nullptr, self.getCollisionShape(), &self,
+                                             self.getWorldTransform(), -1, -1);
+    const btCollisionObjectWrapper other_wrap(nullptr, shape, &other, other.getWorldTransform(), -1, -1);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        const btTransform pose = other.getWorldTransform() * compound->getChildTransform(i);
+        btVector3 lo;
+        btVector3 hi;
+        child->getAabb(pose, lo, hi);
+        auto* c = static_cast<Collider*>(child->getUserPointer());
+        if (c == nullptr || !TestAabbAgainstAabb2(lo, hi, self_lo, self_hi) ||
+            std::find(query_colliders.begin(), query_colliders.end(), c) != query_colliders.end()) {
+            continue;
+        }
+        const btCollisionObjectWrapper child_wrap(&other_wrap, child, &other, pose, -1, i);
+        btCollisionAlgorithm* algorithm =
+            dispatcher->findAlgorithm(&child_wrap, &self_wrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (algorithm == nullptr) {
+            continue;
+        }
+        TouchResult result(&self_wrap, &child_wrap);
+        algorithm->processCollision(&child_wrap, &self_wrap, world->getDispatchInfo(), &result);
+        algorithm->~btCollisionAlgorithm();
+        dispatcher->freeCollisionAlgorithm(algorithm);
+        if (result.touching) {
+            query_colliders.push_back(c);
+        }
+    }
     return query_colliders;
 }
 

@@ -140,7 +140,10 @@ void PhysicsWorld::Impl::collect_triggers(std::vector<Event>& events) {
         if (KeyedCandidate* s = find_candidate(swept, it->first)) {
             s->dropped = true;  // a body leaving a zone it was in: no new entry
         }
-        it = pairs.erase(it);
+        // The pair's node is kept for a later enter, which then allocates nothing.
+        auto next = std::next(it);
+        spare_pairs.push_back(pairs.extract(it));
+        it = next;
     }
     // Enters, in the order along the movers' paths; a zone crossed within the step
     // gets its exit right after its enter.
@@ -163,9 +166,13 @@ void PhysicsWorld::Impl::collect_triggers(std::vector<Event>& events) {
             entering.push_back(crossing);
         }
     }
-    std::stable_sort(entering.begin(), entering.end(), [](const KeyedCandidate& x, const KeyedCandidate& y) {
-        return x.c.fraction < y.c.fraction;
-    });
+    // A stable insertion sort: the list is a few pairs long, and std::stable_sort takes a
+    // buffer from the heap.
+    for (std::size_t i = 1; i < entering.size(); ++i) {
+        for (std::size_t j = i; j > 0 && entering[j].c.fraction < entering[j - 1].c.fraction; --j) {
+            std::swap(entering[j], entering[j - 1]);
+        }
+    }
     for (const KeyedCandidate& en : entering) {
         Event ev;
         ev.kind = Event::Kind::kTriggerEnter;
@@ -179,7 +186,15 @@ void PhysicsWorld::Impl::collect_triggers(std::vector<Event>& events) {
             pair.other = en.c.second;
             pair.trigger_object = ev.a;
             pair.other_object = ev.b;
-            pairs.emplace(en.key, std::move(pair));
+            if (spare_pairs.empty()) {
+                pairs.emplace(en.key, std::move(pair));
+            } else {
+                auto node = std::move(spare_pairs.back());
+                spare_pairs.pop_back();
+                node.key() = en.key;
+                node.mapped() = std::move(pair);
+                pairs.insert(std::move(node));
+            }
         }
         events.push_back(ev);
         if (!en.stays) {

@@ -19,14 +19,14 @@ glm::vec3 WaypointContainer::point(std::size_t index) const {
     return waypoint != nullptr ? waypoint->position() : object().position();
 }
 
-std::vector<glm::vec3> WaypointContainer::points() const {
-    std::vector<glm::vec3> all;
+const std::vector<glm::vec3>& WaypointContainer::points() const {
+    points_.clear();
     const std::size_t n = size();
-    all.reserve(n);
+    points_.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        all.push_back(point(i));
+        points_.push_back(point(i));
     }
-    return all;
+    return points_;
 }
 
 std::size_t WaypointContainer::nearest(glm::vec3 position) const {

@@ -22,10 +22,14 @@ public:
     // World position of waypoint `index` (taken modulo size()); the object's own position
     // when it has no children.
     [[nodiscard]] glm::vec3 point(std::size_t index) const;
-    // Every waypoint's world position, in order.
-    [[nodiscard]] std::vector<glm::vec3> points() const;
+    // Every waypoint's world position, in order, read now; valid until the next call. (The
+    // list is kept by the container, so that a caller asking every frame allocates nothing.)
+    [[nodiscard]] const std::vector<glm::vec3>& points() const;
     // Index of the waypoint nearest to `position` (0 when there are none).
     [[nodiscard]] std::size_t nearest(glm::vec3 position) const;
+
+private:
+    mutable std::vector<glm::vec3> points_;
 };
 
 }  // namespace convoy

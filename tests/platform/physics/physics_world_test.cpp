@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/engine/component.h"
@@ -448,6 +449,42 @@ TEST(PhysicsWorld, SphereOverlapFindsCollidersWithinRadiusOnMaskedLayers) {
     near3.object().set_position({0, 0, 30});
     EXPECT_EQ(w.world.overlap_sphere({0, 0, 0}, 20.0F, 1U << 3), (std::vector<Collider*>{}));
 }
+
+// Several solid colliders on one turned object: a query meets each piece where the object's
+// pose puts it, and only the pieces it touches.
+struct PieceCase {
+    const char* name;
+    glm::vec3 center;
+    float radius;
+    std::vector<int> found;  // pieces, by their index
+};
+class OverlapOfPieces : public ::testing::TestWithParam<PieceCase> {};
+
+TEST_P(OverlapOfPieces, FindsThePiecesItTouchesWhereTheObjectsPosePutsThem) {
+    World w;
+    SceneObject& blocks = w.t->create_object("blocks");
+    blocks.set_rotation(glm::angleAxis(glm::radians(90.0F), glm::vec3(0, 1, 0)));  // +x turns to -z
+    std::vector<Collider*> pieces;
+    for (int i = 0; i < 3; ++i) {
+        auto& c = blocks.add_component<BoxCollider>(glm::vec3(1.0F));
+        c.center = glm::vec3(5.0F * static_cast<float>(i), 0, 0);
+        pieces.push_back(&c);
+    }
+    w.t.step_frames(1);
+    std::vector<Collider*> expected;
+    for (int i : GetParam().found) {
+        expected.push_back(pieces[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(w.world.overlap_sphere(GetParam().center, GetParam().radius, kAllLayers), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, OverlapOfPieces,
+                         ::testing::Values(PieceCase{"OneFarPiece", {0, 0, -10}, 1.0F, {2}},
+                                           PieceCase{"BetweenTwoReachingBoth", {0, 0, -7.5F}, 2.2F, {1, 2}},
+                                           PieceCase{"BetweenTwoReachingNeither", {0, 0, -7.5F}, 1.5F, {}},
+                                           PieceCase{"WhereAnUnturnedPieceWouldBe", {5, 0, 0}, 1.0F, {}},
+                                           PieceCase{"OverAll", {0, 0, -5}, 6.0F, {0, 1, 2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Scenery of many solid colliders on one object (the level's prop blocks) is built once
 // for a run of them; each must still count from the moment it is added until it is taken.

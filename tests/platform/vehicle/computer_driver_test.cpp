@@ -40,6 +40,17 @@ TEST(WaypointContainer, ChildrenInOrderAreTheWaypoints) {
     EXPECT_EQ(c.container->points().size(), 3U);
 }
 
+TEST(WaypointContainer, PointsAreReadAgainAtEachAskAfterTheLayoutMovesOrAddsWaypoints) {
+    Course c({{0, 0, 10}, {10, 0, 10}});
+    EXPECT_EQ(c.container->points(), (std::vector<glm::vec3>{{0, 0, 10}, {10, 0, 10}}));
+    c.container->object().child(0)->set_position({1, 2, 3});
+    c.container->object().create_child("wp2").set_position({5, 0, 5});
+    EXPECT_EQ(c.container->points(), (std::vector<glm::vec3>{{1, 2, 3}, {10, 0, 10}, {5, 0, 5}}));
+    c.container->object().child(2)->destroy();
+    c.t.step_frames(1);
+    EXPECT_EQ(c.container->points(), (std::vector<glm::vec3>{{1, 2, 3}, {10, 0, 10}}));
+}
+
 TEST(ComputerDriver, HandsOverAndForgetsADestroyedCourse) {
     Course c({{0, 0, 10}});
     EXPECT_EQ(c.driver->waypoints(), c.container);
