@@ -143,15 +143,18 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 // Headless runs of every kind load none of the front end's libraries, even with a display
-// at hand; the same probe on the window executable sees SDL and OpenGL, so it is not blind.
+// at hand, and a run that makes no HTTP request does not load libcurl either (it is opened
+// with the first request); the same probe on the window executable sees SDL and OpenGL, so
+// it is not blind.
 TEST(HeadlessExecutable, LoadsNoWindowOpenGlOrSoundLibrary) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
         std::map<std::string, std::string> env;
+        bool fetches = true;  // may make an HTTP request (the ad layer's internet check)
     };
     const std::vector<Case> cases = {
-        {"one frame", {"--headless", "--frames", "1"}, {}},
+        {"one frame", {"--headless", "--frames", "1"}, {}, false},
         {"an autoplay on a display", {"--headless", "--autoplay", "--frames", "900"}, {{"DISPLAY", ":99"}}},
         {"no display", {"--frames", "30"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}},
     };
@@ -166,6 +169,11 @@ TEST(HeadlessExecutable, LoadsNoWindowOpenGlOrSoundLibrary) {
         EXPECT_FALSE(nlohmann::json::parse(run.out).is_null());
         ASSERT_TRUE(run.libraries.count("libc.so.6") == 1) << "the loader's log was not read";
         EXPECT_EQ(joined(front_end_libraries(run.libraries)), "");
+        if (!c.fetches) {
+            for (const std::string& library : run.libraries) {
+                EXPECT_NE(library.rfind("libcurl", 0), 0U) << library;
+            }
+        }
     }
     TempDir dir;
     const ProcessRun window =
