@@ -31,7 +31,7 @@ set_property(TARGET convoy APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/a
 
 # The headless game for Node.js: the real file system, one file.
 add_executable(convoy_headless "${PROJECT_SOURCE_DIR}/src/app/main.cpp")
-target_link_libraries(convoy_headless PRIVATE convoy_warnings convoy_app)
+target_link_libraries(convoy_headless PRIVATE convoy_warnings convoy_app_window)
 set_target_properties(convoy_headless PROPERTIES OUTPUT_NAME convoy SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY "${web_out}/headless")
 target_link_options(convoy_headless PRIVATE ${web_link_common} -sENVIRONMENT=node -sNODERAWFS=1 -sSINGLE_FILE=1

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/graphics_quality.h"
+#include "platform/storage/quality_choice.h"
 
 namespace convoy {
 

@@ -1,25 +1,13 @@
-#include <iostream>
-#include <string>
+#include "app/app_main.h"
+#include "app/front_end.h"
 
-#include "app/ad_report.h"
-#include "app/app_options.h"
-#include "app/run.h"
-
+// The game's command. On the desktop it links no window, OpenGL or sound library: a run that
+// opens a window continues in the window executable (window_main.cpp). The web build has
+// one program, the front end linked in.
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::string(argv[1]) == "report") {
-        return convoy::run_report_command(argc, argv, std::cout, std::cerr);
-    }
-    convoy::ParsedOptions parsed = convoy::parse_app_options(argc, argv);
-    if (!parsed.options) {
-        (parsed.exit_code == 0 ? std::cout : std::cerr) << parsed.message << "\n";
-        return parsed.exit_code;
-    }
 #ifdef __EMSCRIPTEN__
-    if (convoy::display_available()) {
-        // In a page the browser runs the frames: main returns and the game goes on.
-        convoy::start_game_in_browser(*parsed.options);
-        return 0;
-    }
+    return convoy::app_main(argc, argv, &convoy::window_front_end());
+#else
+    return convoy::app_main(argc, argv, nullptr);
 #endif
-    return convoy::run_game(*parsed.options, std::cout, std::cerr);
 }

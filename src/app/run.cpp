@@ -18,6 +18,7 @@
 #endif
 
 #include "app/autoplay.h"
+#include "app/front_end.h"
 #include "app/replay.h"
 #include "app/scene_dump.h"
 #include "game/level/stored_progress.h"
@@ -34,7 +35,6 @@
 #include "platform/storage/data_dir_lock.h"
 #include "platform/storage/settings_store.h"
 #include "platform/window/message_window.h"
-#include "platform/window/rumble_device.h"
 #include "platform/window/window.h"
 
 namespace convoy {
@@ -94,16 +94,16 @@ std::string check_choices(const AppOptions& options, const PreferenceStore& pref
 // A run that stops before its window opens says why on the terminal and, when it would have
 // opened a window, in a small window of its own: a game started from a desktop has no
 // terminal to read. Returns the exit code 1.
-int stop_before_the_window(const std::string& message, bool windowed, const AppOptions& options,
+int stop_before_the_window(const std::string& message, const FrontEnd* windowed, const AppOptions& options,
                            std::ostream& err) {
     err << "convoy: " << message << "\n";
-    if (windowed) {
+    if (windowed != nullptr) {
         MessageWindowOptions dialog;
         dialog.title = "Convoy cannot start";
         dialog.message = message;
         dialog.frames = options.frames ? static_cast<std::uint64_t>(*options.frames) : 0U;
         dialog.screenshot = options.screenshot;
-        (void)show_message_window(dialog);
+        (void)windowed->show_message_window(dialog);
     }
     return 1;
 }
@@ -113,13 +113,16 @@ int stop_before_the_window(const std::string& message, bool windowed, const AppO
 // run_game's own loop.
 class GameRun {
 public:
-    GameRun(AppOptions options, std::ostream& out, std::ostream& err, WindowRunHook hook)
-        : options_(std::move(options)), out_(out), err_(err), hook_(std::move(hook)) {}
+    GameRun(AppOptions options, std::ostream& out, std::ostream& err, const FrontEnd* front_end,
+            WindowRunHook hook)
+        : options_(std::move(options)), out_(out), err_(err), front_end_(front_end), hook_(std::move(hook)) {}
 
     // Sets the run up (data directory and its lock, log, content, stores, screens); the exit
     // code when the run stops before its first frame.
     [[nodiscard]] std::optional<int> start();
     [[nodiscard]] bool headless() const { return headless_; }
+    // The front end a window run goes through (not null unless headless()).
+    [[nodiscard]] const FrontEnd& front_end() const { return *front_end_; }
     [[nodiscard]] Engine& engine() { return *engine_; }
     // Runs the headless frames to the end of the run.
     void run_headless();
@@ -139,6 +142,7 @@ private:
     AppOptions options_;
     std::ostream& out_;
     std::ostream& err_;
+    const FrontEnd* front_end_ = nullptr;
     WindowRunHook hook_;
     // In the order they are made, so that they go in the reverse order (the engine logs to
     // the log file until it is gone; the lock is let go last).
@@ -162,29 +166,18 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Device> make_run_device(bool in_window, DebugLog& log, const SettingsStore* settings) {
+std::unique_ptr<Device> make_platform_device(DebugLog& log, const SettingsStore* settings) {
 #ifdef __EMSCRIPTEN__
     // The browser vibrates the phone itself (when the player allows it) and opens links in a
-    // new tab; gamepads connected to it rumble as on the desktop.
+    // new tab.
     std::function<bool()> allowed;
     if (settings != nullptr) {
         allowed = [settings] { return settings->get().vibration; };
     }
-    auto browser = std::make_unique<BrowserDevice>(log, allowed);
-    if (!in_window) {
-        return browser;
-    }
-    return std::make_unique<RumbleDevice>(std::move(browser), std::move(allowed));
+    return std::make_unique<BrowserDevice>(log, std::move(allowed));
 #else
-    auto desktop = std::make_unique<DesktopDevice>(log);
-    if (!in_window) {
-        return desktop;
-    }
-    std::function<bool()> allowed;
-    if (settings != nullptr) {
-        allowed = [settings] { return settings->get().vibration; };
-    }
-    return std::make_unique<RumbleDevice>(std::move(desktop), std::move(allowed));
+    (void)settings;
+    return std::make_unique<DesktopDevice>(log);
 #endif
 }
 
@@ -213,14 +206,16 @@ std::optional<int> GameRun::start() {
             << " cannot be used: " << (ec ? ec.message() : "not a directory") << "\n";
         return 1;
     }
-    headless_ = options.headless || !display_available();
+    const bool display = display_available();
+    headless_ = front_end_ == nullptr || options.headless || !display;
     const bool headless = headless_;
+    const FrontEnd* windowed = headless ? nullptr : front_end_;
     // One game per data directory, for the whole run: a second copy would store its own
     // progress over the first one's.
     std::string lock_error;
     lock_ = DataDirLock::acquire(data_dir, lock_error);
     if (!lock_) {
-        return stop_before_the_window(lock_error, !headless, options, err);
+        return stop_before_the_window(lock_error, windowed, options, err);
     }
     // The debug log goes to a file (DIR/convoy.log unless --log names one) or, with
     // --log -, to standard error; the terminal otherwise gets only the run's own messages.
@@ -265,7 +260,7 @@ std::optional<int> GameRun::start() {
         setup->after_start_up = options.screen;
     }
 
-    if (!options.headless && headless) {
+    if (!options.headless && !display) {
         err << "convoy: no display ($DISPLAY is not set); running headless\n";
     }
     if (headless && !options.screenshot.empty()) {
@@ -292,7 +287,7 @@ std::optional<int> GameRun::start() {
         return stop_before_the_window(
             store.read_error() +
                 "; the file is left as it is (make it readable for this user, or use another --data-dir)",
-            !headless, options, err);
+            windowed, options, err);
     }
     if (!store.problems().empty()) {
         err << "convoy: " << prefs_file.string() << ": " << store.problems().front()
@@ -308,7 +303,7 @@ std::optional<int> GameRun::start() {
         return stop_before_the_window(settings_store->read_error() +
                                           "; the file is left as it is (make it readable for this user, "
                                           "or use another --config-dir)",
-                                      !headless, options, err);
+                                      windowed, options, err);
     }
     if (!settings_store->problems().empty()) {
         err << "convoy: " << settings_file.string() << ": " << settings_store->problems().front()
@@ -319,7 +314,8 @@ std::optional<int> GameRun::start() {
     }
     settings_ = &engine.services().set(std::move(settings_store));
     SettingsStore& settings = *settings_;
-    engine.set_device(make_run_device(!headless, engine.log(), &settings));
+    engine.set_device(headless ? make_platform_device(engine.log(), &settings)
+                               : front_end_->window_device(engine.log(), &settings));
     install_game_services(engine, setup->config, data_dir, options.seed);
     add_game_screens(engine, setup);
     if (std::string refused =
@@ -476,8 +472,9 @@ int GameRun::finish(std::optional<int> window_status) {
     return status;
 }
 
-int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, const WindowRunHook& hook) {
-    GameRun run(options, out, err, hook);
+int run_game_with(const AppOptions& options, std::ostream& out, std::ostream& err, const FrontEnd* front_end,
+                  const WindowRunHook& hook) {
+    GameRun run(options, out, err, front_end, hook);
     if (const std::optional<int> stopped = run.start()) {
         return *stopped;
     }
@@ -485,13 +482,13 @@ int run_game(const AppOptions& options, std::ostream& out, std::ostream& err, co
         run.run_headless();
         return run.finish(std::nullopt);
     }
-    const int window_status = run_window(run.engine(), run.window_options());
+    const int window_status = run.front_end().run_window(run.engine(), run.window_options());
     return run.finish(window_status);
 }
 
 #ifdef __EMSCRIPTEN__
-void start_game_in_browser(const AppOptions& options) {
-    auto run = std::make_unique<GameRun>(options, std::cout, std::cerr, WindowRunHook{});
+void start_game_in_browser(const AppOptions& options, const FrontEnd& front_end) {
+    auto run = std::make_unique<GameRun>(options, std::cout, std::cerr, &front_end, WindowRunHook{});
     if (const std::optional<int> stopped = run->start()) {
         std::cout.flush();
         return;
@@ -503,19 +500,21 @@ void start_game_in_browser(const AppOptions& options) {
         return;
     }
     GameRun& game = *run;
-    start_window_in_browser(game.engine(), game.window_options(), [owned = run.release()](int status) {
-        const std::unique_ptr<GameRun> ended(owned);
-        const int code = ended->finish(status);
-        std::cout.flush();
-        // The page stays: its shell says that the game has ended (Exit, the end of an autoplay).
-        EM_ASM(
-            {
-                if (typeof Module['convoyEnded'] == 'function') {
-                    Module['convoyEnded']($0);
-                }
-            },
-            code);
-    });
+    front_end.start_window_in_browser(game.engine(), game.window_options(),
+                                      [owned = run.release()](int status) {
+                                          const std::unique_ptr<GameRun> ended(owned);
+                                          const int code = ended->finish(status);
+                                          std::cout.flush();
+                                          // The page stays: its shell says that the game has ended (Exit, the
+                                          // end of an autoplay).
+                                          EM_ASM(
+                                              {
+                                                  if (typeof Module['convoyEnded'] == 'function') {
+                                                      Module['convoyEnded']($0);
+                                                  }
+                                              },
+                                              code);
+                                      });
 }
 #endif
 

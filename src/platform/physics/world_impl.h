@@ -233,9 +233,18 @@ struct PhysicsWorld::Impl {
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
+    // Bullet's pools of contact manifolds and collision algorithms: its default, 4096 of each,
+    // is several MB touched page by page when the world is made (most of a short run's
+    // start-up). A level needs far fewer; beyond the pools Bullet takes them from the heap.
+    static btDefaultCollisionConstructionInfo pool_sizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
     // Bullet's pieces, in construction order (destroyed in reverse).
     std::unique_ptr<btDefaultCollisionConfiguration> config =
-        std::make_unique<btDefaultCollisionConfiguration>();
+        std::make_unique<btDefaultCollisionConfiguration>(pool_sizes());
     std::unique_ptr<btCollisionDispatcher> dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     std::unique_ptr<btDbvtBroadphase> broadphase = std::make_unique<btDbvtBroadphase>();
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver =

@@ -12,6 +12,7 @@
 #include "platform/render/imgui_session.h"
 #include "platform/render/message_panel.h"
 #include "platform/render/png_image.h"
+#include "platform/window/window_class.h"
 
 namespace convoy {
 
@@ -56,6 +57,7 @@ bool show_message_window(const MessageWindowOptions& options) {
                },
                options.title.c_str(), options.message.c_str()) != 0;
 #endif
+    const ScopedWindowClass window_class(options.window_class);
     MessageWindow w;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return false;

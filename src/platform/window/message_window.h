@@ -7,6 +7,8 @@ namespace convoy {
 
 struct MessageWindowOptions {
     std::string title = "Convoy";
+    // The window's class, as WindowOptions::window_class.
+    std::string window_class = "convoy";
     // The text shown, wrapped to the window (one line naming the file and the reason).
     std::string message;
     int width = 720;

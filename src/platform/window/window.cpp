@@ -20,6 +20,7 @@
 #include "platform/storage/settings_store.h"
 #include "platform/ui/ui_button.h"
 #include "platform/window/app_icon.h"
+#include "platform/window/window_class.h"
 #include "platform/window/window_run.h"
 #include "platform/world/terrain.h"
 
@@ -66,6 +67,7 @@ WindowRun::~WindowRun() {
 
 bool WindowRun::open() {
     const SoftwareRendererThreads threads;
+    const ScopedWindowClass window_class(options_.window_class);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         fail(std::string("cannot start SDL video: ") + SDL_GetError());
         return false;

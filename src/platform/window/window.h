@@ -74,6 +74,9 @@ public:
 
 struct WindowOptions {
     std::string title = "Convoy";
+    // The window's class (X11's WM_CLASS, Wayland's app id) unless the environment sets one
+    // (window_class.h); empty: SDL's default, the executable's name.
+    std::string window_class = "convoy";
     // Initial size of the window in window pixels; the window can be resized. With
     // `place_from_settings` the player's settings (SettingsStore, when the engine has one)
     // give the size, the place and fullscreen instead, and the window remembers them there
