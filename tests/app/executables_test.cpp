@@ -221,11 +221,19 @@ TEST(WindowHandover, AWindowRunOpensTheWindowWithTheSameArguments) {
     CONVOY_DRAW_WITH_A_DISPLAY(kChildVariable);
     TempDir dir;
     const fs::path shot = dir.path() / "shot.png";
+    // A sanitizer build's window process: SDL unloads the X and GL libraries it opened
+    // before the leak check runs, so what they keep for the life of a process is reported
+    // from a module that is gone and cannot be matched by the window tests' suppressions.
+    // The hand-over is what is tested here; the window's own leaks are checked in process.
+    std::map<std::string, std::string> env;
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr && *asan != '\0') {
+        env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+    }
     const ProcessRun run =
         run_process(CONVOY_EXECUTABLE,
                     {"--frames", "3", "--screenshot", shot.string(), "--window-size", "320x180", "--data-dir",
                      (dir.path() / "data").string(), "--config-dir", (dir.path() / "config").string()},
-                    dir);
+                    dir, env);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     const nlohmann::json summary = nlohmann::json::parse(run.out);
     EXPECT_EQ(summary["frames"], 3);
